@@ -1,0 +1,225 @@
+// The X server configuration file: screen blocks, KEYBOARD and FONTPATH.
+#include <cstring>
+#include <string>
+
+#include "util.h"
+#include "vconfig.h"
+
+extern "C" const char *const display_defaults[7] = {
+    "StaticGray", "GrayScale", "StaticColor", "PseudoColor",
+    "TrueColor",  "DirectColor", ""};
+
+namespace {
+
+char display_type[] = "display";
+
+// The working record lives for the run; only three fields are reset by a
+// read, the rest keep what the last line that set them said.
+ScreenConfig work;
+
+constexpr int kBlockLines = 18;
+
+// Strings of a ScreenConfig that this layer owns (the module owns
+// vendor_string, type_name is static).
+char *ScreenConfig::*const kOwnedStrings[] = {
+    &ScreenConfig::c_class,  &ScreenConfig::info2classlib,
+    &ScreenConfig::device,   &ScreenConfig::chipset,
+    &ScreenConfig::model,    &ScreenConfig::vendor_lib,
+    &ScreenConfig::monitor,  &ScreenConfig::info2vendorlib,
+};
+
+void free_config(ScreenConfig *c)
+{
+    if (!c)
+        return;
+    for (auto f : kOwnedStrings)
+        free(c->*f);
+    free(c);
+}
+
+// A slot's record is a copy with strings of its own, so it stays valid
+// while the working record moves on.
+ScreenConfig *copy_config(const ScreenConfig &from)
+{
+    auto *c = static_cast<ScreenConfig *>(calloc(1, sizeof(ScreenConfig)));
+    *c = from;
+    for (auto f : kOwnedStrings)
+        c->*f = from.*f ? strdup(from.*f) : nullptr;
+    return c;
+}
+
+void fill_slot(SIScreen *slot)
+{
+    free_config(slot->config);
+    free(slot->flags);
+    free(slot->funcs);
+    slot->config = copy_config(work);
+    slot->flags = calloc(1, SI_FLAGS_SIZE);
+    slot->funcs = calloc(1, SI_FUNCS_SIZE);
+}
+
+int slot_room(SIScreen *slots)
+{
+    if (slots >= siscreens && slots < siscreens + SI_MAX_SCREENS)
+        return static_cast<int>(siscreens + SI_MAX_SCREENS - slots);
+    return SI_MAX_SCREENS;
+}
+
+} // namespace
+
+extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
+{
+    work.type_name = display_type;
+    work.display_number = 0;
+    work.screen_number = -1;
+    if (!stream || !slots)
+        return 0;
+    const bool window = mode == 1;
+    CurrConfig *g = gptr ? gptr : &gstate;
+    const int room = slot_room(slots);
+
+    char buf[CONFIG_LINE_SIZE];
+    char *tok[CONFIG_MAX_TOKENS];
+    bool open = false;
+    int lines = 0;
+    int done = 0;
+    while (config_fgets(buf, sizeof buf, stream)) {
+        if (buf[0] == '#')
+            continue;
+        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        if (n >= 2 && strcmp(tok[0], "DEFINE") == 0 &&
+            strcmp(tok[1], "SCREEN") == 0) {
+            lines++;
+            // Without a number the screen is number 0.
+            work.screen_number = n >= 3 ? atoi(tok[2]) : 0;
+            open = true;
+            continue;
+        }
+        if (!open)
+            continue;
+        if (n >= 1) {
+            const char *key = tok[0];
+            const char *val = n >= 3 ? tok[2] : nullptr;
+            if (strcmp(key, "chipset") == 0) {
+                if (val) { dpy::set_string(work.chipset, val); lines++; }
+            } else if (strcmp(key, "memory") == 0) {
+                if (val) { work.memory = atoi(val); lines++; }
+            } else if (strcmp(key, "class") == 0) {
+                if (val) { dpy::set_string(work.c_class, val); lines++; }
+            } else if (strcmp(key, "model") == 0) {
+                if (val) {
+                    dpy::set_string(work.model, val);
+                    if (window)
+                        dpy::set_string(g->model, val);
+                    lines++;
+                }
+            } else if (strcmp(key, "vendor_lib") == 0) {
+                if (val) { dpy::set_string(work.vendor_lib, val); lines++; }
+            } else if (strcmp(key, "virtual_size") == 0) {
+                if (val) {
+                    sscanf(val, "%dx%d", &work.virtual_width,
+                           &work.virtual_height);
+                    lines++;
+                }
+            } else if (strcmp(key, "display_size") == 0) {
+                if (val) {
+                    sscanf(val, "%dx%d", &work.display_width,
+                           &work.display_height);
+                    if (window)
+                        sscanf(val, "%dx%d", &g->width, &g->height);
+                    lines++;
+                }
+            } else if (strcmp(key, "visual") == 0) {
+                if (val) {
+                    for (int i = 0; display_defaults[i][0]; i++)
+                        if (strcmp(display_defaults[i], val) == 0)
+                            work.visual = i;
+                    lines++;
+                }
+            } else if (strcmp(key, "fb_depth") == 0) {
+                if (val) {
+                    work.fb_depth = atoi(val);
+                    if (window)
+                        g->fb_depth = work.fb_depth;
+                    lines++;
+                }
+            } else if (strcmp(key, "device") == 0) {
+                if (val) { dpy::set_string(work.device, val); lines++; }
+            } else if (strcmp(key, "monitor") == 0) {
+                if (val) {
+                    dpy::set_string(work.monitor, val);
+                    if (window)
+                        dpy::set_string(g->monitor, val);
+                    lines++;
+                }
+            } else if (strcmp(key, "monitor_size") == 0) {
+                if (val) {
+                    sscanf(val, "%lfx%lf", &work.monitor_width,
+                           &work.monitor_height);
+                    lines++;
+                }
+            } else if (strcmp(key, "refresh_rate") == 0) {
+                if (val) { sscanf(val, "%lf", &work.refresh_rate); lines++; }
+            } else if (strcmp(key, "info2classlib") == 0) {
+                dpy::set_string(work.info2classlib,
+                                val && val[0] != '#' ? val : nullptr);
+                lines++;
+            } else if (strcmp(key, "info2vendorlib") == 0) {
+                dpy::set_string(work.info2vendorlib, val);
+                lines++;
+            } else if (strcmp(key, "vendor") == 0) {
+                if (window && val)
+                    dpy::set_string(g->vendor, val);
+                lines++;
+            } else if (strcmp(key, "configfile") == 0) {
+                if (window && val)
+                    dpy::set_string(g->configfile, val);
+                lines++;
+            }
+        }
+        if (work.chipset && strcmp(work.chipset, "STDVGA") == 0 &&
+            lines == kBlockLines - 1)
+            lines = kBlockLines;
+        if (lines == kBlockLines) {
+            // Blocks beyond the slots' room are read but not kept.
+            if (done < room) {
+                fill_slot(&slots[done]);
+                done++;
+            }
+            open = false;
+            lines = 0;
+        }
+    }
+    return done;
+}
+
+extern "C" void r_configfile_reset(void)
+{
+    for (auto f : kOwnedStrings)
+        free(work.*f);
+    work = ScreenConfig{};
+}
+
+extern "C" int get_current_data(char *keyboard_line, char *fontpath_line)
+{
+    keyboard_line[0] = '\0';
+    fontpath_line[0] = '\0';
+    std::string path = std::string(dpy::xhome()) + "/defaults/Quorconfig";
+    dpy::File fp(fopen(path.c_str(), "r"));
+    if (!fp)
+        return 0;
+    char buf[CONFIG_LINE_SIZE];
+    char *tok[CONFIG_MAX_TOKENS];
+    while (config_fgets(buf, sizeof buf, fp.get())) {
+        if (buf[0] == '#')
+            continue;
+        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        if (n < 3)
+            continue;
+        if (strcmp(tok[0], "KEYBOARD") == 0)
+            snprintf(keyboard_line, CONFIG_LINE_SIZE, "KEYBOARD = %s", tok[2]);
+        else if (strcmp(tok[0], "FONTPATH") == 0)
+            snprintf(fontpath_line, CONFIG_LINE_SIZE, "FONTPATH = %s", tok[2]);
+    }
+    return 1;
+}

@@ -1,0 +1,211 @@
+// Puts the font directory that suits the screen's resolution first, in the
+// X server's FONTPATH and in the font server's catalogue.
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "util.h"
+#include "vconfig.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr size_t kPrefixLen = 11; // "FONTPATH = "
+
+std::vector<std::string> split_commas(const std::string &list)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = list.find(',', start);
+        out.push_back(list.substr(start, comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::string join_commas(const std::vector<std::string> &elems)
+{
+    std::string out;
+    for (size_t i = 0; i < elems.size(); i++) {
+        if (i)
+            out += ',';
+        out += elems[i];
+    }
+    return out;
+}
+
+// Swaps the preferred directory before the other one; true when swapped.
+bool reorder(std::vector<std::string> &elems, const char *preferred,
+             const char *other)
+{
+    long pref = -1, oth = -1;
+    for (size_t i = 0; i < elems.size(); i++) {
+        const std::string &e = elems[i];
+        size_t slash = e.rfind('/');
+        std::string last = slash == std::string::npos ? e : e.substr(slash + 1);
+        bool matched = false;
+        if (last == preferred) {
+            pref = static_cast<long>(i);
+            matched = true;
+        } else if (last == other) {
+            oth = static_cast<long>(i);
+            matched = true;
+        }
+        if (matched && pref >= 0 && oth >= 0)
+            break;
+    }
+    if (pref < 0 || oth < 0 || pref < oth)
+        return false;
+    std::swap(elems[static_cast<size_t>(pref)], elems[static_cast<size_t>(oth)]);
+    return true;
+}
+
+std::string trim(const std::string &s)
+{
+    const char *ws = " \t\r\n\f\v";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+// The catalogue's directory list: after the "=" (or, without one, after
+// the last blank); blanks around the elements are dropped so that a list
+// written with spaces after its commas loses nothing.
+std::vector<std::string> catalogue_list(const std::string &line)
+{
+    std::string rest = line.substr(9);
+    size_t eq = rest.find('=');
+    if (eq != std::string::npos) {
+        rest = rest.substr(eq + 1);
+    } else {
+        std::string t = trim(rest);
+        size_t sp = t.find_last_of(" \t");
+        rest = sp == std::string::npos ? t : t.substr(sp + 1);
+    }
+    std::vector<std::string> elems = split_commas(trim(rest));
+    for (auto &e : elems)
+        e = trim(e);
+    return elems;
+}
+
+bool ends_with_comma(const std::string &s)
+{
+    std::string t = trim(s);
+    return !t.empty() && t.back() == ',';
+}
+
+// The font server's file is moved by the system's mv, with no shell.
+void run_mv(const char *from, const char *to)
+{
+    const char *argv[] = {"mv", "-f", from, to, nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, "/bin/mv", nullptr, nullptr,
+                    const_cast<char *const *>(argv), environ) != 0)
+        return;
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
+{
+    std::string path = std::string(dpy::xhome()) + "/lib/fs/config";
+    dpy::File cfg(fopen(path.c_str(), "r"));
+    if (!cfg) {
+        fprintf(stderr, "can't open fontserver config file: %s\n",
+                path.c_str());
+        return;
+    }
+    char tmpname[64];
+    snprintf(tmpname, sizeof tmpname, "%s.%d", "/tmp/FScOnFiG",
+             static_cast<int>(getpid()));
+    int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0644);
+    if (fd < 0) {
+        fprintf(stderr, "can't create tmpfile: %s\n", tmpname);
+        return;
+    }
+    dpy::File tmp(fdopen(fd, "w"));
+    if (!tmp) {
+        close(fd);
+        unlink(tmpname);
+        return;
+    }
+    // The moved file keeps the configuration's permissions.
+    struct stat st;
+    if (fstat(fileno(cfg.get()), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
+
+    // Whole lines, however long; the last catalogue line counts, and a
+    // list that ends in a comma goes on over the following lines.
+    std::string catalogue;
+    bool have_catalogue = false, continued = false;
+    char *line = nullptr;
+    size_t cap = 0;
+    ssize_t len;
+    while ((len = getline(&line, &cap, cfg.get())) > 0) {
+        std::string s(line, static_cast<size_t>(len));
+        if (s.compare(0, 9, "catalogue") == 0) {
+            catalogue = s;
+            have_catalogue = true;
+            continued = ends_with_comma(s);
+        } else if (continued) {
+            catalogue = trim(catalogue) + trim(s);
+            continued = ends_with_comma(s);
+        } else {
+            fwrite(s.data(), 1, s.size(), tmp.get());
+        }
+    }
+    free(line);
+    cfg.reset();
+
+    if (!have_catalogue) {
+        // Nothing to reorder: the configuration stays as it is.
+        tmp.reset();
+        unlink(tmpname);
+        return;
+    }
+    std::vector<std::string> elems = catalogue_list(catalogue);
+    reorder(elems, pair[0], pair[1]);
+    fprintf(tmp.get(), "catalogue = %s\n", join_commas(elems).c_str());
+    tmp.reset();
+
+    fontserver_config_file = strdup(tmpname);
+    run_mv(fontserver_config_file, path.c_str());
+    free(fontserver_config_file);
+    fontserver_config_file = nullptr;
+}
+
+extern "C" void WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
+                                   int mode_height)
+{
+    static const char *const prefer75[2] = {"75dpi", "100dpi"};
+    static const char *const prefer100[2] = {"100dpi", "75dpi"};
+    // A height of 0 inches or less means an unbounded dot density: 100dpi.
+    const char *const *pair = prefer100;
+    if (monitor_height > 0 && 100 - mode_height / monitor_height >= 12)
+        pair = prefer75;
+
+    if (fontpath_line && strlen(fontpath_line) >= kPrefixLen) {
+        std::vector<std::string> elems =
+            split_commas(std::string(fontpath_line + kPrefixLen));
+        if (reorder(elems, pair[0], pair[1])) {
+            std::string joined = join_commas(elems); // same length
+            memcpy(fontpath_line + kPrefixLen, joined.data(), joined.size());
+        }
+    }
+    WorkOn100dpiN75dpiForFontserver(pair);
+}

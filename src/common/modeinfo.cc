@@ -1,0 +1,136 @@
+// The mode database: one vendor entry's mode-information file.
+#include <cstring>
+#include <string>
+
+#include "common.h"
+#include "util.h"
+
+namespace {
+
+int loaded_index = -1;
+
+void free_mode(ModeEntry *m)
+{
+    free(m->model);
+    free(m->monitor);
+    free(m->visual);
+    free(m->info2classlib);
+    free(m->refresh_rate);
+    free(m);
+}
+
+struct ModeDeleter {
+    void operator()(ModeEntry *m) const { free_mode(m); }
+};
+
+int cmp_text(const char *a, const char *b)
+{
+    return strcmp(dpy::or_empty(a), dpy::or_empty(b));
+}
+
+} // namespace
+
+extern "C" void FreeModeInfo(VendorEntry **, int, ModeEntry **modes,
+                             int count)
+{
+    if (count > MAX_MODES)
+        count = MAX_MODES;
+    for (int i = 0; i < count; i++)
+        if (modes[i])
+            free_mode(modes[i]);
+}
+
+extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
+                          ModeEntry **modes, int prev_count)
+{
+    if (prev_count >= 1)
+        FreeModeInfo(vendors, vendor_index, modes, prev_count);
+    // No entry at that index has no file to read.
+    if (!vendors || vendor_index < 0 || vendor_index >= MAX_VENDORS ||
+        !vendors[vendor_index] || !vendors[vendor_index]->configfile)
+        return 0;
+    const VendorEntry *v = vendors[vendor_index];
+
+    std::string path =
+        std::string(dpy::xhome()) + "/lib/display/" + v->configfile;
+    dpy::File fp(fopen(path.c_str(), "r"));
+    if (!fp) {
+        path = v->configfile;
+        fp.reset(fopen(path.c_str(), "r"));
+    }
+    if (!fp)
+        return 0;
+
+    char buf[CONFIG_LINE_SIZE];
+    char *tok[CONFIG_MAX_TOKENS];
+    int pos = 0;
+    while (config_fgets(buf, sizeof buf, fp.get())) {
+        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        if (n < 6 || tok[0][0] == '#')
+            continue;
+        std::unique_ptr<ModeEntry, ModeDeleter> m(
+            static_cast<ModeEntry *>(calloc(1, sizeof(ModeEntry))));
+        m->model = strdup(tok[0]);
+        // A resolution that is not WIDTHxHEIGHT leaves 0 where it fails.
+        sscanf(tok[1], "%dx%d", &m->width, &m->height);
+        m->monitor = strdup(tok[2]);
+        m->fb_depth = atoi(tok[3]);
+        m->visual = strdup(tok[4]);
+        if (n == 7) {
+            m->refresh_rate = strdup(tok[5]);
+            m->info2classlib = strdup(tok[6]);
+        } else {
+            m->info2classlib = strdup(tok[5]);
+        }
+        if (pos >= MAX_MODES) {
+            m.reset();
+            fp.reset();
+            fprintf(stderr, "Invalid mode \n");
+            cleanexit1(-1);
+        }
+        modes[pos++] = m.release();
+    }
+    fp.reset();
+    if (pos == 0) {
+        // The third field names the file that was read.
+        printf("Error reading config file: %s for Vendor: %s : %s\n",
+               v->configfile, dpy::or_empty(v->vendor), path.c_str());
+        cleanexit1(-1);
+    }
+    return pos;
+}
+
+extern "C" int CmpMdata(const void *pa, const void *pb)
+{
+    const ModeEntry *a = *static_cast<ModeEntry *const *>(pa);
+    const ModeEntry *b = *static_cast<ModeEntry *const *>(pb);
+    if (int c = cmp_text(a->model, b->model))
+        return c;
+    if (a->width != b->width)
+        return a->width < b->width ? -1 : 1;
+    if (a->height != b->height)
+        return a->height < b->height ? -1 : 1;
+    if (int c = cmp_text(a->refresh_rate, b->refresh_rate))
+        return c;
+    if (a->fb_depth != b->fb_depth)
+        return a->fb_depth < b->fb_depth ? -1 : 1;
+    return 0;
+}
+
+extern "C" int R_MODEINFO(VendorEntry **vendors, int vendor_index,
+                          ModeEntry **modes, int count)
+{
+    if (vendor_index == loaded_index)
+        return 0;
+    loaded_index = vendor_index;
+    int n = r_modeinfo(vendors, vendor_index, modes, count);
+    int *out = mode_count_ptr ? mode_count_ptr : &mode_count;
+    *out = n;
+    if (n >= 1)
+        qsort(modes, static_cast<size_t>(n), sizeof(ModeEntry *), CmpMdata);
+    else if (missing_modefile_hook)
+        missing_modefile_hook(vendor_index);
+    return 1;
+}
+
+extern "C" void R_MODEINFO_forget(void) { loaded_index = -1; }

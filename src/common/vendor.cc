@@ -1,0 +1,162 @@
+// The vendor database: VendorInfo and the files it includes.
+#include <cstring>
+#include <string>
+
+#include "common.h"
+#include "util.h"
+
+namespace {
+
+// Loops in the include graph would otherwise recurse without bound.
+constexpr int kMaxIncludeDepth = 16;
+constexpr int kKeysPerEntry = 13;
+
+void free_entry(VendorEntry *e)
+{
+    if (!e)
+        return;
+    char **fields = reinterpret_cast<char **>(e);
+    for (size_t i = 0; i < sizeof(VendorEntry) / sizeof(char *); i++)
+        free(fields[i]);
+    free(e);
+}
+
+struct EntryDeleter {
+    void operator()(VendorEntry *e) const { free_entry(e); }
+};
+using Entry = std::unique_ptr<VendorEntry, EntryDeleter>;
+
+enum class Counts { Always, WithValue };
+
+struct Key {
+    const char *name;
+    char *VendorEntry::*field;
+    Counts counts;
+};
+
+const Key kKeys[] = {
+    {"MODEL", &VendorEntry::model, Counts::WithValue},
+    {"CHIPSET", &VendorEntry::chipset, Counts::Always},
+    {"CLASS", &VendorEntry::c_class, Counts::Always},
+    {"CLASS_LIB", &VendorEntry::class_lib, Counts::WithValue},
+    {"VENDOR_LIB", &VendorEntry::vendor_lib, Counts::WithValue},
+    {"CONFIGFILE", &VendorEntry::configfile, Counts::WithValue},
+    {"DEVICE", &VendorEntry::device, Counts::Always},
+    {"PREINSTALL_CMD", &VendorEntry::preinstall_cmd, Counts::Always},
+    {"POSTINSTALL_CMD", &VendorEntry::postinstall_cmd, Counts::Always},
+    {"TEST_CMD", &VendorEntry::test_cmd, Counts::Always},
+    {"INFO2VENDORLIB", &VendorEntry::info2vendorlib, Counts::Always},
+    {"DESCRIPTION", &VendorEntry::description, Counts::Always},
+};
+
+[[noreturn]] void table_full()
+{
+    fprintf(stderr, "Number of vendors exceed max vendors supported \n");
+    cleanexit1(-1);
+}
+
+// Reads one file into base[offset...]; base has MAX_VENDORS + 1 slots.
+int read_vendor_file(VendorEntry **base, int offset, const char *name,
+                     int depth)
+{
+    base[offset] = nullptr;
+    std::string path = name ? std::string(name)
+                            : std::string(dpy::xhome()) +
+                                  "/lib/display/VendorInfo";
+    dpy::File fp(fopen(path.c_str(), "r"));
+    if (!fp && name) {
+        std::string alt =
+            std::string(dpy::xhome()) + "/lib/display/" + name + ".vinfo";
+        fp.reset(fopen(alt.c_str(), "r"));
+    }
+    if (!fp) {
+        printf("Cannot open Vendor database file : %s\n", path.c_str());
+        return 0;
+    }
+
+    const std::string display_dir = std::string(dpy::xhome()) +
+                                    "/lib/display/";
+    char buf[CONFIG_LINE_SIZE];
+    char *tok[CONFIG_MAX_TOKENS];
+    Entry entry;
+    int keys = 0;
+    int stored = 0;
+    while (config_fgets(buf, sizeof buf, fp.get())) {
+        bool hash_line = buf[0] == '#';
+        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        if (n == 0)
+            continue;
+        bool include = strcmp(tok[0], "#include") == 0;
+        if (!include && hash_line)
+            continue;
+        if (include) {
+            if (n != 2)
+                continue;
+            if (offset + stored >= MAX_VENDORS)
+                table_full();
+            std::string inc = strstr(tok[1], display_dir.c_str())
+                                  ? std::string(tok[1])
+                                  : display_dir + tok[1];
+            if (depth >= kMaxIncludeDepth) {
+                fprintf(stderr,
+                        "Vendor database includes nested too deep, "
+                        "skipping: %s\n",
+                        inc.c_str());
+                continue;
+            }
+            stored += read_vendor_file(base, offset + stored, inc.c_str(),
+                                       depth + 1);
+            continue;
+        }
+        if (strcmp(tok[0], "VENDOR") == 0 && keys == 0) {
+            // Without a value the entry would have no name: not an entry.
+            if (n >= 3 && tok[1][0] == '=') {
+                entry.reset(static_cast<VendorEntry *>(
+                    calloc(1, sizeof(VendorEntry))));
+                entry->vendor = strdup(tok[2]);
+                keys = 1;
+            }
+            continue;
+        }
+        if (!entry)
+            continue;
+        for (const Key &k : kKeys) {
+            if (strcmp(tok[0], k.name) != 0)
+                continue;
+            char *&field = entry.get()->*k.field;
+            if (k.field == &VendorEntry::info2vendorlib) {
+                dpy::set_string(field, n == 3 ? tok[2] : nullptr);
+                keys++;
+            } else if (n >= 3) {
+                dpy::set_string(field, tok[2]);
+                keys++;
+            } else if (k.counts == Counts::Always) {
+                keys++;
+            }
+            break;
+        }
+        if (keys >= kKeysPerEntry) {
+            keys = 0;
+            if (offset + stored >= MAX_VENDORS)
+                table_full();
+            base[offset + stored] = entry.release();
+            base[offset + stored + 1] = nullptr;
+            stored++;
+        }
+    }
+    return stored; // an entry still open here is dropped with `entry`
+}
+
+} // namespace
+
+extern "C" int r_vendorinfo(VendorEntry **table, const char *name)
+{
+    if (!table)
+        return 0;
+    // The limit holds for vendordata as a whole; a table of the caller's
+    // own counts from its first slot.
+    if (table >= vendordata && table <= vendordata + MAX_VENDORS)
+        return read_vendor_file(vendordata,
+                                static_cast<int>(table - vendordata), name, 0);
+    return read_vendor_file(table, 0, name, 0);
+}
