@@ -1,0 +1,4 @@
+// placeholder until the service lands
+#include "desktop.h"
+int DmRegisterMnemonic(Widget, DmMnemonicInfo, int n) { return n; }
+int DmRegisterMnemonicWithGrab(Widget, DmMnemonicInfo, int n) { return n; }
