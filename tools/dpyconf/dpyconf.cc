@@ -1,0 +1,397 @@
+// dpyconf: the configuration data of an X home, as the setup window reads
+// and writes it.  For administrators who maintain vendor databases.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "alias.h"
+#include "common.h"
+#include "vconfig.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char kUsage[] =
+    "usage: dpyconf [--json] COMMAND [ARGS]\n"
+    "  tokens [FILE]        logical lines of FILE (or standard input) as tokens\n"
+    "  vendors [FILE]       the vendor database (default: the X home's VendorInfo)\n"
+    "  modes INDEX          sorted modes of vendor entry INDEX\n"
+    "  chip INDEX CHIPNAME  whether entry INDEX suits the detected chip CHIPNAME\n"
+    "  read FILE [--window] screen blocks of a configuration file\n"
+    "  current              KEYBOARD and FONTPATH of the installed configuration\n"
+    "  write INDEX MODE WIDTH_IN HEIGHT_IN MEMORY_KB\n"
+    "                       generate a configuration file; prints its path\n"
+    "  fontpath LINE MONITOR_HEIGHT MODE_HEIGHT\n"
+    "                       reorder a FONTPATH line (and the font server's catalogue)\n"
+    "The X home is $QUORHOME, /usr/X when unset.\n";
+
+bool as_json = false;
+
+[[noreturn]] void usage_error(const char *what)
+{
+    if (what)
+        fprintf(stderr, "dpyconf: %s\n", what);
+    fputs(kUsage, stderr);
+    exit(2);
+}
+
+int to_int(const char *s, const char *what)
+{
+    char *end;
+    errno = 0;
+    long v = strtol(s, &end, 10);
+    if (!*s || *end || errno || v < -2147483647L || v > 2147483647L) {
+        std::string msg = std::string("not a number for ") + what + ": " + s;
+        usage_error(msg.c_str());
+    }
+    return static_cast<int>(v);
+}
+
+json str(const char *s) { return s ? json(s) : json(nullptr); }
+const char *text(const char *s) { return s ? s : "(null)"; }
+
+void emit(const json &j)
+{
+    std::string out = j.dump(2, ' ', false, json::error_handler_t::replace);
+    printf("%s\n", out.c_str());
+}
+
+int cmd_tokens(const std::vector<const char *> &args)
+{
+    FILE *fp = stdin;
+    if (!args.empty()) {
+        fp = fopen(args[0], "r");
+        if (!fp) {
+            fprintf(stderr, "dpyconf: cannot open %s: %s\n", args[0],
+                    strerror(errno));
+            return 1;
+        }
+    }
+    json lines = json::array();
+    char buf[CONFIG_LINE_SIZE];
+    char *tok[CONFIG_MAX_TOKENS];
+    int lineno = 0;
+    while (config_fgets(buf, sizeof buf, fp)) {
+        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        lineno++;
+        if (as_json) {
+            json t = json::array();
+            for (int i = 0; i < n; i++)
+                t.push_back(tok[i]);
+            lines.push_back({{"count", n}, {"tokens", t}});
+        } else {
+            printf("%d: %d", lineno, n);
+            for (int i = 0; i < n; i++)
+                printf(" [%s]", tok[i]);
+            printf("\n");
+        }
+    }
+    if (fp != stdin)
+        fclose(fp);
+    if (as_json)
+        emit(lines);
+    return 0;
+}
+
+json vendor_json(const VendorEntry *v)
+{
+    return {{"vendor", str(v->vendor)},
+            {"model", str(v->model)},
+            {"chipset", str(v->chipset)},
+            {"class", str(v->c_class)},
+            {"class_lib", str(v->class_lib)},
+            {"vendor_lib", str(v->vendor_lib)},
+            {"configfile", str(v->configfile)},
+            {"device", str(v->device)},
+            {"preinstall_cmd", str(v->preinstall_cmd)},
+            {"postinstall_cmd", str(v->postinstall_cmd)},
+            {"test_cmd", str(v->test_cmd)},
+            {"info2vendorlib", str(v->info2vendorlib)},
+            {"description", str(v->description)}};
+}
+
+void print_fields(const json &obj, const char *indent)
+{
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        std::string v = it->is_null()     ? "(null)"
+                        : it->is_string() ? it->get<std::string>()
+                                          : it->dump();
+        printf("%s%-16s %s\n", indent, it.key().c_str(), v.c_str());
+    }
+}
+
+int load_vendors(const char *name) { return r_vendorinfo(vendordata, name); }
+
+int cmd_vendors(const std::vector<const char *> &args)
+{
+    int count = load_vendors(args.empty() ? nullptr : args[0]);
+    if (as_json) {
+        json entries = json::array();
+        for (int i = 0; i < count; i++)
+            entries.push_back(vendor_json(vendordata[i]));
+        emit({{"count", count}, {"entries", entries}});
+        return 0;
+    }
+    printf("count: %d\n", count);
+    for (int i = 0; i < count; i++) {
+        printf("[%d]\n", i);
+        // Field order of the record, not the alphabetical order of json.
+        const VendorEntry *v = vendordata[i];
+        const char *names[] = {"vendor", "model", "chipset", "class",
+                               "class_lib", "vendor_lib", "configfile",
+                               "device", "preinstall_cmd", "postinstall_cmd",
+                               "test_cmd", "info2vendorlib", "description"};
+        const char *values[] = {v->vendor, v->model, v->chipset, v->c_class,
+                                v->class_lib, v->vendor_lib, v->configfile,
+                                v->device, v->preinstall_cmd,
+                                v->postinstall_cmd, v->test_cmd,
+                                v->info2vendorlib, v->description};
+        for (size_t k = 0; k < sizeof names / sizeof names[0]; k++)
+            printf("  %-16s %s\n", names[k], text(values[k]));
+    }
+    return 0;
+}
+
+void missing_modes(int index)
+{
+    fprintf(stderr,
+            "dpyconf: vendor entry %d has no mode-information file\n", index);
+}
+
+int load_modes(int index)
+{
+    missing_modefile_hook = missing_modes;
+    return R_MODEINFO(vendordata, index, modedata, mode_count);
+}
+
+int cmd_modes(const std::vector<const char *> &args)
+{
+    if (args.size() != 1)
+        usage_error("modes takes one INDEX");
+    int index = to_int(args[0], "INDEX");
+    int count = load_vendors(nullptr);
+    if (index < 0 || index >= count) {
+        fprintf(stderr, "dpyconf: no vendor entry %d (%d entries)\n", index,
+                count);
+        return 2;
+    }
+    int loaded = load_modes(index);
+    if (as_json) {
+        json modes = json::array();
+        for (int i = 0; i < mode_count; i++) {
+            const ModeEntry *m = modedata[i];
+            modes.push_back({{"model", str(m->model)},
+                             {"width", m->width},
+                             {"height", m->height},
+                             {"monitor", str(m->monitor)},
+                             {"fb_depth", m->fb_depth},
+                             {"visual", str(m->visual)},
+                             {"info2classlib", str(m->info2classlib)},
+                             {"refresh_rate", str(m->refresh_rate)}});
+        }
+        emit({{"loaded", loaded}, {"mode_count", mode_count}, {"modes", modes}});
+        return 0;
+    }
+    printf("loaded: %d\nmode_count: %d\n", loaded, mode_count);
+    for (int i = 0; i < mode_count; i++) {
+        const ModeEntry *m = modedata[i];
+        printf("[%d] %s %dx%d %s %d %s %s refresh=%s\n", i, text(m->model),
+               m->width, m->height, text(m->monitor), m->fb_depth,
+               text(m->visual), text(m->info2classlib), text(m->refresh_rate));
+    }
+    return 0;
+}
+
+int cmd_chip(const std::vector<const char *> &args)
+{
+    if (args.size() != 2)
+        usage_error("chip takes INDEX and CHIPNAME");
+    int index = to_int(args[0], "INDEX");
+    load_vendors(nullptr);
+    int valid = is_valid_chip(vendordata, index, args[1]);
+    if (as_json)
+        emit({{"valid", valid}});
+    else
+        printf("valid: %d\n", valid);
+    return 0;
+}
+
+json config_json(const ScreenConfig *c)
+{
+    return {{"type_name", str(c->type_name)},
+            {"class", str(c->c_class)},
+            {"visual", c->visual},
+            {"info2classlib", str(c->info2classlib)},
+            {"display_name", str(c->display_name)},
+            {"display_number", c->display_number},
+            {"screen_number", c->screen_number},
+            {"device", str(c->device)},
+            {"chipset", str(c->chipset)},
+            {"memory", c->memory},
+            {"model", str(c->model)},
+            {"vendor_lib", str(c->vendor_lib)},
+            {"virtual_width", c->virtual_width},
+            {"virtual_height", c->virtual_height},
+            {"display_width", c->display_width},
+            {"display_height", c->display_height},
+            {"fb_depth", c->fb_depth},
+            {"monitor", str(c->monitor)},
+            {"monitor_width", c->monitor_width},
+            {"monitor_height", c->monitor_height},
+            {"refresh_rate", c->refresh_rate},
+            {"info2vendorlib", str(c->info2vendorlib)},
+            {"vendor_string", str(c->vendor_string)}};
+}
+
+json gstate_json(const CurrConfig *g)
+{
+    return {{"vendor", str(g->vendor)},         {"monitor", str(g->monitor)},
+            {"configfile", str(g->configfile)}, {"model", str(g->model)},
+            {"width", g->width},                {"height", g->height},
+            {"fb_depth", g->fb_depth}};
+}
+
+int cmd_read(const std::vector<const char *> &args)
+{
+    const char *file = nullptr;
+    bool window = false;
+    for (const char *a : args) {
+        if (strcmp(a, "--window") == 0)
+            window = true;
+        else if (!file)
+            file = a;
+        else
+            usage_error("read takes one FILE");
+    }
+    if (!file)
+        usage_error("read takes a FILE");
+    FILE *fp = fopen(file, "r");
+    if (!fp) {
+        fprintf(stderr, "dpyconf: cannot open %s: %s\n", file, strerror(errno));
+        return 1;
+    }
+    int count = r_configfile(fp, pSIScreen, window ? 1 : 0);
+    fclose(fp);
+    json out = {{"count", count}};
+    out["config"] = count > 0 ? config_json(pSIScreen->config) : json(nullptr);
+    if (window)
+        out["gstate"] = gstate_json(gptr);
+    if (as_json) {
+        emit(out);
+    } else {
+        printf("count: %d\n", count);
+        if (count > 0) {
+            printf("config:\n");
+            print_fields(out["config"], "  ");
+        }
+        if (window) {
+            printf("gstate:\n");
+            print_fields(out["gstate"], "  ");
+        }
+    }
+    // Like the window, a file without a complete screen is an error.
+    return count > 0 ? 0 : 255;
+}
+
+int cmd_current(const std::vector<const char *> &args)
+{
+    if (!args.empty())
+        usage_error("current takes no arguments");
+    char keyboard[CONFIG_LINE_SIZE], fontpath[CONFIG_LINE_SIZE];
+    int result = get_current_data(keyboard, fontpath);
+    if (as_json)
+        emit({{"result", result}, {"keyboard", keyboard}, {"fontpath", fontpath}});
+    else
+        printf("result: %d\nkeyboard: %s\nfontpath: %s\n", result, keyboard,
+               fontpath);
+    return 0;
+}
+
+int cmd_write(const std::vector<const char *> &args)
+{
+    if (args.size() != 5)
+        usage_error("write takes INDEX MODE WIDTH_IN HEIGHT_IN MEMORY_KB");
+    int index = to_int(args[0], "INDEX");
+    int mode = to_int(args[1], "MODE");
+    int width = to_int(args[2], "WIDTH_IN");
+    int height = to_int(args[3], "HEIGHT_IN");
+    int memory = to_int(args[4], "MEMORY_KB");
+    int count = load_vendors(nullptr);
+    if (index >= 0 && index < count)
+        load_modes(index);
+    memsize = memory;
+    char *path = make_configfile(vendordata, index, modedata, mode, width,
+                                 height);
+    if (!path) {
+        fprintf(stderr, "dpyconf: cannot create the configuration file\n");
+        return 1;
+    }
+    if (as_json)
+        emit({{"path", path}});
+    else
+        printf("%s\n", path);
+    return 0;
+}
+
+int cmd_fontpath(const std::vector<const char *> &args)
+{
+    if (args.size() != 3)
+        usage_error("fontpath takes LINE MONITOR_HEIGHT MODE_HEIGHT");
+    char line[CONFIG_LINE_SIZE];
+    if (strlen(args[0]) >= sizeof line)
+        usage_error("LINE is longer than 255 characters");
+    if (strncmp(args[0], "FONTPATH = ", 11) != 0)
+        usage_error("LINE must begin with \"FONTPATH = \"");
+    strcpy(line, args[0]);
+    int monitor = to_int(args[1], "MONITOR_HEIGHT");
+    int mode = to_int(args[2], "MODE_HEIGHT");
+    WorkOn100dpiN75dpi(line, monitor, mode);
+    if (as_json)
+        emit({{"fontpath", line}});
+    else
+        printf("%s\n", line);
+    return 0;
+}
+
+struct Command {
+    const char *name;
+    int (*run)(const std::vector<const char *> &);
+};
+
+const Command kCommands[] = {
+    {"tokens", cmd_tokens}, {"vendors", cmd_vendors}, {"modes", cmd_modes},
+    {"chip", cmd_chip},     {"read", cmd_read},       {"current", cmd_current},
+    {"write", cmd_write},   {"fontpath", cmd_fontpath},
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<const char *> args;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--json") == 0)
+            as_json = true;
+        else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        } else
+            args.push_back(argv[i]);
+    }
+    if (args.empty())
+        usage_error(nullptr);
+    init_envp();
+    const char *name = args[0];
+    args.erase(args.begin());
+    for (const Command &c : kCommands)
+        if (strcmp(c.name, name) == 0)
+            return c.run(args);
+    std::string msg = std::string("unknown command: ") + name;
+    usage_error(msg.c_str());
+}
