@@ -1,0 +1,14 @@
+#include "Probe.h"
+
+// A CGA (6845) at 0x3D4 has cursor-low; the MCGA's CRTC also has register 0x13.
+int Probe_CGA(int *id)
+{
+    int found = 0;
+    int saved = rdinx(0x3D4, 0x0F);
+    if (testinx2(0x3D4, 0x0F, 0xFF)) {
+        *id = testinx2(0x3D4, 0x13, 0xFF) ? CLASS_MCGA : CLASS_CGA;
+        found = 1;
+    }
+    wrinx(0x3D4, 0x0F, saved);
+    return found;
+}

@@ -1,0 +1,227 @@
+// Which RAMDAC sits behind ports 0x3C6-0x3C9.
+#include <cstdio>
+
+#include "Probe.h"
+
+static const int SettleReads = 256;
+
+static unsigned short Ports[] = {0, 0, 0x3C6, 0x3C7, 0x3C8, 0x3C9};
+
+int Width8Check(void)
+{
+    outp(0x3C6, 0xFF);
+    dactopel();
+    outp(0x3C7, 0x00);
+    int saved[3];
+    for (int &c : saved)
+        c = inp(0x3C9);
+    outp(0x3C8, 0x00);
+    for (int i = 0; i < 3; i++)
+        outp(0x3C9, 0xFF);
+    outp(0x3C7, 0x00);
+    int wide = 1;
+    for (int i = 0; i < 3; i++) {
+        if (inp(0x3C9) != 0xFF) {
+            wide = 0;
+            break;
+        }
+    }
+    outp(0x3C8, 0x00);
+    for (int c : saved)
+        outp(0x3C9, c);
+    return wide;
+}
+
+// Every command-register access goes through dactocomm first.
+static int read_cmd()
+{
+    dactocomm();
+    return inp(0x3C6);
+}
+
+static void write_cmd(int value)
+{
+    dactocomm();
+    outp(0x3C6, value);
+}
+
+void CheckATT(int *ramdac)
+{
+    int keep = read_cmd();
+    write_cmd(0xE0);
+    if ((read_cmd() & 0xE0) != 0xE0) {
+        *ramdac = 13;  // 20C497
+    } else {
+        write_cmd(0x60);
+        if ((read_cmd() & 0xE0) != 0) {
+            int b = read_cmd();
+            write_cmd(b | 0x02);
+            *ramdac = Width8Check() ? 0x4A : 11;  // 20C491 : 20C492
+        } else {
+            int b = read_cmd();
+            write_cmd(b | 0x02);
+            *ramdac = (read_cmd() & 0x02) ? 0x49 : 12;  // 20C490 : 20C493
+        }
+    }
+    write_cmd(keep);
+}
+
+int S3_Bt485Check(int *ramdac)
+{
+    unsigned short cr = vgaIOBase + 4;
+    int found = 0;
+    int cr38 = rdinx(cr, 0x38), cr39 = rdinx(cr, 0x39);
+    wrinx(cr, 0x38, 0x48);
+    wrinx(cr, 0x39, 0xA5);
+    int pel = inp(0x3C6);
+    int s = rdinx(cr, 0x55);
+    outp(0x3C6, 0xFF);
+
+    wrinx(cr, 0x55, (s & 0xFC) | 0x02);
+    if ((inp(0x3C6) & 0xC0) == 0x80) {
+        *ramdac = 0x4E;
+        found = 1;
+        if (Width8Check())
+            *ramdac |= 0x80;
+    } else {
+        wrinx(cr, 0x55, (s & 0xFC) | 0x01);
+        if (inp(0x3C6) & 0x80) {
+            wrinx(cr, 0x55, s & 0xFC);
+            int windex = inp(0x3C8);
+            outp(0x3C8, 0x00);
+            wrinx(cr, 0x55, (s & 0xFC) | 0x02);
+            if ((inp(0x3C6) & 0xC0) == 0x80) {
+                *ramdac = 0x4E;
+                found = 1;
+                wrinx(cr, 0x55, s & 0xFC);
+                if (Width8Check())
+                    *ramdac |= 0x80;
+            }
+            wrinx(cr, 0x55, s & 0xFC);
+            outp(0x3C8, windex);
+        }
+    }
+
+    wrinx(cr, 0x55, s);
+    outp(0x3C6, pel);
+    wrinx(cr, 0x39, cr39);
+    wrinx(cr, 0x38, cr38);
+    return found;
+}
+
+// Steps through the pixel mask and the hidden command register that many
+// RAMDACs put behind it; leaves the slot 0 (generic) when there is none.
+static void generic_tests(int *ramdac)
+{
+    // Wait for the mask to read steadily; bounded, so a port that never
+    // settles cannot hang the probe.
+    dactopel();
+    int prev = inp(0x3C6);
+    for (int i = 0; i < SettleReads; i++) {
+        int now = inp(0x3C6);
+        if (now == prev)
+            break;
+        prev = now;
+    }
+
+    int b = dactocomm();
+    for (int i = 0; i < 8 && b != 0x8E; i++)
+        b = inp(0x3C6);
+    if (b == 0x8E) {
+        *ramdac = 2;  // SS2410
+        dactopel();
+        return;
+    }
+
+    dactocomm();
+    int cmd = inp(0x3C6);
+    dactopel();
+    int mask = inp(0x3C6);
+
+    outp(0x3C6, cmd ^ 0xFF);
+    dactocomm();
+    if (inp(0x3C6) != (cmd ^ 0xFF)) {
+        dactocomm();
+        int t = cmd ^ 0x60;
+        outp(0x3C6, t);
+        dactocomm();
+        int r = inp(0x3C6);
+        *ramdac = 3;  // Sierra 15-bit
+        if ((t & 0xE0) == (r & 0xE0)) {
+            int q = inp(0x3C6);
+            dactopel();
+            *ramdac = 4;  // Sierra 15/16-bit
+            if (inp(0x3C6) == q) {
+                dactocomm();
+                outp(0x3C6, 0xFF);
+                dactocomm();
+                if (inp(0x3C6) != 0xFF)
+                    *ramdac = 5;  // AcuMos ADAC1
+                else
+                    CheckATT(ramdac);
+            }
+        } else {
+            dactocomm();
+            t = cmd ^ 0xC0;
+            outp(0x3C6, t);
+            dactocomm();
+            r = inp(0x3C6);
+            if ((t & 0xC0) == (r & 0xC0))
+                CheckATT(ramdac);
+        }
+    }
+
+    dactocomm();
+    outp(0x3C6, cmd);
+    dactopel();
+    outp(0x3C6, mask);
+}
+
+void Probe_RamDac(int chip, int *ramdac)
+{
+    *ramdac = 0;
+    Ports[0] = vgaIOBase + 4;
+    Ports[1] = vgaIOBase + 5;
+    EnableIOPorts(6, Ports);
+
+    switch (CHIP_VENDOR(chip)) {
+    case 3: {  // ATI: the BIOS says whether its own DAC is fitted
+        unsigned char b;
+        if (ReadBIOS(0x44, &b, 1) != 1) {
+            fprintf(stderr, "%s: Failed to read ATI BIOS data\n", MyName);
+            DisableIOPorts(6, Ports);
+            return;
+        }
+        if (b & 0x80)
+            *ramdac = 6;
+        else
+            generic_tests(ramdac);
+        break;
+    }
+    case 6:
+        if (chip >= 0x60604) {
+            *ramdac = chip == 0x60604 ? 7 : 8;
+            break;
+        }
+        generic_tests(ramdac);
+        break;
+    case 14:
+        if (chip >= 0xE0204 && S3_Bt485Check(ramdac)) {
+            DisableIOPorts(6, Ports);
+            return;
+        }
+        generic_tests(ramdac);
+        break;
+    case 7:
+        *ramdac = Compaq_RAMDAC();
+        DisableIOPorts(6, Ports);
+        return;
+    default:
+        generic_tests(ramdac);
+        break;
+    }
+
+    if (Width8Check())
+        *ramdac |= 0x80;
+    DisableIOPorts(6, Ports);
+}

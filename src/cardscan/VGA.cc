@@ -1,0 +1,20 @@
+#include "Probe.h"
+
+static unsigned short Ports[] = {0x3C0, 0x3C1};
+
+ProbeDescriptor VGA_Descriptor = {"VGA", Probe_VGA, NullEntry, Ports, 2, 0, 0, 0};
+
+// Only a VGA can read back its attribute controller: flip the colour-select
+// register (index 0x14, palette address source set) and look.
+int Probe_VGA(int *id)
+{
+    int saved = rdinx(0x3C0, 0x34);
+    outp(0x3C0, saved ^ 0x0F);
+    int now = rdinx(0x3C0, 0x34);
+    outp(0x3C0, saved);
+    if (now == (saved ^ 0x0F)) {
+        *id = CLASS_VGA;
+        return 1;
+    }
+    return 0;
+}

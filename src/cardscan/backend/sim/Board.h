@@ -1,0 +1,86 @@
+// Board files: the text description of one simulated machine.
+//
+// One key per line, blanks between words, '#' to the end of the line is a
+// comment; numbers in C notation (0x1F, 31); sizes may end in K.
+//
+//   vga color|mono            a VGA whose MISC bit 0 starts set (colour) or clear
+//   ega color|mono            an EGA instead (write-only registers, no MISC read)
+//   adapter mda               second adapter at 0x3B4: plain MDA
+//   adapter hercules standard|plus|incolor
+//   adapter cga | adapter mcga   second adapter at 0x3D4
+//   chip FAMILY [MODEL] [key=value...]   a registered chip model (chips/)
+//   memory KB                 video memory, for the chip models
+//   ramdac NAME [8bit] [cmd=N]  generic sierra15 sierra16 acumos att20c490 att20c491
+//                             att20c492 att20c493 att20c497 ss2410 bt485 bt484;
+//                             "8bit" starts the palette 8 bits wide, cmd= sets the
+//                             command register
+//   pci mech1|mech2           the PCI host's configuration mechanism
+//   pci-device BUS DEV VENDOR DEVICE [CLASS]   function 0 of a device
+//   rom ADDR SIZE             a ROM image: 0x55 0xAA, size byte SIZE/512, zeros
+//   rom-file ADDR PATH        a ROM image from a file (path relative to the board)
+//   rom-data OFFSET ITEM...   bytes into the last ROM: numbers or "strings"
+//   fault open                the memory device cannot be opened
+//   fault map ADDR LEN        a mapping of LEN bytes at physical ADDR fails
+//   iopl refuse               the kernel refuses the I/O privilege
+#ifndef DPY_SIM_BOARD_H
+#define DPY_SIM_BOARD_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Machine.h"
+
+namespace sim {
+
+struct PciDeviceSpec {
+    int bus, dev;
+    uint16_t vendor, device;
+    uint32_t class_code;  // 24 bits: base class, subclass, interface
+};
+
+struct ChipLine {
+    std::string family;
+    std::vector<std::string> words;
+    int line;
+};
+
+struct RomImage {
+    uint32_t addr;
+    std::vector<uint8_t> data;
+};
+
+struct FaultMap {
+    uint32_t addr;
+    uint32_t len;
+};
+
+struct BoardSpec {
+    std::string path;
+    enum { NoVga, Vga, Ega } primary = NoVga;
+    bool color = true;
+    std::string adapter;        // "", "mda", "hercules", "cga", "mcga"
+    std::string adapter_model;  // hercules model
+    std::vector<ChipLine> chips;
+    int memory_kb = -1;
+    std::string ramdac = "generic";
+    bool ramdac_8bit = false;
+    int ramdac_cmd = -1;        // starting command register, -1 = the model's own
+    int pci_mech = 0;           // 0 none, 1, 2
+    std::vector<PciDeviceSpec> pci;
+    std::vector<RomImage> roms;  // in file order; later ones overlay earlier ones
+    bool fault_open = false;
+    std::vector<FaultMap> fault_maps;
+    bool iopl_refuse = false;
+};
+
+// Parses a board file; false with "FILE:LINE: reason" in *err.
+bool parse_board(const std::string &path, BoardSpec *spec, std::string *err);
+
+// Builds the machine a parsed board describes; false with a reason.
+bool build_machine(const BoardSpec &spec, Machine *m, std::string *err);
+
+}  // namespace sim
+
+#endif

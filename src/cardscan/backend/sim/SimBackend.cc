@@ -1,0 +1,113 @@
+#include "SimBackend.h"
+
+#include <cerrno>
+
+#include "Vga.h"
+
+namespace sim {
+
+namespace {
+
+// Loaded boards: the machine refers to its spec, so both live together.
+struct Loaded {
+    BoardSpec spec;
+    Machine machine;
+};
+std::unique_ptr<Loaded> loaded;
+
+// The memory device: one descriptor-like handle onto the machine's memory.
+const int MemHandle = 0x5D00;
+bool mem_open_flag = false;
+
+int sim_enable()
+{
+    if (!loaded || loaded->machine.refuse_privilege)
+        return -1;
+    loaded->machine.privileged = true;
+    return 0;
+}
+
+void sim_disable()
+{
+    if (loaded)
+        loaded->machine.privileged = false;
+}
+
+unsigned sim_in(unsigned short port, int width)
+{
+    if (!loaded)
+        return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFF;
+    return loaded->machine.in(port, width);
+}
+
+void sim_out(unsigned short port, int width, unsigned value)
+{
+    if (loaded)
+        loaded->machine.out(port, width, value);
+}
+
+int sim_mem_open(const char *)
+{
+    if (!loaded || loaded->spec.fault_open) {
+        errno = EACCES;
+        return -1;
+    }
+    mem_open_flag = true;
+    return MemHandle;
+}
+
+void sim_mem_close(int)
+{
+    mem_open_flag = false;
+}
+
+const void *sim_mem_map(int fd, size_t len, unsigned long offset)
+{
+    if (!loaded || fd != MemHandle || !mem_open_flag || len == 0 || (offset & 0xFFF) ||
+        offset >= Machine::PhysSize || len > Machine::PhysSize - offset)
+        return nullptr;
+    for (const FaultMap &f : loaded->spec.fault_maps)
+        if (f.addr == offset && f.len == len)
+            return nullptr;
+    return loaded->machine.phys() + offset;
+}
+
+void sim_mem_unmap(const void *, size_t)
+{
+}
+
+void sim_sync()
+{
+    // Nothing to flush on a simulated machine.
+}
+
+}  // namespace
+
+const IoBackend SimBackend = {
+    "sim",        sim_enable,    sim_disable,   sim_in,        sim_out,
+    sim_mem_open, sim_mem_close, sim_mem_map,   sim_mem_unmap, sim_sync,
+};
+
+bool load_board(const std::string &path, std::string *err)
+{
+    auto next = std::make_unique<Loaded>();
+    if (!parse_board(path, &next->spec, err))
+        return false;
+    if (!build_machine(next->spec, &next->machine, err))
+        return false;
+    loaded = std::move(next);
+    mem_open_flag = false;
+    return true;
+}
+
+Machine *current_machine()
+{
+    return loaded ? &loaded->machine : nullptr;
+}
+
+const BoardSpec *current_board()
+{
+    return loaded ? &loaded->spec : nullptr;
+}
+
+}  // namespace sim
