@@ -1,0 +1,10 @@
+// PCI search of the display-controller probes (Number Nine, Matrox).
+#ifndef CARDSCAN_I128_H
+#define CARDSCAN_I128_H
+
+// Looks for a device of `vendor` whose device id is one of `devices`
+// through configuration mechanism 1, or mechanism 2 when mechanism 1 sees
+// no device at all.  Returns 1 and the device id found in *found, else 0.
+int PCI_FindDevice(int vendor, const int *devices, int ndevices, int *found);
+
+#endif

@@ -1,0 +1,78 @@
+// Tseng Labs ET3000 / ET4000 / ET4000-W32 family.
+#include "Probe.h"
+
+static unsigned short Ports[] = {0x000, 0x000, 0x000, 0x3BF, 0x3CD};
+#define NUMPORTS (sizeof(Ports) / sizeof(Ports[0]))
+
+// Set once a W32-family chip was seen; the W32 memory layout differs, so
+// TsengMemory then refuses to guess.
+int is_w32 = 0;
+
+int Probe_Tseng(int *Chipset)
+{
+    int result = 0;
+    int CRTC = vgaIOBase + 4;
+    int ModeCtl = (inp(0x3CC) & 0x01) ? 0x3D8 : 0x3B8;
+
+    Ports[0] = CRTC;
+    Ports[1] = CRTC + 1;
+    Ports[2] = ModeCtl;
+    EnableIOPorts(NUMPORTS, Ports);
+
+    int old3BF = inp(0x3BF);
+    int oldMode = inp(ModeCtl);
+
+    // The "KEY" sequence that opens the extended registers.
+    outp(0x3BF, 0x03);
+    outp(ModeCtl, 0xA0);
+
+    if (tstrg(0x3CD, 0x3F)) {
+        int id;
+        result = 1;
+        if (testinx(CRTC, 0x1B)) {
+            id = 0x100004;
+        } else if (!testinx2(CRTC, 0x30, 0x1F)) {
+            id = 0x100104;
+        } else {
+            is_w32 = 1;
+            outp(0x217A, 0xEC);
+            switch (inp(0x217B) & 0xF0) {
+            case 0x10: id = 0x100304; break;
+            case 0x20: id = 0x100504; break;
+            case 0x30: id = 0x100404; break;
+            case 0x50: id = 0x100604; break;
+            case 0x70: id = 0x100704; break;
+            default:   id = 0x100204; break;
+            }
+        }
+        *Chipset = id;
+    }
+
+    outp(ModeCtl, oldMode);
+    outp(0x3BF, old3BF);
+    DisableIOPorts(NUMPORTS, Ports);
+    return result;
+}
+
+int TsengMemory(void)
+{
+    if (is_w32)
+        return -1;
+    int base = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
+    outp(base + 4, 0x37);
+    int cfg = inp(base + 5);
+    int mem;
+    switch (cfg & 0x03) {
+    case 1: mem = 256; break;
+    case 2: mem = 512; break;
+    case 3: mem = 1024; break;
+    default: return -1;
+    }
+    if (cfg & 0x80)
+        mem *= 2;
+    return mem;
+}
+
+ProbeDescriptor Tseng_Descriptor = {
+    "Tseng", Probe_Tseng, TsengMemory, Ports, NUMPORTS, 0, 0, 0,
+};
