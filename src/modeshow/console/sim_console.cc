@@ -1,0 +1,501 @@
+// A simulated console: a small model of the Linux VT driver for machines
+// without VTs and for tests.  Descriptors are real (opened on /dev/null),
+// so they are unique and closing them is real; the model keeps per-VT
+// state.  Records are kept in fixed buffers and formatted by hand, so the
+// requests used from signal handlers stay async-signal-safe.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+namespace dpy {
+namespace {
+
+constexpr int kMaxFds = 1024;
+constexpr int kMaxRecords = 8192;
+constexpr int kRecordLen = 96;
+constexpr int kMaxFails = 16;
+
+struct Fail {
+    char req[16];
+    bool any_arg;
+    char arg[48];
+    int err;
+};
+
+struct ErrName {
+    const char *name;
+    int value;
+};
+const ErrName kErrNames[] = {
+    {"EIO", EIO},       {"EINVAL", EINVAL}, {"EPERM", EPERM},   {"ENXIO", ENXIO},
+    {"EBUSY", EBUSY},   {"EINTR", EINTR},   {"ENOENT", ENOENT}, {"EACCES", EACCES},
+    {"ENOTTY", ENOTTY}, {"EBADF", EBADF},   {"EAGAIN", EAGAIN}, {"ENODEV", ENODEV},
+    {"ENOMEM", ENOMEM},
+};
+
+const char *errno_name(int e)
+{
+    for (const ErrName &n : kErrNames)
+        if (n.value == e)
+            return n.name;
+    return "E?";
+}
+
+// Async-signal-safe line builder.
+struct Line {
+    char buf[kRecordLen];
+    int len = 0;
+    Line &s(const char *t)
+    {
+        while (*t && len < kRecordLen - 1)
+            buf[len++] = *t++;
+        buf[len] = 0;
+        return *this;
+    }
+    Line &i(long v)
+    {
+        char tmp[24];
+        int n = 0;
+        bool neg = v < 0;
+        unsigned long u = neg ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            tmp[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u && n < 22);
+        if (neg)
+            tmp[n++] = '-';
+        while (n > 0 && len < kRecordLen - 1)
+            buf[len++] = tmp[--n];
+        buf[len] = 0;
+        return *this;
+    }
+};
+
+void int_text(char *out, long v)
+{
+    Line l;
+    l.i(v);
+    memcpy(out, l.buf, static_cast<size_t>(l.len) + 1);
+}
+
+class Sim final : public SimConsole {
+public:
+    Sim()
+    {
+        for (int &v : fd_vt_)
+            v = -1;
+        const char *env = getenv("DPYTUNE_SIM_CONSOLE");
+        configure(env ? env : "");
+    }
+
+    const char *name() const override { return "sim"; }
+    const char *master_path() const override { return "/dev/tty0"; }
+    void vt_path(char *buf, size_t size, int vt) const override
+    {
+        Line l;
+        l.s("/dev/tty").i(vt);
+        size_t n = static_cast<size_t>(l.len) < size ? static_cast<size_t>(l.len) : size - 1;
+        memcpy(buf, l.buf, n);
+        buf[n] = 0;
+    }
+
+    bool configure(const char *settings) override
+    {
+        for (int fd = 0; fd < kMaxFds; ++fd)
+            if (fd_vt_[fd] >= 0) {
+                ::close(fd);
+                fd_vt_[fd] = -1;
+            }
+        if (log_fd_ >= 0)
+            ::close(log_fd_);
+        log_fd_ = -1;
+        nvts_ = 12;
+        active_ = 1;
+        nfails_ = 0;
+        hang_[0] = 0;
+        nrecords_ = 0;
+        for (int v = 0; v <= kMaxVts; ++v) {
+            busy_[v] = false;
+            kd_[v] = KD_TEXT_MODE;
+            mode_[v] = VtMode{VT_AUTO_MODE, 0, 0, 0, 0};
+            opens_[v] = 0;
+            memset(&tios_[v], 0, sizeof tios_[v]);
+            tios_[v].c_iflag = ICRNL | IXON;
+            tios_[v].c_oflag = OPOST | ONLCR;
+            tios_[v].c_cflag = CS8 | CREAD | B38400;
+            tios_[v].c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+        }
+        bool busy_given = false, ok = true;
+        std::string all = settings ? settings : "";
+        size_t pos = 0;
+        while (pos <= all.size()) {
+            size_t end = all.find(',', pos);
+            if (end == std::string::npos)
+                end = all.size();
+            std::string item = all.substr(pos, end - pos);
+            pos = end + 1;
+            if (item.empty())
+                continue;
+            size_t eq = item.find('=');
+            std::string key = item.substr(0, eq), val = eq == std::string::npos ? "" : item.substr(eq + 1);
+            if (key == "vts") {
+                nvts_ = atoi(val.c_str());
+                if (nvts_ < 1 || nvts_ > kMaxVts) {
+                    nvts_ = 12;
+                    ok = false;
+                }
+            } else if (key == "active") {
+                active_ = atoi(val.c_str());
+            } else if (key == "busy") {
+                busy_given = true;
+                if (val == "all") {
+                    for (int v = 1; v <= kMaxVts; ++v)
+                        busy_[v] = true;
+                } else {
+                    size_t p = 0;
+                    while (p < val.size()) {
+                        size_t e = val.find('+', p);
+                        if (e == std::string::npos)
+                            e = val.size();
+                        int v = atoi(val.substr(p, e - p).c_str());
+                        if (v >= 1 && v <= kMaxVts)
+                            busy_[v] = true;
+                        else
+                            ok = false;
+                        p = e + 1;
+                    }
+                }
+            } else if (key == "fail") {
+                ok = add_fail(val) && ok;
+            } else if (key == "hang") {
+                snprintf_safe(hang_, sizeof hang_, val.c_str());
+            } else if (key == "log") {
+                log_fd_ = ::open(val.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+                if (log_fd_ < 0)
+                    ok = false;
+            } else {
+                ok = false;
+            }
+        }
+        if (active_ < 1 || active_ > nvts_) {
+            active_ = 1;
+            ok = false;
+        }
+        if (!busy_given)
+            busy_[active_] = true;
+        return ok;
+    }
+
+    std::vector<std::string> records() const override
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < nrecords_ && i < kMaxRecords; ++i)
+            out.emplace_back(records_[i]);
+        return out;
+    }
+    void clear_records() override { nrecords_ = 0; }
+    int active_vt() const override { return active_; }
+    int kd_mode(int vt) const override { return valid(vt) ? kd_[vt] : -1; }
+    int vt_mode(int vt) const override { return valid(vt) ? mode_[vt].mode : -1; }
+    int open_count(int vt) const override { return vt >= 0 && vt <= kMaxVts ? opens_[vt] : -1; }
+    int open_descriptors() const override
+    {
+        int n = 0;
+        for (int fd = 0; fd < kMaxFds; ++fd)
+            n += fd_vt_[fd] >= 0;
+        return n;
+    }
+
+    int open(const char *path, int flags) override
+    {
+        Line l;
+        l.s("open ").s(path).s((flags & O_ACCMODE) == O_WRONLY ? " O_WRONLY"
+                               : (flags & O_ACCMODE) == O_RDWR ? " O_RDWR"
+                                                                : " O_RDONLY");
+        int vt = -1;
+        if (strcmp(path, "/dev/tty0") == 0)
+            vt = 0;
+        else if (strncmp(path, "/dev/tty", 8) == 0 && path[8] >= '1' && path[8] <= '9') {
+            char *end;
+            long n = strtol(path + 8, &end, 10);
+            if (*end == 0 && n >= 1 && n <= nvts_)
+                vt = static_cast<int>(n);
+        }
+        if (int e = check("open", path, l))
+            return fail(l, e);
+        if (vt < 0)
+            return fail(l, ENOENT);
+        int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return fail(l, errno);
+        if (fd >= kMaxFds) {
+            ::close(fd);
+            return fail(l, EMFILE);
+        }
+        fd_vt_[fd] = vt;
+        ++opens_[vt];
+        return done(l, fd);
+    }
+
+    int close(int fd) override
+    {
+        Line l;
+        l.s("close ");
+        int vt = vt_of(fd);
+        if (vt < 0)
+            l.s("?");
+        else if (vt == 0)
+            l.s("/dev/tty0");
+        else
+            l.s("/dev/tty").i(vt);
+        if (vt < 0)
+            return fail(l, EBADF);
+        fd_vt_[fd] = -1;
+        --opens_[vt];
+        ::close(fd);
+        if (int e = check("close", nullptr, l))
+            return fail(l, e);
+        return done(l, 0);
+    }
+
+    int get_state(int fd, VtState *state) override
+    {
+        Line l;
+        l.s("VT_GETSTATE");
+        if (int e = precheck(fd, "VT_GETSTATE", nullptr, l))
+            return fail(l, e);
+        state->v_active = static_cast<unsigned short>(active_);
+        state->v_signal = 0;
+        unsigned short mask = 0;
+        for (int v = 1; v <= nvts_ && v < 16; ++v)
+            if (in_use(v))
+                mask = static_cast<unsigned short>(mask | (1u << v));
+        state->v_state = mask;
+        l.s(" = ").i(active_);
+        return done(l, 0);
+    }
+
+    int open_query(int fd, int *vt) override
+    {
+        Line l;
+        l.s("VT_OPENQRY");
+        if (int e = precheck(fd, "VT_OPENQRY", nullptr, l))
+            return fail(l, e);
+        *vt = -1;
+        for (int v = 1; v <= nvts_; ++v)
+            if (!in_use(v)) {
+                *vt = v;
+                break;
+            }
+        l.s(" = ").i(*vt);
+        return done(l, 0);
+    }
+
+    int activate(int fd, int vt) override
+    {
+        Line l;
+        l.s("VT_ACTIVATE ").i(vt);
+        char arg[24];
+        int_text(arg, vt);
+        if (int e = precheck(fd, "VT_ACTIVATE", arg, l))
+            return fail(l, e);
+        if (vt < 1 || vt > nvts_)
+            return fail(l, ENXIO);
+        active_ = vt;
+        return done(l, 0);
+    }
+
+    int wait_active(int fd, int vt) override
+    {
+        Line l;
+        l.s("VT_WAITACTIVE ").i(vt);
+        if (int e = precheck(fd, "VT_WAITACTIVE", nullptr, l))
+            return fail(l, e);
+        int target = vt == 0 ? fd_vt_[fd] : vt;
+        if (target < 1 || target > nvts_)
+            return fail(l, ENXIO);
+        // The driver would block here; nothing in the model can make the
+        // VT active later, so the wait ends as if interrupted.
+        if (target != active_)
+            return fail(l, EINTR);
+        return done(l, 0);
+    }
+
+    int set_mode(int fd, const VtMode *m) override
+    {
+        Line l;
+        l.s("VT_SETMODE ").i(m->mode).s(" ").i(m->waitv).s(" ").i(m->relsig).s(" ").i(m->acqsig).s(" ").i(m->frsig);
+        char arg[24];
+        int_text(arg, m->mode);
+        if (int e = precheck(fd, "VT_SETMODE", arg, l))
+            return fail(l, e);
+        if (m->mode != VT_AUTO_MODE && m->mode != VT_PROCESS_MODE)
+            return fail(l, EINVAL);
+        mode_[target_vt(fd)] = *m;
+        return done(l, 0);
+    }
+
+    int kd_set_mode(int fd, int mode) override
+    {
+        Line l;
+        l.s("KDSETMODE ").i(mode);
+        char arg[24];
+        int_text(arg, mode);
+        if (int e = precheck(fd, "KDSETMODE", arg, l))
+            return fail(l, e);
+        if (mode != KD_TEXT_MODE && mode != KD_GRAPHICS_MODE)
+            return fail(l, EINVAL);
+        kd_[target_vt(fd)] = mode;
+        return done(l, 0);
+    }
+
+    int request_4b0f(int fd, int arg) override
+    {
+        Line l;
+        l.s("0x4B0F ").i(arg);
+        if (int e = precheck(fd, "0x4B0F", nullptr, l))
+            return fail(l, e);
+        return done(l, 0);
+    }
+
+    int get_attr(int fd, struct termios *t) override
+    {
+        Line l;
+        l.s("TCGETA");
+        if (int e = precheck(fd, "TCGETA", nullptr, l))
+            return fail(l, e);
+        *t = tios_[fd_vt_[fd]];
+        return done(l, 0);
+    }
+
+    int set_attr_drain(int fd, const struct termios *t) override
+    {
+        Line l;
+        l.s("TCSETAW");
+        if (int e = precheck(fd, "TCSETAW", nullptr, l))
+            return fail(l, e);
+        tios_[fd_vt_[fd]] = *t;
+        return done(l, 0);
+    }
+
+private:
+    static void snprintf_safe(char *out, size_t size, const char *in)
+    {
+        size_t n = strlen(in);
+        if (n >= size)
+            n = size - 1;
+        memcpy(out, in, n);
+        out[n] = 0;
+    }
+
+    bool add_fail(const std::string &val)
+    {
+        size_t colon = val.rfind(':');
+        if (colon == std::string::npos || nfails_ >= kMaxFails)
+            return false;
+        std::string req = val.substr(0, colon), err = val.substr(colon + 1);
+        Fail &f = fails_[nfails_];
+        size_t slash = req.find('/');
+        f.any_arg = slash == std::string::npos;
+        snprintf_safe(f.arg, sizeof f.arg, f.any_arg ? "" : req.substr(slash + 1).c_str());
+        snprintf_safe(f.req, sizeof f.req, req.substr(0, slash).c_str());
+        f.err = 0;
+        for (const ErrName &n : kErrNames)
+            if (err == n.name)
+                f.err = n.value;
+        if (f.err == 0)
+            f.err = atoi(err.c_str());
+        if (f.err <= 0)
+            return false;
+        ++nfails_;
+        return true;
+    }
+
+    bool valid(int vt) const { return vt >= 1 && vt <= nvts_; }
+    bool in_use(int vt) const { return busy_[vt] || opens_[vt] > 0; }
+    int vt_of(int fd) const { return fd >= 0 && fd < kMaxFds ? fd_vt_[fd] : -1; }
+    // Mode requests on the master device act on the active VT, as in Linux.
+    int target_vt(int fd) const { return fd_vt_[fd] == 0 ? active_ : fd_vt_[fd]; }
+
+    // The chosen failure of this request, or 0; a hang waits for a signal.
+    int check(const char *req, const char *arg, Line &)
+    {
+        if (strcmp(hang_, req) == 0) {
+            sigset_t none;
+            sigemptyset(&none);
+            sigsuspend(&none);
+            return EINTR;
+        }
+        for (int i = 0; i < nfails_; ++i)
+            if (strcmp(fails_[i].req, req) == 0 &&
+                (fails_[i].any_arg || (arg && strcmp(fails_[i].arg, arg) == 0)))
+                return fails_[i].err;
+        return 0;
+    }
+
+    int precheck(int fd, const char *req, const char *arg, Line &l)
+    {
+        if (vt_of(fd) < 0)
+            return EBADF;
+        return check(req, arg, l);
+    }
+
+    void record(Line &l)
+    {
+        if (nrecords_ < kMaxRecords) {
+            memcpy(records_[nrecords_], l.buf, static_cast<size_t>(l.len) + 1);
+            ++nrecords_;
+        }
+        if (log_fd_ >= 0) {
+            l.buf[l.len] = '\n';
+            ssize_t r = ::write(log_fd_, l.buf, static_cast<size_t>(l.len) + 1);
+            (void)r;
+            l.buf[l.len] = 0;
+        }
+    }
+
+    int fail(Line &l, int e)
+    {
+        l.s(" -> ").s(errno_name(e));
+        record(l);
+        errno = e;
+        return -1;
+    }
+    int done(Line &l, int result)
+    {
+        record(l);
+        return result;
+    }
+
+    int nvts_ = 12, active_ = 1;
+    bool busy_[kMaxVts + 1];
+    int kd_[kMaxVts + 1];
+    VtMode mode_[kMaxVts + 1];
+    int opens_[kMaxVts + 1];
+    struct termios tios_[kMaxVts + 1];
+    int fd_vt_[kMaxFds] = {};
+    Fail fails_[kMaxFails];
+    int nfails_ = 0;
+    char hang_[16] = {};
+    int log_fd_ = -1;
+    char records_[kMaxRecords][kRecordLen];
+    int nrecords_ = 0;
+};
+
+} // namespace
+
+SimConsole &sim_console()
+{
+    static Sim *sim = new Sim; // lives for the run; signal handlers may use it at exit
+    return *sim;
+}
+
+} // namespace dpy

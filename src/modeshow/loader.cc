@@ -1,0 +1,50 @@
+// Loading the display module named by the configuration.
+#include <dlfcn.h>
+#include <stdio.h>
+
+#include "mode_test.h"
+
+void *handle = nullptr;
+int dl_flag = 0;
+SIFlags *pflags = nullptr;
+SIFunctions *HWroutines = nullptr;
+
+int LoadDisplayLibrary(char *name, DM_InitFunc *entry)
+{
+    handle = dlopen(name, RTLD_NOW);
+    if (!handle) {
+        ErrorF("dlopen <%s> failed\nReason: %s\n", name, dlerror());
+        closevt();
+        is_open = 0;
+        return 0;
+    }
+    dl_flag = 1;
+
+    dlerror();
+    void *sym = dlsym(handle, "DM_InitFunction");
+    if (!sym) {
+        const char *why = dlerror();
+        ErrorF("dlsym DisplayFuncs/DM_InitFunction in <%s> failed\nReason: %s\n", name,
+               why ? why : "");
+        dlclose(handle);
+        handle = nullptr;
+        dl_flag = 0;
+        return 0;
+    }
+    *entry = reinterpret_cast<DM_InitFunc>(sym);
+    return 1;
+}
+
+int UnloadDisplayLibrary(void)
+{
+    if (!handle || dl_flag != 1)
+        return 0;
+    if (dlclose(handle) != 0) {
+        const char *why = dlerror();
+        fprintf(stderr, "dlclose failed, reason: %s\n", why ? why : "");
+        return -1;
+    }
+    handle = nullptr;
+    dl_flag = 0;
+    return 0;
+}

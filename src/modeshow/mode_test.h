@@ -1,0 +1,84 @@
+// Inside the mode test: the terminal, the module loader, the drawing
+// primitives, the test pattern and the demos, and their globals.
+#ifndef DPY_MODE_TEST_H
+#define DPY_MODE_TEST_H
+
+#include <stdint.h>
+
+#include "dm_interface.h"
+#include "modeshow.h"
+
+// ---- virtual terminal and signals ----
+extern int condev;    // descriptor of the open test VT, -1 when none
+extern int vtnum;     // the free VT openvt found
+extern int old_vtnum; // the VT active before the test
+extern int is_open;   // 1 while the test VT is open
+
+int openvt(void);
+int closevt(void);
+[[noreturn]] void cleanexit(int status);
+void alarmHandler(int sig);
+void intHandler(int sig);
+void Error(const char *text);
+int ErrorF(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- module loader ----
+extern void *handle;
+extern int dl_flag;
+extern SIFlags *pflags;
+extern SIFunctions *HWroutines;
+
+int LoadDisplayLibrary(char *name, DM_InitFunc *entry);
+int UnloadDisplayLibrary(void);
+
+// ---- drawing primitives and colours ----
+extern int32_t screenWidth, screenHeight, depth, colors;
+extern int32_t blackPixel, whitePixel, redPixel, greenPixel, bluePixel;
+extern int32_t steps, delta;
+extern int32_t is_getcolormap_avail;
+
+void screenInit(void);
+void init_graphics(void);
+void look_up_basic_colors(SIColor *entries, int count);
+int is_basic_color(uint16_t v);
+void set_fg(int32_t pixel);
+void fill_rect(int x1, int y1, int x2, int y2);
+void draw_line(int x1, int y1, int x2, int y2);
+void load_color(int32_t pixel, int red, int green, int blue);
+// The raster operation of the current state (3 copy, 6 exclusive or).
+void set_rop(int32_t rop);
+
+// ---- test pattern, banner and demos ----
+extern const char glyph_map[17];
+extern SIBitmap bmap;
+
+void test_pattern(void);
+void display_resoln(void);
+void BitBltDemo(int W, int H, int n);
+void LinesDemo(int W, int H, int n);
+void ScrollDemo(int W, int H, int m);
+
+// ---- watchdog over calls into the module ----
+// Each call into the display module is timed on its own; one that has not
+// returned after 10 seconds restores the console and ends the program.
+void watchdog_start(void);
+void watchdog_stop(void);
+extern volatile int watchdog_in_call;
+extern volatile unsigned watchdog_seq;
+struct ModuleCall {
+    ModuleCall()
+    {
+        watchdog_seq = watchdog_seq + 1;
+        watchdog_in_call = 1;
+    }
+    ~ModuleCall() { watchdog_in_call = 0; }
+};
+
+// Restores text mode and automatic switching from a signal handler.
+void restore_console_async(void);
+
+// Seconds spent drawing by the last complete test (initialisation of the
+// module up to the hold), for the benchmark.
+extern double modeshow_last_draw_seconds;
+
+#endif

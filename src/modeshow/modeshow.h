@@ -1,0 +1,24 @@
+/* The mode test: tries a configuration file on a free virtual terminal
+ * through the display module it names. */
+#ifndef DPY_MODESHOW_H
+#define DPY_MODESHOW_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 1 after a complete test; 0 when the terminal or the file could not be
+ * opened or the module's initialisation failed; -1 when the file holds no
+ * complete screen block or the module could not be loaded.  Some failures
+ * end the program (see the messages). */
+int testmode(char *configfile);
+
+/* Seconds the finished picture is held before the terminal is given back
+ * (5 unless changed). */
+extern int modeshow_hold_seconds;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,160 @@
+// The test run: terminal, configuration, module, drawing, hold, and back.
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "mode_test.h"
+#include "vconfig.h"
+
+int modeshow_hold_seconds = 5;
+double modeshow_last_draw_seconds = 0;
+
+namespace {
+
+void close_terminal()
+{
+    closevt();
+    is_open = 0;
+}
+
+// The demo count: the leading decimal digits of the value, 0 when unset or
+// below 1.
+int demo_count(const char *value)
+{
+    if (!value)
+        return 0;
+    errno = 0;
+    long n = strtol(value, nullptr, 10);
+    if (n < 1)
+        return 0;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+void hold(int seconds)
+{
+    struct timespec left = {seconds, 0};
+    while (seconds > 0 && nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+double now()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+int testmode(char *configfile)
+{
+    const char *demo = getenv("MODESHOW_DEMO");
+
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = alarmHandler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);
+
+    if (openvt() == -1)
+        return 0;
+
+    FILE *f = fopen(configfile, "r");
+    if (!f) {
+        printf("There is no current Quorconfig file.\n");
+        fflush(stdout);
+        close_terminal();
+        return 0;
+    }
+    int blocks = r_configfile(f, pSIScreen, 0);
+    fclose(f);
+    if (blocks == 0) {
+        printf("Cannot read config file: %s\n", configfile);
+        fflush(stdout);
+        close_terminal();
+        return -1;
+    }
+
+    ScreenConfig *cfg = pSIScreen->config;
+    if (!cfg->vendor_lib || !cfg->vendor_lib[0]) {
+        ErrorF("\nInvalid vendor_lib specified.\n");
+        close_terminal();
+        cleanexit(-1);
+    }
+    if (strchr(cfg->vendor_lib, '/')) {
+        ErrorF("\nInvalid vendor_lib <%s> specified.\n", cfg->vendor_lib);
+        ErrorF("Paths other than LD_RUN_PATH and LD_LIBRARY_PATH\n");
+        ErrorF("are not allowed.\n\n");
+        close_terminal();
+        cleanexit(-1);
+    }
+
+    pflags = static_cast<SIFlags *>(pSIScreen->flags);
+    DM_InitFunc entry = nullptr;
+    if (!LoadDisplayLibrary(cfg->vendor_lib, &entry)) {
+        printf("Cannot dlopen library: %s\n", cfg->vendor_lib);
+        fflush(stdout);
+        close_terminal();
+        return -1;
+    }
+
+    HWroutines = static_cast<SIFunctions *>(pSIScreen->funcs);
+    cfg->vendor_string = nullptr;
+    pflags->module_version = 0;
+    pflags->si_version = SI_VERSION;
+
+    watchdog_start();
+    double started = now();
+    int ok;
+    {
+        ModuleCall call;
+        ok = entry(condev, pSIScreen);
+    }
+    if (!ok) {
+        printf("Error detected at display initialization time.\n");
+        int version = pflags->module_version;
+        unsigned shown = static_cast<uint16_t>(pflags->module_version);
+        const char *cls = cfg->c_class ? cfg->c_class : "";
+        if (version > 0x100) {
+            printf("Screen %d :\n    Display Class: %s\n", cfg->screen_number, cls);
+            printf("    Vendor Library: %s\n", cfg->vendor_lib);
+            printf("    Vendor String: %s\n", cfg->vendor_string ? cfg->vendor_string : "");
+            printf("     Display Module SI version: %x\n", shown);
+        } else {
+            printf("Display Class: %s\n, SI version: %x\n", cls, shown);
+        }
+        fflush(stdout);
+        close_terminal();
+        watchdog_stop();
+        UnloadDisplayLibrary();
+        return 0;
+    }
+
+    screenInit();
+    init_graphics();
+
+    set_fg(whitePixel);
+    fill_rect(0, 0, screenWidth, screenHeight);
+    set_fg(blackPixel);
+    fill_rect(10, 10, screenWidth - 10, screenHeight - 10);
+
+    test_pattern();
+
+    int n = demo_count(demo);
+    BitBltDemo(screenWidth, screenHeight, n);
+    display_resoln();
+    LinesDemo(screenWidth, screenHeight, n);
+    ScrollDemo(screenWidth, screenHeight, n / 16);
+    modeshow_last_draw_seconds = now() - started;
+
+    hold(modeshow_hold_seconds);
+
+    close_terminal();
+    watchdog_stop();
+    UnloadDisplayLibrary();
+    return 1;
+}

@@ -1,0 +1,206 @@
+// Drawing into a frame buffer in memory, shared by the display modules:
+// rectangles, lines, overlapping copies and 1-bit bitmaps with the X
+// raster operations, a plane mask and one clip rectangle per primitive.
+#ifndef DPY_RASTER_H
+#define DPY_RASTER_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "dm_interface.h"
+
+namespace raster {
+
+// The graphics state a module keeps (set_state/select_state).
+struct State {
+    uint32_t planemask = ~0u;
+    int rop = SI_GX_COPY;
+    uint32_t fg = 1;
+    uint32_t bg = 0;
+};
+
+// A clip rectangle, inclusive corners.
+struct Clip {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+
+inline uint32_t apply_rop(int rop, uint32_t s, uint32_t d)
+{
+    switch (rop & 15) {
+    case 0: return 0;
+    case 1: return s & d;
+    case 2: return s & ~d;
+    case 3: return s;
+    case 4: return ~s & d;
+    case 5: return d;
+    case 6: return s ^ d;
+    case 7: return s | d;
+    case 8: return ~(s | d);
+    case 9: return ~(s ^ d);
+    case 10: return ~d;
+    case 11: return s | ~d;
+    case 12: return ~s;
+    case 13: return ~s | d;
+    case 14: return ~(s & d);
+    default: return ~0u;
+    }
+}
+
+// A frame buffer of pixels of type P (8, 16 or 32 bits), stride in pixels.
+template <typename P> class Surface {
+public:
+    Surface() = default;
+    Surface(P *base, int width, int height, int stride, int depth)
+        : base_(base), w_(width), h_(height), stride_(stride),
+          mask_(depth >= 32 ? ~0u : (1u << depth) - 1)
+    {
+    }
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+    uint32_t depth_mask() const { return mask_; }
+    P *row(int y) const { return base_ + static_cast<ptrdiff_t>(y) * stride_; }
+    uint32_t get(int x, int y) const { return row(y)[x]; }
+
+    // The screen itself as a clip.
+    Clip screen() const { return Clip{0, 0, w_ - 1, h_ - 1}; }
+    Clip clamp(const Clip &c) const
+    {
+        return Clip{std::max(c.x1, 0), std::max(c.y1, 0), std::min(c.x2, w_ - 1),
+                    std::min(c.y2, h_ - 1)};
+    }
+
+    void fill(int x, int y, int w, int h, const State &st, const Clip &clip)
+    {
+        Clip c = clamp(clip);
+        int xa = std::max(x, c.x1), ya = std::max(y, c.y1);
+        int xb = std::min(x + w - 1, c.x2), yb = std::min(y + h - 1, c.y2);
+        if (xa > xb || ya > yb)
+            return;
+        const uint32_t pm = st.planemask & mask_;
+        const uint32_t fg = st.fg & mask_;
+        if (pm == mask_ && st.rop == SI_GX_COPY) {
+            for (int yy = ya; yy <= yb; ++yy)
+                std::fill(row(yy) + xa, row(yy) + xb + 1, static_cast<P>(fg));
+            return;
+        }
+        if (pm == mask_ && st.rop == SI_GX_XOR) {
+            for (int yy = ya; yy <= yb; ++yy)
+                for (P *p = row(yy) + xa, *e = row(yy) + xb + 1; p < e; ++p)
+                    *p = static_cast<P>(*p ^ fg);
+            return;
+        }
+        for (int yy = ya; yy <= yb; ++yy)
+            for (P *p = row(yy) + xa, *e = row(yy) + xb + 1; p < e; ++p)
+                *p = combine(st.rop, pm, fg, *p);
+    }
+
+    // A zero-width line with both end points drawn.
+    void line(int x1, int y1, int x2, int y2, const State &st, const Clip &clip)
+    {
+        Clip c = clamp(clip);
+        const uint32_t pm = st.planemask & mask_;
+        const uint32_t fg = st.fg & mask_;
+        int dx = x2 > x1 ? x2 - x1 : x1 - x2, sx = x1 < x2 ? 1 : -1;
+        int dy = y2 > y1 ? y1 - y2 : y2 - y1, sy = y1 < y2 ? 1 : -1;
+        int err = dx + dy;
+        int x = x1, y = y1;
+        for (;;) {
+            if (x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2) {
+                P *p = row(y) + x;
+                *p = combine(st.rop, pm, fg, *p);
+            }
+            if (x == x2 && y == y2)
+                break;
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+
+    // Copies a w x h block; source and destination may overlap.  Pixels
+    // whose source lies off the screen are left alone.
+    void copy(int sx, int sy, int dx, int dy, int w, int h, const State &st, const Clip &clip)
+    {
+        Clip c = clamp(clip);
+        // Clip the destination, then the source to the screen.
+        int x0 = std::max({dx, c.x1, dx + (0 - sx)});
+        int y0 = std::max({dy, c.y1, dy + (0 - sy)});
+        int x1 = std::min({dx + w - 1, c.x2, dx + (w_ - 1 - sx)});
+        int y1 = std::min({dy + h - 1, c.y2, dy + (h_ - 1 - sy)});
+        if (x0 > x1 || y0 > y1)
+            return;
+        const int n = x1 - x0 + 1;
+        const int ox = sx - dx, oy = sy - dy;
+        const uint32_t pm = st.planemask & mask_;
+        const bool plain = pm == mask_ && st.rop == SI_GX_COPY;
+        if (!plain)
+            tmp_.resize(static_cast<size_t>(n));
+        const bool up = oy < 0; // source above: walk from the bottom
+        for (int i = 0; i <= y1 - y0; ++i) {
+            int y = up ? y1 - i : y0 + i;
+            P *d = row(y) + x0;
+            const P *s = row(y + oy) + x0 + ox;
+            if (plain) {
+                memmove(d, s, static_cast<size_t>(n) * sizeof(P));
+            } else {
+                std::copy(s, s + n, tmp_.begin());
+                for (int k = 0; k < n; ++k)
+                    d[k] = combine(st.rop, pm, tmp_[static_cast<size_t>(k)], d[k]);
+            }
+        }
+    }
+
+    // A 1-bit bitmap: set bits in the foreground, clear ones in the
+    // background when opaque.
+    void bitmap(const SIBitmap *bm, int sx, int sy, int dx, int dy, int w, int h, bool opaque,
+                const State &st, const Clip &clip)
+    {
+        if (!bm || !bm->bptr || bm->bwidth <= 0 || bm->bheight <= 0)
+            return;
+        Clip c = clamp(clip);
+        const uint32_t pm = st.planemask & mask_;
+        const int stride = (bm->bwidth + 31) / 32 * 4;
+        for (int j = 0; j < h; ++j) {
+            int by = sy + j, y = dy + j;
+            if (by < 0 || by >= bm->bheight || y < c.y1 || y > c.y2)
+                continue;
+            const unsigned char *bits = bm->bptr + static_cast<ptrdiff_t>(by) * stride;
+            for (int i = 0; i < w; ++i) {
+                int bx = sx + i, x = dx + i;
+                if (bx < 0 || bx >= bm->bwidth || x < c.x1 || x > c.x2)
+                    continue;
+                bool on = bits[bx / 8] >> (bx % 8) & 1;
+                if (!on && !opaque)
+                    continue;
+                P *p = row(y) + x;
+                *p = combine(st.rop, pm, (on ? st.fg : st.bg) & mask_, *p);
+            }
+        }
+    }
+
+private:
+    P combine(int rop, uint32_t pm, uint32_t src, P dst) const
+    {
+        uint32_t r = apply_rop(rop, src, dst);
+        return static_cast<P>(((dst & ~pm) | (r & pm)) & mask_);
+    }
+
+    P *base_ = nullptr;
+    int w_ = 0, h_ = 0, stride_ = 0;
+    uint32_t mask_ = 0;
+    std::vector<P> tmp_;
+};
+
+} // namespace raster
+
+#endif

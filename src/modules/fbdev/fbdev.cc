@@ -1,0 +1,360 @@
+/*
+ * libdpyfb.so: a display module that draws on the real screen through the
+ * Linux frame buffer device.
+ *
+ * It asks the frame buffer for the configured resolution and depth
+ * (display_size, fb_depth); when the device cannot show them, initialisation
+ * fails and the reason is in the vendor string.  The previous video mode is
+ * put back at end_screen.
+ *
+ * Settings (info2vendorlib, comma-separated key=value pairs, all optional):
+ *   fb=PATH       the frame buffer device (default "/dev/fb0")
+ *   version=N     module_version to report (default 0x101)
+ * Pixels of 8, 16 and 32 bits are drawn; packed 24-bit frame buffers are
+ * refused.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/fb.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dm_interface.h"
+#include "raster.h"
+
+namespace {
+
+struct Module {
+    std::string path = "/dev/fb0";
+    int version = 0x101;
+    int fd = -1;
+    void *mem = MAP_FAILED;
+    size_t mem_len = 0;
+    bool live = false;
+    bool restore_var = false;
+    fb_var_screeninfo saved_var{};
+    fb_var_screeninfo var{};
+    fb_fix_screeninfo fix{};
+    int bpp = 8;
+    SIVisual visual{};
+    raster::Surface<uint8_t> s8;
+    raster::Surface<uint16_t> s16;
+    raster::Surface<uint32_t> s32;
+    raster::State states[4];
+    raster::State cur;
+    raster::Clip clip{0, 0, -1, -1};
+    std::string vendor_string;
+
+    template <typename F> void with_surface(F f)
+    {
+        if (bpp == 8)
+            f(s8);
+        else if (bpp == 16)
+            f(s16);
+        else
+            f(s32);
+    }
+};
+
+Module M;
+
+void release()
+{
+    if (M.mem != MAP_FAILED)
+        munmap(M.mem, M.mem_len);
+    M.mem = MAP_FAILED;
+    if (M.fd >= 0) {
+        if (M.restore_var)
+            ioctl(M.fd, FBIOPUT_VSCREENINFO, &M.saved_var);
+        close(M.fd);
+    }
+    M.fd = -1;
+    M.restore_var = false;
+    M.live = false;
+}
+
+SIBool fb_end_screen(void)
+{
+    release();
+    return SI_SUCCEED;
+}
+
+SIBool fb_set_state(int32_t index, uint32_t mask, SIAttrs *a)
+{
+    if (index < 0 || index > 3 || !a)
+        return SI_FAIL;
+    raster::State &s = M.states[index];
+    if (mask & (1u << SI_ATTR_PLANEMASK))
+        s.planemask = static_cast<uint32_t>(a->attr[SI_ATTR_PLANEMASK]);
+    if (mask & (1u << SI_ATTR_MODE))
+        s.rop = a->attr[SI_ATTR_MODE] & 15;
+    if (mask & (1u << SI_ATTR_FG))
+        s.fg = static_cast<uint32_t>(a->attr[SI_ATTR_FG]);
+    if (mask & (1u << SI_ATTR_BG))
+        s.bg = static_cast<uint32_t>(a->attr[SI_ATTR_BG]);
+    return SI_SUCCEED;
+}
+
+SIBool fb_select_state(int32_t index)
+{
+    if (index < 0 || index > 3)
+        return SI_FAIL;
+    M.cur = M.states[index];
+    return SI_SUCCEED;
+}
+
+bool has_cmap()
+{
+    return M.fix.visual == FB_VISUAL_PSEUDOCOLOR || M.fix.visual == FB_VISUAL_DIRECTCOLOR;
+}
+
+SIBool fb_set_colormap(int32_t, int32_t, SIColor *e, int32_t count)
+{
+    if (!M.live)
+        return SI_FAIL;
+    if (!has_cmap())
+        return M.fix.visual == FB_VISUAL_TRUECOLOR ? SI_SUCCEED : SI_FAIL;
+    for (int i = 0; i < count; ++i) {
+        if (e[i].pixel < 0 || e[i].pixel > 255)
+            continue;
+        __u16 r = e[i].red, g = e[i].green, b = e[i].blue;
+        int sel = e[i].flags ? e[i].flags : 7;
+        if (M.fix.visual == FB_VISUAL_DIRECTCOLOR && sel != 7) {
+            // One component of a DirectColor map: keep the other two.
+            __u16 orr = 0, og = 0, ob = 0;
+            fb_cmap old{static_cast<__u32>(e[i].pixel), 1, &orr, &og, &ob, nullptr};
+            if (ioctl(M.fd, FBIOGETCMAP, &old) == 0) {
+                if (!(sel & SI_COLOR_RED)) r = orr;
+                if (!(sel & SI_COLOR_GREEN)) g = og;
+                if (!(sel & SI_COLOR_BLUE)) b = ob;
+            }
+        }
+        fb_cmap one{static_cast<__u32>(e[i].pixel), 1, &r, &g, &b, nullptr};
+        if (ioctl(M.fd, FBIOPUTCMAP, &one) != 0)
+            return SI_FAIL;
+    }
+    return SI_SUCCEED;
+}
+
+SIBool fb_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
+{
+    if (!M.live || !has_cmap())
+        return SI_FAIL;
+    for (int i = 0; i < count; ++i) {
+        __u16 r = 0, g = 0, b = 0;
+        fb_cmap one{static_cast<__u32>(e[i].pixel), 1, &r, &g, &b, nullptr};
+        if (ioctl(M.fd, FBIOGETCMAP, &one) != 0)
+            return SI_FAIL;
+        e[i].red = r;
+        e[i].green = g;
+        e[i].blue = b;
+    }
+    return SI_SUCCEED;
+}
+
+SIBool fb_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
+{
+    if (!M.live)
+        return SI_FAIL;
+    for (int i = 0; i < count; ++i)
+        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.cur, M.clip); });
+    return SI_SUCCEED;
+}
+
+SIBool fb_draw_polyline(int32_t xorg, int32_t yorg, int32_t count, SIPoint *p, int32_t, int32_t mode)
+{
+    if (!M.live)
+        return SI_FAIL;
+    int px = 0, py = 0;
+    for (int i = 0; i < count; ++i) {
+        int x = p[i].x + (mode == 2 && i > 0 ? px : 0), y = p[i].y + (mode == 2 && i > 0 ? py : 0);
+        if (i > 0)
+            M.with_surface([&](auto &s) { s.line(px + xorg, py + yorg, x + xorg, y + yorg, M.cur, M.clip); });
+        px = x;
+        py = y;
+    }
+    return SI_SUCCEED;
+}
+
+SIBool fb_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h)
+{
+    if (!M.live)
+        return SI_FAIL;
+    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.cur, M.clip); });
+    return SI_SUCCEED;
+}
+
+SIBool fb_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
+                      int32_t h, int32_t opaque, int32_t)
+{
+    if (!M.live)
+        return SI_FAIL;
+    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.cur, M.clip); });
+    return SI_SUCCEED;
+}
+
+SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
+{
+    release();
+    M.vendor_string = "dpyfb: " + why;
+    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
+    flags->module_version = static_cast<int16_t>(M.version);
+    return SI_FAIL;
+}
+
+std::string parse_settings(const char *text)
+{
+    std::string all = text ? text : "";
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find(',', pos);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string item = all.substr(pos, end - pos);
+        pos = end + 1;
+        if (item.empty())
+            continue;
+        size_t eq = item.find('=');
+        std::string key = item.substr(0, eq), val = eq == std::string::npos ? "" : item.substr(eq + 1);
+        if (key == "fb" && !val.empty()) {
+            M.path = val;
+        } else if (key == "version") {
+            char *e;
+            long n = strtol(val.c_str(), &e, 0);
+            if (val.empty() || *e || n < 0 || n > 0x7fff)
+                return "bad version " + val;
+            M.version = static_cast<int>(n);
+        } else if (key == "png" || key == "visual" || key == "depth") {
+            // settings of the software module; a board may name both
+        } else {
+            return "unknown setting " + key;
+        }
+    }
+    return "";
+}
+
+int mask_of(const fb_bitfield &f)
+{
+    return f.length ? static_cast<int>(((1u << f.length) - 1) << f.offset) : 0;
+}
+
+} // namespace
+
+extern "C" int DM_InitFunction(int, SIScreen *screen)
+{
+    if (!screen || !screen->config || !screen->flags || !screen->funcs)
+        return SI_FAIL;
+    ScreenConfig *cfg = screen->config;
+    SIFlags *flags = static_cast<SIFlags *>(screen->flags);
+    SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
+
+    release();
+    M = Module();
+    std::string bad = parse_settings(cfg->info2vendorlib);
+    if (!bad.empty())
+        return fail_init(cfg, flags, bad);
+
+    const int want_w = cfg->display_width, want_h = cfg->display_height, want_d = cfg->fb_depth;
+    M.fd = open(M.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (M.fd < 0)
+        return fail_init(cfg, flags, "cannot open " + M.path + ": " + strerror(errno));
+    if (ioctl(M.fd, FBIOGET_VSCREENINFO, &M.saved_var) != 0)
+        return fail_init(cfg, flags, "FBIOGET_VSCREENINFO on " + M.path + ": " + strerror(errno));
+
+    M.var = M.saved_var;
+    int bpp = want_d == 15 ? 16 : want_d == 24 ? 32 : want_d;
+    if (static_cast<int>(M.var.xres) != want_w || static_cast<int>(M.var.yres) != want_h ||
+        static_cast<int>(M.var.bits_per_pixel) != bpp) {
+        fb_var_screeninfo v = M.var;
+        v.xres = static_cast<__u32>(want_w);
+        v.yres = static_cast<__u32>(want_h);
+        v.xres_virtual = v.xres;
+        v.yres_virtual = v.yres;
+        v.xoffset = v.yoffset = 0;
+        v.bits_per_pixel = static_cast<__u32>(bpp);
+        v.activate = FB_ACTIVATE_NOW;
+        if (ioctl(M.fd, FBIOPUT_VSCREENINFO, &v) == 0)
+            M.restore_var = true;
+        ioctl(M.fd, FBIOGET_VSCREENINFO, &M.var);
+    }
+    if (static_cast<int>(M.var.xres) != want_w || static_cast<int>(M.var.yres) != want_h ||
+        static_cast<int>(M.var.bits_per_pixel) != bpp)
+        return fail_init(cfg, flags,
+                         M.path + " cannot show " + std::to_string(want_w) + "x" + std::to_string(want_h) + "x" +
+                             std::to_string(want_d) + " (it shows " + std::to_string(M.var.xres) + "x" +
+                             std::to_string(M.var.yres) + "x" + std::to_string(M.var.bits_per_pixel) + ")");
+    if (bpp != 8 && bpp != 16 && bpp != 32)
+        return fail_init(cfg, flags, "unsupported pixel size " + std::to_string(bpp));
+    if (ioctl(M.fd, FBIOGET_FSCREENINFO, &M.fix) != 0)
+        return fail_init(cfg, flags, std::string("FBIOGET_FSCREENINFO: ") + strerror(errno));
+    if (M.fix.type != FB_TYPE_PACKED_PIXELS)
+        return fail_init(cfg, flags, "not a packed-pixel frame buffer");
+
+    M.bpp = bpp;
+    M.mem_len = static_cast<size_t>(M.fix.smem_len);
+    size_t need = static_cast<size_t>(M.fix.line_length) * M.var.yres;
+    if (need == 0 || need > M.mem_len || M.fix.line_length % (static_cast<unsigned>(bpp) / 8))
+        return fail_init(cfg, flags, "frame buffer memory too small");
+    M.mem = mmap(nullptr, M.mem_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, 0);
+    if (M.mem == MAP_FAILED)
+        return fail_init(cfg, flags, std::string("mmap: ") + strerror(errno));
+
+    M.visual = SIVisual{};
+    switch (M.fix.visual) {
+    case FB_VISUAL_TRUECOLOR: M.visual.c_class = SI_TrueColor; break;
+    case FB_VISUAL_DIRECTCOLOR: M.visual.c_class = SI_DirectColor; break;
+    case FB_VISUAL_PSEUDOCOLOR: M.visual.c_class = SI_PseudoColor; break;
+    case FB_VISUAL_STATIC_PSEUDOCOLOR: M.visual.c_class = SI_StaticColor; break;
+    default: return fail_init(cfg, flags, "unsupported frame buffer visual");
+    }
+    M.visual.depth = want_d;
+    M.visual.cmap_count = 1;
+    M.visual.red_mask = mask_of(M.var.red);
+    M.visual.green_mask = mask_of(M.var.green);
+    M.visual.blue_mask = mask_of(M.var.blue);
+    M.visual.red_shift = static_cast<int32_t>(M.var.red.offset);
+    M.visual.green_shift = static_cast<int32_t>(M.var.green.offset);
+    M.visual.blue_shift = static_cast<int32_t>(M.var.blue.offset);
+
+    const int stride = static_cast<int>(M.fix.line_length) / (bpp / 8);
+    const int dmask_depth = want_d == 24 ? 24 : bpp == 32 ? 32 : want_d;
+    if (bpp == 8)
+        M.s8 = raster::Surface<uint8_t>(static_cast<uint8_t *>(M.mem), want_w, want_h, stride, 8);
+    else if (bpp == 16)
+        M.s16 = raster::Surface<uint16_t>(static_cast<uint16_t *>(M.mem), want_w, want_h, stride, want_d);
+    else
+        M.s32 = raster::Surface<uint32_t>(static_cast<uint32_t *>(M.mem), want_w, want_h, stride, dmask_depth);
+    M.clip = raster::Clip{0, 0, want_w - 1, want_h - 1};
+    M.live = true;
+
+    flags->module_version = static_cast<int16_t>(M.version);
+    flags->width = want_w;
+    flags->height = want_h;
+    flags->bitmap_caps = 1;
+    flags->fill_caps = SI_FILL_RECT_CAPS;
+    flags->line_caps = SI_LINE_CAPS;
+    flags->copy_caps = 1;
+    flags->text_caps = 0;
+    flags->visual = &M.visual;
+
+    memset(funcs, 0, sizeof *funcs);
+    funcs->end_screen = fb_end_screen;
+    funcs->set_state = fb_set_state;
+    funcs->select_state = fb_select_state;
+    funcs->set_colormap = fb_set_colormap;
+    funcs->get_colormap = fb_get_colormap;
+    funcs->copy_area = fb_copy_area;
+    funcs->draw_bitmap = fb_draw_bitmap;
+    funcs->fill_rects = reinterpret_cast<SIGenericFunc>(fb_fill_rects);
+    funcs->draw_polyline = reinterpret_cast<SIGenericFunc>(fb_draw_polyline);
+
+    M.vendor_string = "dpyfb " + M.path + " " + std::string(M.fix.id, strnlen(M.fix.id, sizeof M.fix.id));
+    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
+    return SI_SUCCEED;
+}

@@ -1,0 +1,765 @@
+/*
+ * libdpysoft.so: a display module that draws into a frame buffer in memory
+ * and writes the finished frame as a PNG file at end_screen.
+ *
+ * Settings come from the configuration's info2vendorlib text as
+ * comma-separated key=value pairs without blanks, for example
+ *   "png=/tmp/dpysoft.png,visual=PseudoColor,depth=8,version=1,caps=all"
+ * Keys (all optional):
+ *   png=PATH        where end_screen writes the picture; "none" writes
+ *                   nothing; default "/tmp/dpysoft-<pid>.png".  The file is
+ *                   replaced atomically (written beside it, then renamed).
+ *   visual=NAME     StaticGray, GrayScale, StaticColor, PseudoColor,
+ *                   TrueColor or DirectColor (or the class number);
+ *                   default: the configuration's visual.
+ *   depth=N         bits per pixel; default: the configuration's fb_depth.
+ *                   TrueColor and DirectColor take 4, 8, 15, 16, 24 or 32;
+ *                   the colour-map classes 1 to 32.
+ *   version=N       module_version to report (C notation, 0x101 default);
+ *                   0 makes an old module with the older argument layouts.
+ *   caps=LIST       capabilities offered: "all" (default), "none", or names
+ *                   joined by '+': fill, line, bitmap, copy, clip.  clip
+ *                   asks for set_clip (bit 19 of the capability words).
+ *   getcmap=0|1     whether get_colormap works (default 1).
+ *   initfail=0|1    make initialisation fail (default 0), after filling in
+ *                   module_version and the vendor string.
+ *   trace=PATH      append one line per call to PATH.
+ *   stall=CALL      never return from CALL: init, state, colormap, fill,
+ *                   line, copy, bitmap or end (a wedged board).
+ *   crash=SIG       raise SIGSEGV, SIGBUS, SIGFPE or SIGABRT (segv, bus,
+ *                   fpe, abort) in the first fill_rects call.
+ * A bad setting makes initialisation fail with the reason in the vendor
+ * string.
+ *
+ * The picture: colour-map visuals of depth 8 or less are written as a
+ * palette PNG whose indices are the pixel values; everything else as 8-bit
+ * RGB.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dm_interface.h"
+#include "raster.h"
+
+namespace {
+
+enum Cap { CAP_FILL = 1, CAP_LINE = 2, CAP_BITMAP = 4, CAP_COPY = 8, CAP_CLIP = 16 };
+enum ClipKind { CLIP_BITMAP, CLIP_FILL, CLIP_LINE, CLIP_COPY, CLIP_TEXT, NCLIPS };
+
+struct Rgb {
+    uint16_t r = 0, g = 0, b = 0;
+};
+
+struct Module {
+    // settings
+    std::string png;
+    int vclass = SI_PseudoColor;
+    int depth = 8;
+    int version = 0x101;
+    int caps = CAP_FILL | CAP_LINE | CAP_BITMAP | CAP_COPY | CAP_CLIP;
+    bool getcmap = true;
+    bool initfail = false;
+    std::string stall;
+    int crash = 0;
+    FILE *trace = nullptr;
+
+    // the screen
+    bool live = false;
+    int width = 0, height = 0;
+    SIVisual visual{};
+    std::vector<uint8_t> fb8;
+    std::vector<uint16_t> fb16;
+    std::vector<uint32_t> fb32;
+    raster::Surface<uint8_t> s8;
+    raster::Surface<uint16_t> s16;
+    raster::Surface<uint32_t> s32;
+    raster::State states[4];
+    raster::State cur;
+    raster::Clip clips[NCLIPS];
+    std::vector<Rgb> map;                  // colour-map classes
+    std::vector<uint16_t> comp[3];         // DirectColor, per component
+    std::string vendor_string;
+
+    template <typename F> void with_surface(F f)
+    {
+        if (depth <= 8)
+            f(s8);
+        else if (depth <= 16)
+            f(s16);
+        else
+            f(s32);
+    }
+    uint32_t pixel(int x, int y) const
+    {
+        return depth <= 8 ? s8.get(x, y) : depth <= 16 ? s16.get(x, y) : s32.get(x, y);
+    }
+};
+
+Module M;
+
+void trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void trace(const char *fmt, ...)
+{
+    if (!M.trace)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(M.trace, fmt, ap);
+    va_end(ap);
+    fputc('\n', M.trace);
+    fflush(M.trace);
+}
+
+void maybe_stall(const char *call)
+{
+    if (M.stall == call)
+        for (;;)
+            pause();
+}
+
+bool is_map_class(int c)
+{
+    return c == SI_StaticGray || c == SI_GrayScale || c == SI_StaticColor || c == SI_PseudoColor;
+}
+
+// Component masks of the direct visuals.
+bool set_masks(SIVisual &v, int depth)
+{
+    int bits[3];
+    switch (depth) {
+    case 4: bits[0] = 1, bits[1] = 2, bits[2] = 1; break;
+    case 8: bits[0] = 3, bits[1] = 3, bits[2] = 2; break;
+    case 15: bits[0] = 5, bits[1] = 5, bits[2] = 5; break;
+    case 16: bits[0] = 5, bits[1] = 6, bits[2] = 5; break;
+    case 24:
+    case 32: bits[0] = 8, bits[1] = 8, bits[2] = 8; break;
+    default: return false;
+    }
+    v.blue_shift = 0;
+    v.green_shift = bits[2];
+    v.red_shift = bits[2] + bits[1];
+    v.blue_mask = (1 << bits[2]) - 1;
+    v.green_mask = ((1 << bits[1]) - 1) << v.green_shift;
+    v.red_mask = ((1 << bits[0]) - 1) << v.red_shift;
+    return true;
+}
+
+int comp_levels(int k)
+{
+    const int32_t masks[3] = {M.visual.red_mask, M.visual.green_mask, M.visual.blue_mask};
+    const int32_t shifts[3] = {M.visual.red_shift, M.visual.green_shift, M.visual.blue_shift};
+    return static_cast<int>(static_cast<uint32_t>(masks[k]) >> shifts[k]) + 1;
+}
+
+int comp_value(uint32_t pixel, int k)
+{
+    const int32_t masks[3] = {M.visual.red_mask, M.visual.green_mask, M.visual.blue_mask};
+    const int32_t shifts[3] = {M.visual.red_shift, M.visual.green_shift, M.visual.blue_shift};
+    return static_cast<int>((pixel & static_cast<uint32_t>(masks[k])) >> shifts[k]);
+}
+
+// The fixed map of StaticColor: 0 black, 1 white, then the PC colours at
+// depth 4, a 3-3-2 cube at other small depths, the component layout of
+// the same depth above 8.
+Rgb static_color(uint32_t p, int depth)
+{
+    if (p == 0)
+        return Rgb{0, 0, 0};
+    if (p == 1)
+        return Rgb{0xFFFF, 0xFFFF, 0xFFFF};
+    if (depth == 4) {
+        static const Rgb pc[16] = {
+            {0, 0, 0},          {0xFFFF, 0xFFFF, 0xFFFF}, {0x8000, 0, 0},      {0, 0x8000, 0},
+            {0, 0, 0x8000},     {0, 0x8000, 0x8000},      {0x8000, 0, 0x8000}, {0x8000, 0x8000, 0},
+            {0xC000, 0xC000, 0xC000}, {0x8000, 0x8000, 0x8000}, {0xFFFF, 0, 0}, {0, 0xFFFF, 0},
+            {0, 0, 0xFFFF},     {0, 0xFFFF, 0xFFFF},      {0xFFFF, 0, 0xFFFF}, {0xFFFF, 0xFFFF, 0},
+        };
+        return pc[p & 15];
+    }
+    if (depth <= 8) {
+        uint32_t r = (p >> 5) & 7, g = (p >> 2) & 7, b = p & 3;
+        return Rgb{static_cast<uint16_t>(r * 65535 / 7), static_cast<uint16_t>(g * 65535 / 7),
+                   static_cast<uint16_t>(b * 65535 / 3)};
+    }
+    SIVisual v{};
+    set_masks(v, depth >= 24 ? 24 : depth >= 16 ? 16 : 15);
+    auto c = [&](int32_t mask, int32_t shift) {
+        uint32_t n = (static_cast<uint32_t>(mask) >> shift) + 1;
+        uint32_t x = (p & static_cast<uint32_t>(mask)) >> shift;
+        return static_cast<uint16_t>(x * 65535 / (n - 1));
+    };
+    return Rgb{c(v.red_mask, v.red_shift), c(v.green_mask, v.green_shift),
+               c(v.blue_mask, v.blue_shift)};
+}
+
+Rgb color_of(uint32_t p)
+{
+    switch (M.vclass) {
+    case SI_StaticColor:
+        return static_color(p, M.depth);
+    case SI_TrueColor: {
+        uint16_t c[3];
+        for (int k = 0; k < 3; ++k) {
+            int n = comp_levels(k);
+            c[k] = static_cast<uint16_t>(n > 1 ? comp_value(p, k) * 65535 / (n - 1) : 0);
+        }
+        return Rgb{c[0], c[1], c[2]};
+    }
+    case SI_DirectColor: {
+        uint16_t c[3];
+        for (int k = 0; k < 3; ++k) {
+            size_t i = static_cast<size_t>(comp_value(p, k));
+            c[k] = i < M.comp[k].size() ? M.comp[k][i] : 0;
+        }
+        return Rgb{c[0], c[1], c[2]};
+    }
+    default:
+        return p < M.map.size() ? M.map[p] : Rgb{};
+    }
+}
+
+// ---- the function table ----
+
+SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
+{
+    maybe_stall("state");
+    if (M.trace) {
+        std::string line = "set_state " + std::to_string(index);
+        char buf[32];
+        snprintf(buf, sizeof buf, " 0x%x", mask);
+        line += buf;
+        for (int i = 0; i < SI_NATTRS; ++i)
+            if (mask & (1u << i))
+                line += " " + std::to_string(i) + "=" + std::to_string(attrs->attr[i]);
+        trace("%s", line.c_str());
+    }
+    if (index < 0 || index > 3 || !attrs)
+        return SI_FAIL;
+    raster::State &s = M.states[index];
+    if (mask & (1u << SI_ATTR_PLANEMASK))
+        s.planemask = static_cast<uint32_t>(attrs->attr[SI_ATTR_PLANEMASK]);
+    if (mask & (1u << SI_ATTR_MODE))
+        s.rop = attrs->attr[SI_ATTR_MODE] & 15;
+    if (mask & (1u << SI_ATTR_FG))
+        s.fg = static_cast<uint32_t>(attrs->attr[SI_ATTR_FG]);
+    if (mask & (1u << SI_ATTR_BG))
+        s.bg = static_cast<uint32_t>(attrs->attr[SI_ATTR_BG]);
+    return SI_SUCCEED;
+}
+
+SIBool soft_select_state(int32_t index)
+{
+    trace("select_state %d", index);
+    if (index < 0 || index > 3)
+        return SI_FAIL;
+    M.cur = M.states[index];
+    return SI_SUCCEED;
+}
+
+SIBool soft_set_colormap(int32_t visual, int32_t cmap, SIColor *e, int32_t count)
+{
+    maybe_stall("colormap");
+    if (M.trace)
+        for (int i = 0; i < count; ++i)
+            trace("set_colormap %d %d %d:%d:%x,%x,%x", visual, cmap, e[i].pixel, e[i].flags,
+                  e[i].red, e[i].green, e[i].blue);
+    if (!M.live)
+        return SI_FAIL;
+    if (M.vclass == SI_StaticColor || M.vclass == SI_StaticGray)
+        return SI_FAIL; // read-only
+    if (M.vclass == SI_TrueColor)
+        return SI_SUCCEED; // nothing to load
+    for (int i = 0; i < count; ++i) {
+        uint32_t p = static_cast<uint32_t>(e[i].pixel);
+        if (M.vclass == SI_DirectColor) {
+            int sel = e[i].flags ? e[i].flags : (SI_COLOR_RED | SI_COLOR_GREEN | SI_COLOR_BLUE);
+            const uint16_t v[3] = {e[i].red, e[i].green, e[i].blue};
+            for (int k = 0; k < 3; ++k)
+                if ((sel & (1 << k)) && p < M.comp[k].size())
+                    M.comp[k][p] = v[k];
+        } else if (p < M.map.size()) {
+            M.map[p] = Rgb{e[i].red, e[i].green, e[i].blue};
+        }
+    }
+    return SI_SUCCEED;
+}
+
+SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
+{
+    maybe_stall("colormap");
+    trace("get_colormap %d -> %d", count, M.getcmap ? 1 : 0);
+    if (!M.getcmap || !M.live)
+        return SI_FAIL;
+    for (int i = 0; i < count; ++i) {
+        Rgb c = color_of(static_cast<uint32_t>(e[i].pixel));
+        e[i].red = c.r;
+        e[i].green = c.g;
+        e[i].blue = c.b;
+    }
+    return SI_SUCCEED;
+}
+
+void maybe_crash()
+{
+    if (M.crash) {
+        int sig = M.crash;
+        M.crash = 0;
+        if (sig == SIGABRT)
+            abort();
+        raise(sig);
+    }
+}
+
+SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
+{
+    maybe_stall("fill");
+    maybe_crash();
+    if (!M.live)
+        return SI_FAIL;
+    for (int i = 0; i < count; ++i) {
+        trace("fill_rects %d,%d %dx%d", r[i].x, r[i].y, r[i].w, r[i].h);
+        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.cur, M.clips[CLIP_FILL]); });
+    }
+    return SI_SUCCEED;
+}
+
+SIBool soft_fill_rects_old(int32_t count, SIRect *r)
+{
+    maybe_stall("fill");
+    maybe_crash();
+    if (!M.live)
+        return SI_FAIL;
+    for (int i = 0; i < count; ++i) {
+        trace("fill_rects old %d,%d %d,%d", r[i].x, r[i].y, r[i].w, r[i].h);
+        int w = r[i].w - r[i].x + 1, h = r[i].h - r[i].y + 1;
+        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, w, h, M.cur, M.clips[CLIP_FILL]); });
+    }
+    return SI_SUCCEED;
+}
+
+void polyline(int count, const SIPoint *p, bool old)
+{
+    for (int i = 0; i + 1 < count; ++i) {
+        trace("polyline%s %d,%d %d,%d", old ? " old" : "", p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+        M.with_surface([&](auto &s) {
+            s.line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, M.cur, M.clips[CLIP_LINE]);
+        });
+    }
+}
+
+SIBool soft_draw_polyline(int32_t xorg, int32_t yorg, int32_t count, SIPoint *p, int32_t, int32_t mode)
+{
+    maybe_stall("line");
+    if (!M.live || count < 1)
+        return count < 1 ? SI_SUCCEED : SI_FAIL;
+    // Coordinate mode 1 (origin) or 2 (previous point); plus the origin.
+    std::vector<SIPoint> pts(p, p + count);
+    for (int i = 0; i < count; ++i) {
+        if (mode == 2 && i > 0) {
+            pts[i].x = static_cast<int16_t>(pts[i].x + pts[i - 1].x);
+            pts[i].y = static_cast<int16_t>(pts[i].y + pts[i - 1].y);
+        }
+    }
+    for (auto &q : pts) {
+        q.x = static_cast<int16_t>(q.x + xorg);
+        q.y = static_cast<int16_t>(q.y + yorg);
+    }
+    polyline(count, pts.data(), false);
+    return SI_SUCCEED;
+}
+
+SIBool soft_draw_polyline_old(int32_t count, SIPoint *p)
+{
+    maybe_stall("line");
+    if (!M.live)
+        return SI_FAIL;
+    polyline(count, p, true);
+    return SI_SUCCEED;
+}
+
+SIBool soft_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h)
+{
+    maybe_stall("copy");
+    trace("copy_area %d,%d %d,%d %dx%d", sx, sy, dx, dy, w, h);
+    if (!M.live)
+        return SI_FAIL;
+    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.cur, M.clips[CLIP_COPY]); });
+    return SI_SUCCEED;
+}
+
+SIBool soft_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
+                        int32_t h, int32_t opaque, int32_t)
+{
+    maybe_stall("bitmap");
+    trace("draw_bitmap %d,%d %dx%d", dx, dy, w, h);
+    if (!M.live)
+        return SI_FAIL;
+    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.cur, M.clips[CLIP_BITMAP]); });
+    return SI_SUCCEED;
+}
+
+SIBool set_clip(ClipKind k, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    static const char *names[] = {"bitmap", "fill", "line", "copy", "text"};
+    trace("set_clip %s %d,%d %d,%d", names[k], x1, y1, x2, y2);
+    M.clips[k] = raster::Clip{x1, y1, x2, y2};
+    return SI_SUCCEED;
+}
+SIBool soft_bitmap_clip(int32_t a, int32_t b, int32_t c, int32_t d) { return set_clip(CLIP_BITMAP, a, b, c, d); }
+SIBool soft_fill_clip(int32_t a, int32_t b, int32_t c, int32_t d) { return set_clip(CLIP_FILL, a, b, c, d); }
+SIBool soft_line_clip(int32_t a, int32_t b, int32_t c, int32_t d) { return set_clip(CLIP_LINE, a, b, c, d); }
+SIBool soft_copy_clip(int32_t a, int32_t b, int32_t c, int32_t d) { return set_clip(CLIP_COPY, a, b, c, d); }
+SIBool soft_text_clip(int32_t a, int32_t b, int32_t c, int32_t d) { return set_clip(CLIP_TEXT, a, b, c, d); }
+
+// One row of the picture: palette indices, or 8-bit RGB.
+void picture_row(int y, bool indexed, png_byte *row)
+{
+    for (int x = 0; x < M.width; ++x) {
+        uint32_t p = M.pixel(x, y);
+        if (indexed) {
+            row[x] = static_cast<png_byte>(p);
+            continue;
+        }
+        png_byte *o = row + static_cast<size_t>(x) * 3;
+        if (M.vclass == SI_TrueColor) {
+            // 8-bit components scaled exactly, so pixel values can be read
+            // back from the picture.
+            for (int k = 0; k < 3; ++k) {
+                int n = comp_levels(k);
+                o[k] = static_cast<png_byte>(n > 1 ? (comp_value(p, k) * 255 + (n - 1) / 2) / (n - 1) : 0);
+            }
+        } else {
+            Rgb c = color_of(p);
+            o[0] = static_cast<png_byte>(c.r >> 8);
+            o[1] = static_cast<png_byte>(c.g >> 8);
+            o[2] = static_cast<png_byte>(c.b >> 8);
+        }
+    }
+}
+
+// libpng reports errors by longjmp; nothing here needs destroying but the
+// png structures themselves.
+bool png_to_stream(FILE *f, const png_color *pal, int npal, png_byte *row)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(M.width), static_cast<png_uint_32>(M.height), 8,
+                 npal ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (npal)
+        png_set_PLTE(png, info, pal, npal);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < M.height; ++y) {
+        picture_row(y, npal != 0, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool write_png(const std::string &path)
+{
+    std::string dir = ".";
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        dir = slash == 0 ? "/" : path.substr(0, slash);
+    std::string tmp = dir + "/.dpysoft-XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back(0);
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        fprintf(stderr, "dpysoft: cannot write %s: %s\n", path.c_str(), strerror(errno));
+        return false;
+    }
+    const bool indexed = is_map_class(M.vclass) && M.depth <= 8;
+    std::vector<png_color> pal(indexed ? size_t{1} << M.depth : 0);
+    for (size_t i = 0; i < pal.size(); ++i) {
+        Rgb c = color_of(static_cast<uint32_t>(i));
+        pal[i] = png_color{static_cast<png_byte>(c.r >> 8), static_cast<png_byte>(c.g >> 8),
+                           static_cast<png_byte>(c.b >> 8)};
+    }
+    std::vector<png_byte> row(static_cast<size_t>(M.width) * (indexed ? 1 : 3));
+    FILE *f = fdopen(fd, "wb");
+    bool ok = f && png_to_stream(f, pal.data(), static_cast<int>(pal.size()), row.data());
+    if (f) {
+        fchmod(fd, 0644);
+        if (fclose(f) != 0)
+            ok = false;
+    } else {
+        close(fd);
+    }
+    if (ok && rename(name.data(), path.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        fprintf(stderr, "dpysoft: cannot write %s: %s\n", path.c_str(), strerror(errno));
+        unlink(name.data());
+    }
+    return ok;
+}
+
+SIBool soft_end_screen(void)
+{
+    maybe_stall("end");
+    trace("end_screen");
+    if (!M.live)
+        return SI_SUCCEED;
+    M.live = false;
+    bool ok = M.png == "none" || write_png(M.png);
+    M.fb8 = {};
+    M.fb16 = {};
+    M.fb32 = {};
+    M.map = {};
+    for (auto &c : M.comp)
+        c = {};
+    if (M.trace) {
+        fclose(M.trace);
+        M.trace = nullptr;
+    }
+    return ok ? SI_SUCCEED : SI_FAIL;
+}
+
+// ---- settings ----
+
+int class_of(const std::string &v)
+{
+    static const char *names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
+    for (int i = 0; i < 6; ++i)
+        if (v == names[i])
+            return i;
+    if (v.size() == 1 && v[0] >= '0' && v[0] <= '5')
+        return v[0] - '0';
+    return -1;
+}
+
+bool parse_number(const std::string &v, int &out)
+{
+    if (v.empty())
+        return false;
+    char *end;
+    long n = strtol(v.c_str(), &end, 0);
+    if (*end || n < -32768 || n > 65535)
+        return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+// Returns an empty string or the reason the settings are bad.
+std::string parse_settings(const char *text)
+{
+    std::string all = text ? text : "";
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find(',', pos);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string item = all.substr(pos, end - pos);
+        pos = end + 1;
+        if (item.empty())
+            continue;
+        size_t eq = item.find('=');
+        if (eq == std::string::npos)
+            return "setting without a value: " + item;
+        std::string key = item.substr(0, eq), val = item.substr(eq + 1);
+        int n = 0;
+        if (key == "png") {
+            if (val.empty())
+                return "empty png path";
+            M.png = val;
+        } else if (key == "visual") {
+            M.vclass = class_of(val);
+            if (M.vclass < 0)
+                return "unknown visual " + val;
+        } else if (key == "depth") {
+            if (!parse_number(val, n))
+                return "bad depth " + val;
+            M.depth = n;
+        } else if (key == "version") {
+            if (!parse_number(val, n))
+                return "bad version " + val;
+            M.version = n;
+        } else if (key == "caps") {
+            M.caps = 0;
+            if (val == "all")
+                M.caps = CAP_FILL | CAP_LINE | CAP_BITMAP | CAP_COPY | CAP_CLIP;
+            else if (val != "none") {
+                size_t p = 0;
+                while (p <= val.size()) {
+                    size_t e = val.find('+', p);
+                    if (e == std::string::npos)
+                        e = val.size();
+                    std::string c = val.substr(p, e - p);
+                    p = e + 1;
+                    if (c == "fill") M.caps |= CAP_FILL;
+                    else if (c == "line") M.caps |= CAP_LINE;
+                    else if (c == "bitmap") M.caps |= CAP_BITMAP;
+                    else if (c == "copy") M.caps |= CAP_COPY;
+                    else if (c == "clip") M.caps |= CAP_CLIP;
+                    else return "unknown capability " + c;
+                }
+            }
+        } else if (key == "getcmap") {
+            if (val != "0" && val != "1")
+                return "bad getcmap " + val;
+            M.getcmap = val == "1";
+        } else if (key == "initfail") {
+            if (val != "0" && val != "1")
+                return "bad initfail " + val;
+            M.initfail = val == "1";
+        } else if (key == "trace") {
+            if (M.trace)
+                fclose(M.trace);
+            M.trace = fopen(val.c_str(), "a");
+            if (!M.trace)
+                return "cannot open trace " + val;
+        } else if (key == "stall") {
+            M.stall = val;
+        } else if (key == "crash") {
+            M.crash = val == "segv" ? SIGSEGV : val == "bus" ? SIGBUS : val == "fpe" ? SIGFPE
+                    : val == "abort" ? SIGABRT : 0;
+            if (!M.crash)
+                return "unknown crash " + val;
+        } else {
+            return "unknown setting " + key;
+        }
+    }
+    return "";
+}
+
+SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
+{
+    M.vendor_string = "dpysoft: " + why;
+    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
+    flags->module_version = static_cast<int16_t>(M.version);
+    trace("init failed: %s", why.c_str());
+    return SI_FAIL;
+}
+
+} // namespace
+
+extern "C" int DM_InitFunction(int, SIScreen *screen)
+{
+    if (!screen || !screen->config || !screen->flags || !screen->funcs)
+        return SI_FAIL;
+    ScreenConfig *cfg = screen->config;
+    SIFlags *flags = static_cast<SIFlags *>(screen->flags);
+    SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
+
+    soft_end_screen(); // a previous screen that was never ended
+    if (M.trace)
+        fclose(M.trace);
+    M = Module();
+    M.png = "/tmp/dpysoft-" + std::to_string(getpid()) + ".png";
+    M.vclass = cfg->visual;
+    M.depth = cfg->fb_depth;
+    std::string bad = parse_settings(cfg->info2vendorlib);
+    maybe_stall("init");
+    if (!bad.empty())
+        return fail_init(cfg, flags, bad);
+
+    M.width = cfg->display_width > 0 ? cfg->display_width : cfg->virtual_width;
+    M.height = cfg->display_height > 0 ? cfg->display_height : cfg->virtual_height;
+    trace("init %dx%dx%d class %d version 0x%x", M.width, M.height, M.depth, M.vclass, M.version);
+    if (M.width < 1 || M.height < 1 || M.width > 8192 || M.height > 8192)
+        return fail_init(cfg, flags, "unsupported size " + std::to_string(M.width) + "x" + std::to_string(M.height));
+    if (M.vclass < 0 || M.vclass > 5)
+        return fail_init(cfg, flags, "unknown visual class " + std::to_string(M.vclass));
+
+    M.visual = SIVisual{};
+    M.visual.c_class = M.vclass;
+    M.visual.depth = M.depth;
+    M.visual.cmap_count = 1;
+    if (M.vclass == SI_TrueColor || M.vclass == SI_DirectColor) {
+        if (!set_masks(M.visual, M.depth))
+            return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
+        for (int k = 0; k < 3; ++k)
+            M.comp[k].assign(static_cast<size_t>(comp_levels(k)), 0);
+        M.visual.cmap_size = comp_levels(1);
+    } else {
+        if (M.depth < 1 || M.depth > 32)
+            return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
+        size_t n = size_t{1} << (M.depth > 24 ? 24 : M.depth);
+        if (M.vclass != SI_StaticColor)
+            M.map.assign(n, Rgb{});
+        M.visual.cmap_size = static_cast<int32_t>(n);
+    }
+
+    if (M.initfail)
+        return fail_init(cfg, flags, "initialisation refused (initfail=1)");
+
+    size_t pixels = static_cast<size_t>(M.width) * static_cast<size_t>(M.height);
+    if (M.depth <= 8) {
+        M.fb8.assign(pixels, 0);
+        M.s8 = raster::Surface<uint8_t>(M.fb8.data(), M.width, M.height, M.width, M.depth);
+    } else if (M.depth <= 16) {
+        M.fb16.assign(pixels, 0);
+        M.s16 = raster::Surface<uint16_t>(M.fb16.data(), M.width, M.height, M.width, M.depth);
+    } else {
+        M.fb32.assign(pixels, 0);
+        M.s32 = raster::Surface<uint32_t>(M.fb32.data(), M.width, M.height, M.width, M.depth);
+    }
+    for (auto &c : M.clips)
+        c = raster::Clip{0, 0, M.width - 1, M.height - 1};
+    M.live = true;
+
+    const bool old = M.version == 0;
+    const int32_t clip = (M.caps & CAP_CLIP) ? SI_CLIP_REQUESTED : 0;
+    flags->module_version = static_cast<int16_t>(M.version);
+    flags->width = M.width;
+    flags->height = M.height;
+    flags->bitmap_caps = (M.caps & CAP_BITMAP) ? 1 : 0;
+    flags->fill_caps = ((M.caps & CAP_FILL) ? SI_FILL_RECT_CAPS : 0) | clip;
+    flags->line_caps = ((M.caps & CAP_LINE) ? SI_LINE_CAPS : 0) | clip;
+    flags->copy_caps = ((M.caps & CAP_COPY) ? 1 : 0) | clip;
+    flags->text_caps = 0;
+    flags->visual = &M.visual;
+
+    memset(funcs, 0, sizeof *funcs);
+    funcs->end_screen = soft_end_screen;
+    funcs->set_state = soft_set_state;
+    funcs->select_state = soft_select_state;
+    funcs->set_colormap = soft_set_colormap;
+    funcs->get_colormap = soft_get_colormap;
+    if (M.caps & CAP_COPY)
+        funcs->copy_area = soft_copy_area;
+    if (M.caps & CAP_BITMAP)
+        funcs->draw_bitmap = soft_draw_bitmap;
+    if (M.caps & CAP_FILL)
+        funcs->fill_rects = old ? reinterpret_cast<SIGenericFunc>(soft_fill_rects_old)
+                                : reinterpret_cast<SIGenericFunc>(soft_fill_rects);
+    if (M.caps & CAP_LINE)
+        funcs->draw_polyline = old ? reinterpret_cast<SIGenericFunc>(soft_draw_polyline_old)
+                                   : reinterpret_cast<SIGenericFunc>(soft_draw_polyline);
+    if (clip) {
+        funcs->bitmap_clip = soft_bitmap_clip;
+        funcs->fill_clip = soft_fill_clip;
+        funcs->line_clip = soft_line_clip;
+        funcs->copy_clip = soft_copy_clip;
+        funcs->text_clip = soft_text_clip;
+    }
+
+    static const char *class_names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
+    M.vendor_string = std::string("dpysoft software frame buffer ") + std::to_string(M.width) + "x" +
+                      std::to_string(M.height) + "x" + std::to_string(M.depth) + " " + class_names[M.vclass];
+    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
+    return SI_SUCCEED;
+}

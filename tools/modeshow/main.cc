@@ -1,0 +1,61 @@
+// modeshow: the mode test without the window.  Runs the test on a
+// configuration file as dpyconf or the window write it.
+//
+//   modeshow [--console linux|sim] [--hold SECONDS] CONFIGFILE
+//
+// Exit status: 0 after a complete test, 1 when the test did not complete,
+// 2 on a usage error; the test's own fatal errors end it with 255.
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "modeshow.h"
+
+static int usage()
+{
+    fprintf(stderr, "usage: modeshow [--console linux|sim] [--hold SECONDS] CONFIGFILE\n");
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    char *file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (strcmp(a, "--console") == 0 && i + 1 < argc) {
+            const char *which = argv[++i];
+            if (strcmp(which, "sim") == 0)
+                setenv("DPYTUNE_CONSOLE", "sim", 1);
+            else if (strcmp(which, "linux") == 0)
+                unsetenv("DPYTUNE_CONSOLE");
+            else {
+                fprintf(stderr, "modeshow: unknown console \"%s\" (linux or sim)\n", which);
+                return usage();
+            }
+        } else if (strcmp(a, "--hold") == 0 && i + 1 < argc) {
+            const char *v = argv[++i];
+            char *end;
+            errno = 0;
+            long n = strtol(v, &end, 10);
+            if (!*v || *end || errno || n < 0 || n > INT_MAX) {
+                fprintf(stderr, "modeshow: bad hold time \"%s\" (whole seconds, 0 or more)\n", v);
+                return usage();
+            }
+            modeshow_hold_seconds = static_cast<int>(n);
+        } else if (a[0] == '-' && a[1]) {
+            fprintf(stderr, "modeshow: unknown option \"%s\"\n", a);
+            return usage();
+        } else if (!file) {
+            file = argv[i];
+        } else {
+            return usage();
+        }
+    }
+    if (!file)
+        return usage();
+    int r = testmode(file);
+    fflush(stdout);
+    return r == 1 ? 0 : 1;
+}
