@@ -204,11 +204,14 @@ bool parse_board(const std::string &path, BoardSpec *spec, std::string *err)
         } else if (key == "fault") {
             if (n == 2 && w[1] == "open") {
                 spec->fault_open = true;
-            } else if (n == 4 && w[1] == "map" && number(w[2], 0xFFFFFFFF, &a) &&
-                       number(w[3], 0xFFFFFFFF, &b)) {
-                spec->fault_maps.push_back({uint32_t(a), uint32_t(b)});
+            } else if ((n == 4 || (n == 6 && w[4] == "after")) && w[1] == "map" &&
+                       number(w[2], 0xFFFFFFFF, &a) && number(w[3], 0xFFFFFFFF, &b)) {
+                unsigned long after = 0;
+                if (n == 6 && !number(w[5], 0xFFFFFFFF, &after))
+                    return fail("expected fault map ADDR LEN [after N]");
+                spec->fault_maps.push_back({uint32_t(a), uint32_t(b), uint32_t(after)});
             } else {
-                return fail("expected fault open or fault map ADDR LEN");
+                return fail("expected fault open or fault map ADDR LEN [after N]");
             }
         } else if (key == "iopl") {
             if (n != 2 || w[1] != "refuse")

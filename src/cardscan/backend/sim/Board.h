@@ -20,7 +20,8 @@
 //   rom-file ADDR PATH        a ROM image from a file (path relative to the board)
 //   rom-data OFFSET ITEM...   bytes into the last ROM: numbers or "strings"
 //   fault open                the memory device cannot be opened
-//   fault map ADDR LEN        a mapping of LEN bytes at physical ADDR fails
+//   fault map ADDR LEN [after N]  a mapping of LEN bytes at physical ADDR fails
+//                             (after N such mappings succeeded)
 //   iopl refuse               the kernel refuses the I/O privilege
 #ifndef DPY_SIM_BOARD_H
 #define DPY_SIM_BOARD_H
@@ -54,6 +55,7 @@ struct RomImage {
 struct FaultMap {
     uint32_t addr;
     uint32_t len;
+    uint32_t after;  // this many matching mappings succeed first
 };
 
 struct BoardSpec {

@@ -12,6 +12,7 @@ namespace {
 struct Loaded {
     BoardSpec spec;
     Machine machine;
+    std::vector<uint32_t> fault_hits;  // matching mappings seen, per fault
 };
 std::unique_ptr<Loaded> loaded;
 
@@ -66,8 +67,10 @@ const void *sim_mem_map(int fd, size_t len, unsigned long offset)
     if (!loaded || fd != MemHandle || !mem_open_flag || len == 0 || (offset & 0xFFF) ||
         offset >= Machine::PhysSize || len > Machine::PhysSize - offset)
         return nullptr;
-    for (const FaultMap &f : loaded->spec.fault_maps)
-        if (f.addr == offset && f.len == len)
+    const auto &faults = loaded->spec.fault_maps;
+    for (size_t i = 0; i < faults.size(); i++)
+        if (faults[i].addr == offset && faults[i].len == len &&
+            loaded->fault_hits[i]++ >= faults[i].after)
             return nullptr;
     return loaded->machine.phys() + offset;
 }
@@ -95,6 +98,7 @@ bool load_board(const std::string &path, std::string *err)
         return false;
     if (!build_machine(next->spec, &next->machine, err))
         return false;
+    next->fault_hits.assign(next->spec.fault_maps.size(), 0);
     loaded = std::move(next);
     mem_open_flag = false;
     return true;

@@ -100,7 +100,8 @@ VgaCore::VgaCore(Machine &m, Kind kind, bool color)
     }
     if (readable)
         crtc_.reg(0x11).value = 0x0E;  // unprotected after the BIOS set the mode
-    for (int i = 0; i < 0x15; i++) {
+    // The EGA's attribute controller stops at 0x13; colour select is VGA only.
+    for (int i = 0; i < (kind == VGA ? 0x15 : 0x14); i++) {
         uint8_t wmask = i < 0x10 ? 0x3F : i == 0x10 ? 0xEF : i == 0x11 ? 0xFF
                       : i == 0x12 ? 0x3F : 0x0F;
         attr_.define(uint8_t(i), AttrInit[i], wmask).readable = readable;
