@@ -85,7 +85,9 @@
  *   DtNactivateCallback   called when the user presses Return in the
  *                         field (after the typed number became the
  *                         position); call data DtSpinBoxCallbackStruct.
- *   DtNvalueChangedCallback  called after an arrow spin; same call data.
+ *   XmNvalueChangedCallback / XmNmodifyVerifyCallback   XmSpinBox's own,
+ *                         after / before an arrow spin, with
+ *                         XmSpinBoxCallbackStruct (position: the new value).
  */
 #ifndef DPY_DT_WIDGETS_H
 #define DPY_DT_WIDGETS_H
@@ -121,7 +123,6 @@ extern WidgetClass dtSpinBoxWidgetClass;
 #define DtNnumValues           "numValues"
 #define DtNwrap                "wrap"
 #define DtNactivateCallback    "activateCallback"
-#define DtNvalueChangedCallback "valueChangedCallback"
 
 #define DtNUMERIC 0
 #define DtSTRING  1
@@ -147,11 +148,11 @@ typedef struct {
     XmString  item_or_text;    /* the picked item (owned by the box) */
 } DtComboBoxCallbackStruct;
 
-/* Spin box callback data (starts like XmAnyCallbackStruct). */
+/* Spin box activate callback data (starts like XmAnyCallbackStruct). */
 typedef struct {
-    int       reason;          /* XmCR_ACTIVATE or XmCR_VALUE_CHANGED */
+    int       reason;          /* XmCR_ACTIVATE */
     XEvent   *event;
-    int       position;        /* the position after the change */
+    int       position;        /* the number now shown */
 } DtSpinBoxCallbackStruct;
 
 /* Convenience creators (same as XtCreateWidget with the class). */
