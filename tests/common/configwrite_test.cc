@@ -1,0 +1,162 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "helpers.h"
+
+using namespace dpytest;
+
+namespace {
+
+class ConfigWrite : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        vendor_.vendor = const_cast<char *>("Kestrel Imaging");
+        vendor_.chipset = const_cast<char *>("Vision864");
+        vendor_.c_class = const_cast<char *>("VGA256");
+        vendor_.vendor_lib = const_cast<char *>("libdpysoft.so");
+        vendor_.configfile = const_cast<char *>("modes/k.modes");
+        vendor_.device = const_cast<char *>("/dev/console");
+        vendor_.info2vendorlib = const_cast<char *>("png=/tmp/k.png");
+        mode_.model = const_cast<char *>("FALCON");
+        mode_.width = 800;
+        mode_.height = 600;
+        mode_.monitor = const_cast<char *>("MULTISYNC_72");
+        mode_.fb_depth = 16;
+        mode_.visual = const_cast<char *>("TrueColor");
+        mode_.info2classlib = const_cast<char *>("linear");
+        mode_.refresh_rate = const_cast<char *>("72.5");
+        vendors_[3] = &vendor_;
+        modes_[5] = &mode_;
+        memsize = 2048;
+        write_file(home / "lib/fs/config", "catalogue = /f/100dpi,/f/75dpi\n");
+    }
+    void TearDown() override { unlink(unique_quorconfig); }
+    std::string write(int v = 3, int m = 5, int w = 13, int h = 10)
+    {
+        char *path = make_configfile(vendors_, v, modes_, m, w, h);
+        EXPECT_EQ(path, unique_quorconfig);
+        return path ? read_file(path) : "<null>";
+    }
+    XHome home;
+    VendorEntry vendor_{};
+    ModeEntry mode_{};
+    VendorEntry *vendors_[MAX_VENDORS + 1] = {};
+    ModeEntry *modes_[MAX_MODES] = {};
+};
+
+const char kExpected[] =
+    "KEYBOARD = de\n"
+    "FONTPATH = /x/misc,/x/75dpi,/x/100dpi\n"
+    "#\n#   Primary Screen definition\n#\n"
+    "DEFINE SCREEN 0\n"
+    "        chipset = Vision864\t\t# video chipset\n"
+    "         memory = 2048\t\t# video memory\n"
+    "          class = VGA256\t\t# class of this DisplayModule\n"
+    "          model = FALCON\t# the core drawing lib for this class\n"
+    "     vendor_lib = libdpysoft.so\t\t# chip specific drawing lib\n"
+    "   virtual_size = 800x600\t\t# actual Frame Buffer size\n"
+    "   display_size = 800x600\t\t# display (viewing) size within the FB\n"
+    "         visual = TrueColor\t\t# visual for this class\n"
+    "       fb_depth = 16\t\t\t# number of colors\n"
+    "         device = /dev/console\t\t# device used\n"
+    "        monitor = MULTISYNC_72\t\t\t# type of monitor\n"
+    "   monitor_size = 13x10\t\t\t# size of the monitor\n"
+    "   refresh_rate = 72\t\t\t# vertical refresh rate\n"
+    "  monitor_specs = NONE\t\t\t# info passed to vendor lib - optional\n"
+    "  info2classlib = linear\t\t# info passed to class lib - optional\n"
+    " info2vendorlib = \"png=/tmp/k.png\"\t\t# info passed to vendor lib - optional\n"
+    "         vendor = \"Kestrel Imaging\"\t\t# vendor name \n"
+    "     configfile = modes/k.modes\t\t# modes supported by this library \n"
+    "END\n"
+    "#\n#   Primary Screen definition\n#\n";
+
+TEST_F(ConfigWrite, LayoutAndPath)
+{
+    // 600 / 10 = 60 dpi: 75dpi first.
+    write_file(home / "defaults/Quorconfig",
+               "KEYBOARD = de\nFONTPATH = /x/misc,/x/100dpi,/x/75dpi\n");
+    EXPECT_EQ(write(), kExpected);
+    EXPECT_EQ(std::string(unique_quorconfig),
+              "/tmp/QUORCONFIG." + std::to_string(getpid()));
+    EXPECT_EQ(read_file(home / "lib/fs/config"),
+              "catalogue = /f/75dpi,/f/100dpi\n");
+}
+
+TEST_F(ConfigWrite, DefaultsAndAbsentValues)
+{
+    vendor_.info2vendorlib = nullptr;
+    vendor_.chipset = const_cast<char *>("STDVGA");
+    mode_.refresh_rate = nullptr;
+    std::string out = write(3, 5, 10, 4);
+    EXPECT_EQ(out.substr(0, out.find("#")),
+              "KEYBOARD = us\n"
+              "FONTPATH = lib/fonts/misc/,lib/fonts/75dpi/,lib/fonts/100dpi/\n");
+    EXPECT_NE(out.find("   refresh_rate = 0\t"), std::string::npos);
+    EXPECT_NE(out.find(" info2vendorlib = \"\"\t"), std::string::npos);
+    EXPECT_NE(out.find("     configfile = "), std::string::npos);
+
+    // Read back: STDVGA completes at the vendor line, the empty quotes are
+    // an empty string.
+    r_configfile_reset();
+    FILE *f = fopen(unique_quorconfig, "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(r_configfile(f, pSIScreen, 1), 1);
+    fclose(f);
+    EXPECT_STREQ(pSIScreen->config->info2vendorlib, "");
+    EXPECT_STREQ(gstate.vendor, "Kestrel Imaging");
+    EXPECT_EQ(pSIScreen->config->virtual_width, 800);
+    EXPECT_DOUBLE_EQ(pSIScreen->config->monitor_height, 4.0);
+}
+
+TEST_F(ConfigWrite, SecondCallReplacesTheFile)
+{
+    write();
+    mode_.model = const_cast<char *>("SECOND");
+    std::string out = write();
+    EXPECT_NE(out.find("model = SECOND"), std::string::npos);
+    EXPECT_EQ(out.find("FALCON"), std::string::npos);
+}
+
+TEST_F(ConfigWrite, PlantedLinkIsNotFollowed)
+{
+    TempDir victim;
+    std::string target = victim / "precious";
+    write_file(target, "keep me\n");
+    std::string name = "/tmp/QUORCONFIG." + std::to_string(getpid());
+    unlink(name.c_str());
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+    std::string out = write();
+    EXPECT_EQ(read_file(target), "keep me\n");
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(out.find("DEFINE SCREEN 0"), std::string::npos);
+
+    // What cannot be removed cannot be written: no file, a null result.
+    unlink(name.c_str());
+    ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+    EXPECT_EQ(make_configfile(vendors_, 3, modes_, 5, 13, 10), nullptr);
+    rmdir(name.c_str());
+}
+
+TEST_F(ConfigWrite, BadIndexesEndTheProgram)
+{
+    const std::string vendor_msg = "^Specified vendor number does exist \n$";
+    const std::string mode_msg = "^Invalid mode \n$";
+    struct {
+        int v, m;
+        const std::string &msg;
+    } cases[] = {
+        {128, 5, vendor_msg}, {-1, 5, vendor_msg}, {4, 5, vendor_msg},
+        {3, 256, mode_msg},   {3, -1, mode_msg},   {3, 6, mode_msg},
+    };
+    for (const auto &c : cases)
+        EXPECT_EXIT(make_configfile(vendors_, c.v, modes_, c.m, 13, 10),
+                    testing::ExitedWithCode(255), c.msg)
+            << c.v << "/" << c.m;
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// dpyconf as administrators run it: a real process on real X homes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "helpers.h"
+
+using namespace dpytest;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs dpyconf with QUORHOME set to xhome (unset when empty).
+Result dpyconf(const std::vector<std::string> &args, const std::string &xhome,
+               const std::string &input = "")
+{
+    TempDir io;
+    write_file(io / "in", input);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open((io / "in").c_str(), O_RDONLY);
+        int out = open((io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (xhome.empty())
+            unsetenv("QUORHOME");
+        else
+            setenv("QUORHOME", xhome.c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(DPYCONF_PATH)};
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(DPYCONF_PATH, argv.data());
+        _exit(127);
+    }
+    Result r;
+    int st;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = read_file(io / "out");
+    r.err = read_file(io / "err");
+    return r;
+}
+
+// The layer's own lines may precede the document on standard output.
+json doc(const std::string &out)
+{
+    size_t at = out.find_first_of("{[");
+    return json::parse(out.substr(at == std::string::npos ? 0 : at));
+}
+
+// A copy of the shipped X home, so that writing changes nothing shipped.
+class SampleHome : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        fs::copy(DPY_SOURCE_XHOME, home.path(), fs::copy_options::recursive);
+    }
+    const std::string &xhome() { return home.path(); }
+    TempDir home;
+};
+
+const std::string kMissingInclude = "Cannot open Vendor database file : ";
+
+TEST_F(SampleHome, VendorsListsTheSampleDatabase)
+{
+    Result r = dpyconf({"--json", "vendors"}, xhome());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              kMissingInclude + xhome() + "/lib/display/retired.vinfo");
+    json d = doc(r.out);
+    ASSERT_GE(d["count"].get<int>(), 12);
+    ASSERT_EQ(d["entries"].size(), d["count"].get<size_t>());
+    std::set<std::string> chipsets, libs;
+    int without_info = 0;
+    for (const json &e : d["entries"]) {
+        for (const char *key : {"vendor", "model", "chipset", "class",
+                                "class_lib", "vendor_lib", "configfile",
+                                "device", "preinstall_cmd", "postinstall_cmd",
+                                "test_cmd", "description"})
+            EXPECT_TRUE(e[key].is_string()) << e.dump() << " " << key;
+        chipsets.insert(e["chipset"].get<std::string>());
+        libs.insert(e["vendor_lib"].get<std::string>());
+        without_info += e["info2vendorlib"].is_null();
+    }
+    EXPECT_EQ(d["entries"][0]["chipset"], "STDVGA");
+    EXPECT_EQ(d["entries"][0]["test_cmd"], "builtin");
+    EXPECT_GE(chipsets.size(), 9u);
+    EXPECT_EQ(libs, (std::set<std::string>{"libdpysoft.so", "libdpyfb.so"}));
+    EXPECT_GT(without_info, 0);
+
+    Result text = dpyconf({"vendors"}, xhome());
+    EXPECT_NE(text.out.find("count: " + std::to_string(d["count"].get<int>())),
+              std::string::npos);
+}
+
+TEST_F(SampleHome, EveryBoardButOneHasSortedModes)
+{
+    json vendors = doc(dpyconf({"--json", "vendors"}, xhome()).out);
+    int missing = 0;
+    std::set<int> depths;
+    for (size_t i = 0; i < vendors["entries"].size(); i++) {
+        Result r = dpyconf({"--json", "modes", std::to_string(i)}, xhome());
+        ASSERT_EQ(r.status, 0) << i << r.err;
+        json d = doc(r.out);
+        EXPECT_EQ(d["loaded"], 1);
+        if (d["mode_count"] == 0) {
+            missing++;
+            EXPECT_NE(r.err.find("no mode-information file"), std::string::npos);
+            continue;
+        }
+        const json &m = d["modes"];
+        ASSERT_EQ(m.size(), d["mode_count"].get<size_t>());
+        for (size_t k = 0; k < m.size(); k++) {
+            depths.insert(m[k]["fb_depth"].get<int>());
+            if (k == 0)
+                continue;
+            auto key = [](const json &e) {
+                return std::make_tuple(
+                    e["model"].get<std::string>(), e["width"].get<int>(),
+                    e["height"].get<int>(),
+                    e["refresh_rate"].is_null()
+                        ? std::string()
+                        : e["refresh_rate"].get<std::string>(),
+                    e["fb_depth"].get<int>());
+            };
+            EXPECT_LE(key(m[k - 1]), key(m[k])) << i << ":" << k;
+        }
+    }
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(depths, (std::set<int>{4, 8, 16, 24, 32}));
+}
+
+TEST_F(SampleHome, ShippedConfigurationsReadBack)
+{
+    Result r = dpyconf({"--json", "read", xhome() + "/defaults/Quorconfig",
+                        "--window"},
+                       xhome());
+    ASSERT_EQ(r.status, 0) << r.err;
+    json d = doc(r.out);
+    EXPECT_EQ(d["count"], 1);
+    EXPECT_EQ(d["config"]["type_name"], "display");
+    EXPECT_TRUE(d["config"]["vendor_string"].is_null());
+    // The window finds its entry by vendor and configfile.
+    json vendors = doc(dpyconf({"--json", "vendors"}, xhome()).out);
+    int found = 0;
+    for (const json &e : vendors["entries"])
+        found += e["vendor"] == d["gstate"]["vendor"] &&
+                 e["configfile"] == d["gstate"]["configfile"];
+    EXPECT_EQ(found, 1);
+
+    Result ini = dpyconf({"--json", "read", xhome() + "/defaults/Quorconfig.ini"},
+                         xhome());
+    ASSERT_EQ(ini.status, 0);
+    json c = doc(ini.out)["config"];
+    EXPECT_EQ(c["chipset"], "STDVGA");
+    EXPECT_FALSE(doc(ini.out).contains("gstate"));
+
+    Result cur = dpyconf({"--json", "current"}, xhome());
+    EXPECT_EQ(doc(cur.out), (json{{"result", 1},
+                                  {"keyboard", "KEYBOARD = us"},
+                                  {"fontpath", "FONTPATH = lib/fonts/misc,"
+                                               "lib/fonts/75dpi,lib/fonts/100dpi"}}));
+    TempDir empty;
+    EXPECT_EQ(doc(dpyconf({"--json", "current"}, empty.path()).out)["result"], 0);
+}
+
+TEST_F(SampleHome, WriteGeneratesWhatReadAccepts)
+{
+    // Entry 1, its first mode (480 lines), 4 inches high: 100dpi first.
+    Result r = dpyconf({"write", "1", "0", "6", "4", "1024"}, xhome());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string path = r.out.substr(r.out.rfind('/') - 4);
+    path.pop_back();
+    ASSERT_EQ(path.rfind("/tmp/QUORCONFIG.", 0), 0u) << r.out;
+    std::string text = read_file(path);
+    EXPECT_NE(text.find("         memory = 1024\t"), std::string::npos);
+    EXPECT_NE(text.find("FONTPATH = lib/fonts/misc,lib/fonts/100dpi,"
+                        "lib/fonts/75dpi\n"),
+              std::string::npos);
+    std::string fsconf = read_file(xhome() + "/lib/fs/config");
+    EXPECT_EQ(fsconf.substr(fsconf.rfind("catalogue")),
+              "catalogue = lib/fonts/misc,lib/fonts/100dpi,lib/fonts/75dpi,"
+              "lib/fonts/Type1\n");
+    Result back = dpyconf({"--json", "read", path}, xhome());
+    EXPECT_EQ(doc(back.out)["count"], 1);
+    EXPECT_EQ(doc(back.out)["config"]["memory"], 1024);
+    unlink(path.c_str());
+}
+
+struct ExitCase {
+    const char *what;
+    std::vector<std::string> args;
+    int status;
+    const char *stream; // "out" or "err"
+    std::string message;
+};
+
+TEST_F(SampleHome, ExitStatusesAndMessages)
+{
+    write_file(xhome() + "/lib/display/modes/empty.modes", "# nothing\n");
+    write_file(xhome() + "/lib/display/empty.vinfo",
+               "VENDOR = Empty\nMODEL = E\nCHIPSET = X\nCLASS = C\n"
+               "CLASS_LIB = l\nVENDOR_LIB = v\nCONFIGFILE = modes/empty.modes\n"
+               "DEVICE = d\nPREINSTALL_CMD = NONE\nPOSTINSTALL_CMD = NONE\n"
+               "TEST_CMD = builtin\nINFO2VENDORLIB =\nDESCRIPTION = e\n");
+    std::string root = read_file(xhome() + "/lib/display/VendorInfo");
+    write_file(xhome() + "/lib/display/VendorInfo",
+               root + "#include empty.vinfo\n");
+    json vendors = doc(dpyconf({"--json", "vendors"}, xhome()).out);
+    const std::string empty = std::to_string(vendors["count"].get<int>() - 1);
+    const ExitCase cases[] = {
+        {"empty mode file", {"modes", empty}, 255, "out",
+         "Error reading config file: modes/empty.modes for Vendor: Empty : " +
+             xhome() + "/lib/display/modes/empty.modes\n"},
+        {"mode index past the modes", {"write", "1", "200", "13", "10", "1024"},
+         255, "err", "Invalid mode \n"},
+        {"mode index out of range", {"write", "1", "256", "13", "10", "1024"},
+         255, "err", "Invalid mode \n"},
+        {"vendor index past the entries", {"write", "100", "0", "13", "10", "1"},
+         255, "err", "Specified vendor number does exist \n"},
+        {"no complete screen", {"read", "/dev/null"}, 255, "out", "count: 0"},
+        {"unknown command", {"frob"}, 2, "err", "unknown command"},
+        {"not a number", {"modes", "x"}, 2, "err", "not a number"},
+        {"no such entry", {"modes", "70"}, 2, "err", "no vendor entry 70"},
+        {"chip", {"chip", "0", "anything"}, 0, "out", "valid: 0"},
+    };
+    for (const ExitCase &c : cases) {
+        Result r = dpyconf(c.args, xhome());
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+        const std::string &s = std::string(c.stream) == "out" ? r.out : r.err;
+        EXPECT_NE(s.find(c.message), std::string::npos) << c.what << ": " << s;
+    }
+
+    std::string many;
+    for (int i = 0; i < MAX_VENDORS + 1; i++)
+        many += "#include empty.vinfo\n";
+    write_file(xhome() + "/lib/display/VendorInfo", many);
+    Result full = dpyconf({"vendors"}, xhome());
+    EXPECT_EQ(full.status, 255);
+    EXPECT_EQ(full.err, "Number of vendors exceed max vendors supported \n");
+}
+
+TEST(Dpyconf, TokensFromStandardInput)
+{
+    Result r = dpyconf({"--json", "tokens"}, "",
+                       "KEY = \"a  b\" # c\n\n  \\\n joined\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(doc(r.out),
+              json::parse(R"([{"count":5,"tokens":["KEY","=","a  b","#","c"]},
+                              {"count":0,"tokens":[]},
+                              {"count":1,"tokens":["joined"]}])"));
+    Result bin = dpyconf({"--json", "tokens"}, "",
+                         std::string("\xff\xfe bad\0utf8\n", 14));
+    EXPECT_EQ(bin.status, 0) << bin.err;
+    EXPECT_EQ(doc(bin.out)[0]["count"], 2);
+}
+
+TEST(Dpyconf, FontpathAndChip)
+{
+    XHome home;
+    Result r = dpyconf({"fontpath", "FONTPATH = a/75dpi,b/100dpi", "8", "768"},
+                       home.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "FONTPATH = b/100dpi,a/75dpi\n");
+    EXPECT_EQ(r.err, "can't open fontserver config file: " + home.path() +
+                         "/lib/fs/config\n");
+    write_file(home.display("VendorInfo"), vendor_entry("A", "m", "ETW32"));
+    EXPECT_EQ(doc(dpyconf({"--json", "chip", "0", "Tseng ET4000/W32i"},
+                          home.path())
+                      .out),
+              (json{{"valid", 1}}));
+    EXPECT_EQ(dpyconf({"--help"}, "").status, 0);
+    EXPECT_EQ(dpyconf({}, "").status, 2);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Scratch X homes and files for the configuration-data tests.
+#ifndef DPY_TESTS_COMMON_HELPERS_H
+#define DPY_TESTS_COMMON_HELPERS_H
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "vconfig.h"
+
+namespace dpytest {
+
+namespace fs = std::filesystem;
+
+// A fresh directory, removed with everything in it at the end.
+class TempDir {
+  public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/dpytest-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string operator/(const std::string &rel) const
+    {
+        return path_ + "/" + rel;
+    }
+
+  private:
+    std::string path_;
+};
+
+inline void write_file(const std::string &path, const std::string &text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// An X home under a temporary directory; envp points at it while it lives.
+class XHome : public TempDir {
+  public:
+    XHome()
+    {
+        fs::create_directories(*this / "lib/display");
+        fs::create_directories(*this / "defaults");
+        fs::create_directories(*this / "lib/fs");
+        saved_ = envp;
+        envp = const_cast<char *>(path().c_str());
+    }
+    ~XHome() { envp = saved_; }
+    std::string display(const std::string &rel) const
+    {
+        return *this / ("lib/display/" + rel);
+    }
+
+  private:
+    char *saved_;
+};
+
+// Empties vendordata, releasing the entries a test read.
+inline void clear_vendors()
+{
+    for (int i = 0; i <= MAX_VENDORS; i++) {
+        VendorEntry *v = vendordata[i];
+        if (!v)
+            continue;
+        char **f = reinterpret_cast<char **>(v);
+        for (size_t k = 0; k < sizeof(VendorEntry) / sizeof(char *); k++)
+            free(f[k]);
+        free(v);
+        vendordata[i] = nullptr;
+    }
+}
+
+// A complete 13-key vendor entry.
+inline std::string vendor_entry(const std::string &vendor,
+                                const std::string &configfile = "m.modes",
+                                const std::string &chipset = "ET4000")
+{
+    return "VENDOR = \"" + vendor + "\"\nMODEL = M\nCHIPSET = " + chipset +
+           "\nCLASS = VGA256\nCLASS_LIB = libc.so\nVENDOR_LIB = libdpysoft.so\n"
+           "CONFIGFILE = " + configfile + "\nDEVICE = /dev/console\n"
+           "PREINSTALL_CMD = NONE\nPOSTINSTALL_CMD = NONE\nTEST_CMD = builtin\n"
+           "INFO2VENDORLIB = \"png=/tmp/x.png\"\nDESCRIPTION = \"" + vendor +
+           " board\"\n";
+}
+
+inline std::vector<std::string> vendor_names(int count)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < count; i++)
+        out.push_back(vendordata[i] ? vendordata[i]->vendor : "<null>");
+    return out;
+}
+
+} // namespace dpytest
+
+#endif

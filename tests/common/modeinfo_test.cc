@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "helpers.h"
+
+using namespace dpytest;
+
+namespace {
+
+class ModeInfo : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        R_MODEINFO_forget();
+        mode_count = 0;
+        entry_.vendor = const_cast<char *>("Acme");
+        entry_.configfile = const_cast<char *>("acme.modes");
+        other_.vendor = const_cast<char *>("Other");
+        other_.configfile = const_cast<char *>("other.modes");
+        table_[0] = &entry_;
+        table_[1] = &other_;
+    }
+    void TearDown() override
+    {
+        FreeModeInfo(table_, 0, modedata, mode_count);
+        R_MODEINFO_forget();
+        missing_modefile_hook = nullptr;
+    }
+    int load(const std::string &text, int index = 0)
+    {
+        write_file(home.display(table_[index]->configfile), text);
+        return R_MODEINFO(table_, index, modedata, mode_count);
+    }
+    std::string row(int i)
+    {
+        const ModeEntry *m = modedata[i];
+        return std::string(m->model) + " " + std::to_string(m->width) + "x" +
+               std::to_string(m->height) + " " + m->monitor + " " +
+               std::to_string(m->fb_depth) + " " + m->visual + " " +
+               m->info2classlib + " " +
+               (m->refresh_rate ? m->refresh_rate : "-");
+    }
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < mode_count; i++)
+            out.push_back(row(i));
+        return out;
+    }
+    XHome home;
+    VendorEntry entry_{}, other_{};
+    VendorEntry *table_[3] = {};
+};
+
+TEST_F(ModeInfo, LinesByTokenCount)
+{
+    EXPECT_EQ(load("# comment\n"
+                   "   # indented comment with enough tokens to count a b c\n"
+                   "\n"
+                   "short 640x480 VGA 8 PseudoColor\n"
+                   "six 800x600 SVGA_56 8 PseudoColor banked\n"
+                   "seven 1024x768 MULTI_70 16 TrueColor 70 linear\n"
+                   "eight 1280x1024 MULTI 24 TrueColor lfb extra more\n"
+                   "has#hash 640x480 M#1 +4x TrueColor info\n"
+                   "bad 1024by768 M 8 PseudoColor info\n"),
+              1);
+    EXPECT_EQ(mode_count, 5);
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+                          "bad 1024x0 M 8 PseudoColor info -",
+                          "eight 1280x1024 MULTI 24 TrueColor lfb -",
+                          "has#hash 640x480 M#1 4 TrueColor info -",
+                          "seven 1024x768 MULTI_70 16 TrueColor linear 70",
+                          "six 800x600 SVGA_56 8 PseudoColor banked -",
+                      }));
+}
+
+TEST_F(ModeInfo, SortOrder)
+{
+    load("b 640x480 M 8 V i\n"
+         "a 800x600 M 8 V 72 i\n"
+         "a 800x600 M 8 V 100 i\n"
+         "a 800x600 M 16 V i\n"
+         "a 800x600 M 8 V i\n"
+         "a 640x480 M 32 V 60 i\n"
+         "a 640x400 M 8 V 60 i\n"
+         "a 800x600 M 4 V 72 i\n");
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+                          "a 640x400 M 8 V i 60",
+                          "a 640x480 M 32 V i 60",
+                          "a 800x600 M 8 V i -",
+                          "a 800x600 M 16 V i -",
+                          "a 800x600 M 8 V i 100",
+                          "a 800x600 M 4 V i 72",
+                          "a 800x600 M 8 V i 72",
+                          "b 640x480 M 8 V i -",
+                      }));
+}
+
+TEST_F(ModeInfo, SameEntryIsNotReloaded)
+{
+    load("a 640x480 M 8 V i\nb 640x480 M 8 V i\n");
+    ModeEntry *first = modedata[0];
+    write_file(home.display("acme.modes"), "z 640x480 M 8 V i\n");
+    EXPECT_EQ(R_MODEINFO(table_, 0, modedata, mode_count), 0);
+    EXPECT_EQ(mode_count, 2);
+    EXPECT_EQ(modedata[0], first);
+    EXPECT_EQ(load("o 640x480 M 8 V i\n", 1), 1);
+    EXPECT_EQ(rows(), std::vector<std::string>{"o 640x480 M 8 V i -"});
+}
+
+TEST_F(ModeInfo, MissingFileCallsTheHookOnce)
+{
+    static int calls, index;
+    calls = 0;
+    missing_modefile_hook = [](int i) { calls++; index = i; };
+    load("a 640x480 M 8 V i\n");
+    EXPECT_EQ(R_MODEINFO(table_, 1, modedata, mode_count), 1);
+    EXPECT_EQ(mode_count, 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(index, 1);
+    // The loaded index moved on even though nothing was found.
+    EXPECT_EQ(R_MODEINFO(table_, 1, modedata, mode_count), 0);
+    EXPECT_EQ(calls, 1);
+
+    // The count also goes where the window keeps it.
+    int window_count = -5;
+    mode_count_ptr = &window_count;
+    EXPECT_EQ(R_MODEINFO(table_, 0, modedata, 0), 1);
+    mode_count_ptr = &mode_count;
+    EXPECT_EQ(window_count, 1);
+    mode_count = window_count;
+}
+
+TEST_F(ModeInfo, SecondAttemptUsesTheNameAsItStands)
+{
+    TempDir elsewhere;
+    std::string abs = elsewhere / "abs.modes";
+    write_file(abs, "abs 640x480 M 8 V i\n");
+    entry_.configfile = const_cast<char *>(abs.c_str());
+    EXPECT_EQ(R_MODEINFO(table_, 0, modedata, mode_count), 1);
+    EXPECT_EQ(rows(), std::vector<std::string>{"abs 640x480 M 8 V i -"});
+}
+
+TEST_F(ModeInfo, EntryWithoutFileNameHasNoModes)
+{
+    entry_.configfile = nullptr;
+    EXPECT_EQ(r_modeinfo(table_, 0, modedata, 0), 0);
+    EXPECT_EQ(r_modeinfo(table_, 2, modedata, 0), 0);
+    EXPECT_EQ(r_modeinfo(table_, -1, modedata, 0), 0);
+}
+
+TEST_F(ModeInfo, FatalErrors)
+{
+    write_file(home.display("acme.modes"), "# only comments\n\n  # more\n");
+    const std::string path = home.display("acme.modes");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1); // the message goes to standard output
+            r_modeinfo(table_, 0, modedata, 0);
+        },
+        testing::ExitedWithCode(255),
+        "^Error reading config file: acme.modes for Vendor: Acme : " + path +
+            "\n$");
+
+    std::string lines;
+    for (int i = 0; i < MAX_MODES; i++)
+        lines += "m " + std::to_string(i + 1) + "x1 M 8 V i\n";
+    write_file(path, lines);
+    EXPECT_EQ(r_modeinfo(table_, 0, modedata, 0), MAX_MODES);
+    FreeModeInfo(table_, 0, modedata, MAX_MODES);
+    write_file(path, lines + "m 9999x1 M 8 V i\n");
+    EXPECT_EXIT(r_modeinfo(table_, 0, modedata, 0),
+                testing::ExitedWithCode(255), "^Invalid mode \n$");
+}
+
+} // namespace
