@@ -1,0 +1,126 @@
+// The saved configuration in the window: start-up, Reset and Standard VGA.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <Xm/ToggleB.h>
+
+#include "dt_widgets.h"
+#include "vga.h"
+
+const char *config_file_name = "defaults/Quorconfig";
+
+namespace {
+
+bool SameText(const char *a, const char *b) { return a && b && !strcmp(a, b); }
+
+int MemRow(int kb) {
+    for (int i = 0; i < MEM_OPTIONS; i++)
+        if (mem_info[i].kilobytes == kb) return i;
+    return -1;
+}
+
+}  // namespace
+
+int GetConfigInfo(void) {
+    CurrInfo &ci = *infoptr;
+    std::string path = std::string(envp) + "/" + config_file_name;
+    FILE *fp = fopen(path.c_str(), "r");
+    if (!fp) {
+        printf("%s %s\n", ggt(TXT_ERR_OPEN_CONFIG), path.c_str());
+        return -1;
+    }
+    int blocks = r_configfile(fp, pSIScreen, 1);
+    fclose(fp);
+    if (blocks < 1 || !pSIScreen->config) {
+        printf("%s %s\n", ggt(TXT_ERR_READ_CONFIG), path.c_str());
+        return -1;
+    }
+    const ScreenConfig *sc = pSIScreen->config;
+    char size[64];
+    snprintf(size, sizeof size, "%.0fx%.0f", sc->monitor_width, sc->monitor_height);
+    ci.size_choice = SIZE_OTHER;
+    for (int i = 0; i < SIZE_COUNT - 1; i++)
+        if (!strcmp(size, conversions[i])) {
+            ci.size_choice = i;
+            break;
+        }
+    if (ci.size_choice == SIZE_OTHER && !strcmp(size, "10x8")) ci.size_choice = 2;
+    if (ci.size_unit == UNIT_INCH) {
+        ci.mon_width = (int)sc->monitor_width;
+        ci.mon_height = (int)sc->monitor_height;
+    } else {
+        ci.mon_width = (int)(sc->monitor_width / 0.3937);
+        ci.mon_height = (int)(sc->monitor_height / 0.3937);
+    }
+    return 1;
+}
+
+int MatchVendorEntry(VendorEntry **vendors, int count) {
+    for (int i = 0; i < count; i++)
+        if (SameText(vendors[i]->vendor, gptr->vendor) &&
+            SameText(vendors[i]->configfile, gptr->configfile))
+            return i;
+    return -1;
+}
+
+int ReadAndShowQuorconfig(void) {
+    CurrInfo &ci = *infoptr;
+    if (GetConfigInfo() != 1) neatexit(-1);
+    ci.vendor_index = MatchVendorEntry(vendordata, ci.vendor_count);
+    if (ci.vendor_index < 0) ci.vendor_index = 0;
+    bool all = ci.view == VIEW_ALL;
+    if (ci.view == VIEW_DETECTED) {
+        ci.chip_list_pos = 0;
+        int p = ChipListPosition(ci.vendor_index);
+        if (p >= 0) {
+            ci.chip_list_pos = p;
+        } else {
+            ci.view = VIEW_UNDECIDED;
+            all = true;
+        }
+    }
+    if (all) {
+        ci.full_list_pos = 0;
+        int p = FullListPosition(ci.vendor_index);
+        if (p >= 0) ci.full_list_pos = p;
+    }
+    // An empty database still gets its (empty) window.
+    if (ci.vendor_count == 0) return 1;
+    R_MODEINFO(vendordata, ci.vendor_index, modedata, ci.mode_count);
+    return ci.mode_count >= 1 ? 1 : 0;
+}
+
+void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    ReadAndShowQuorconfig();
+    if (ci.view == VIEW_UNDECIDED) SetViewAll((Widget)option_menu);
+
+    DtComboBoxCallbackStruct pick{};
+    pick.reason = XmCR_SELECT;
+    pick.item_position = ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos;
+    GetModeResolutionChoices(w, (XtPointer)1, &pick);
+
+    int configured = MemRow(pSIScreen->config->memory);
+    int current = MemRow(ci.mem_choice);
+    if (configured >= 0) {
+        XmToggleButtonSetState(mem_info[configured].toggle, True, True);
+    } else if (current >= 0) {
+        XmToggleButtonSetState(mem_info[current].toggle, False, False);
+        ci.mem_choice = 0;
+    }
+
+    Widget sizes = ci.size_unit == UNIT_INCH ? ci.inch_size_combo : ci.cm_size_combo;
+    pick.item_position = ci.size_choice;
+    GetMonitorSize(sizes, (XtPointer)1, &pick);
+}
+
+// The standard VGA file is read in place of the saved one; nothing on disk
+// is moved, so neither a crash nor a missing file can lose the saved file.
+void RestoreStdVga(Widget w, XtPointer option_menu, XtPointer call) {
+    const char *saved_name = config_file_name;
+    config_file_name = "defaults/Quorconfig.ini";
+    ResetToPriorQuorconfig(w, option_menu, call);
+    config_file_name = saved_name;
+    if (can_edit) infoptr->tested = 1;
+}

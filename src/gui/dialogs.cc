@@ -1,0 +1,170 @@
+// Every message dialog of the window, built by one routine.
+#include <cstdio>
+#include <cstring>
+
+#include <Xm/MessageB.h>
+#include <Xm/PushBG.h>
+
+#include "vga.h"
+#include "xmutil.h"
+
+using gui::Args;
+
+Widget dialogs[DLG_COUNT];
+
+namespace {
+
+void UnmanageCB(Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }
+
+// One dialog of the table: what GetDialogBox needs beyond the widget.
+struct DialogDef {
+    int type;
+    const char *title;
+    const char *message;        // null: set at posting
+    bool line_breaks;
+    XtCallbackProc ok_cb;
+    const char *ok_label, *ok_mne;
+    const char *extra_label, *extra_mne;
+    XtCallbackProc extra_cb;
+};
+
+Widget Post(int slot, Widget w, const DialogDef &d) {
+    Widget &dlg = dialogs[slot];
+    if (!dlg) {
+        XmString msg = nullptr;
+        if (d.message)
+            msg = d.line_breaks ? MessageString(ggt(d.message))
+                                : XmStringCreateLocalized(ggt(d.message));
+        dlg = GetDialogBox(w, d.type, (XtPointer)(long)slot, d.ok_cb,
+                           XmStringCreateLocalized(ggt(d.title)), msg, d.ok_label,
+                           d.ok_mne, d.extra_label, d.extra_mne, d.extra_cb);
+    }
+    return dlg;
+}
+
+}  // namespace
+
+Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_cb,
+                    XmString title, XmString message, const char *ok_label,
+                    const char *ok_mne, const char *extra_label,
+                    const char *extra_mne, XtCallbackProc extra_cb) {
+    Widget parent = (w && XtParent(w)) ? XtParent(w) : infoptr->toplevel;
+    XmString ok = XmStringCreateLocalized(ggt(ok_label));
+    XmString cancel = XmStringCreateLocalized(ggt(TXT_CANCEL));
+    XmString help = XmStringCreateLocalized(ggt(TXT_HELP));
+
+    // Buttons close the dialog themselves: with Motif's automatic unmanaging
+    // an added fourth button would close it too.
+    Args a{{XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL},
+           {XmNdefaultButtonType, XmDIALOG_OK_BUTTON},
+           {XmNdialogTitle, title},
+           {XmNokLabelString, ok},
+           {XmNcancelLabelString, cancel},
+           {XmNhelpLabelString, help},
+           {XmNautoUnmanage, False}};
+    if (message) a.add(XmNmessageString, message);
+    Widget dlg = XmCreateMessageDialog(parent, const_cast<char *>("dialog"),
+                                       a.get(), a.count());
+    // The creator ignores the type among its arguments.
+    XtVaSetValues(dlg, XmNdialogType, type, nullptr);
+    if (ok_cb) XtAddCallback(dlg, XmNokCallback, ok_cb, nullptr);
+    XtAddCallback(dlg, XmNokCallback, UnmanageCB, nullptr);
+    XtAddCallback(dlg, XmNcancelCallback, UnmanageCB, nullptr);
+    XtAddCallback(dlg, XmNhelpCallback, HelpCB, help_data);
+
+    DmMnemonicInfoRec mne[4];
+    memset(mne, 0, sizeof mne);
+    const int op = DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS;
+    SetMnemonic(&mne[0], XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON),
+                ok_mne, op);
+    SetMnemonic(&mne[1], XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON),
+                TXT_CANCEL_MNE, op);
+    SetMnemonic(&mne[2], XmMessageBoxGetChild(dlg, XmDIALOG_HELP_BUTTON),
+                TXT_HELP_MNE, op);
+    int n = 3;
+    if (extra_label) {
+        XmString lab = XmStringCreateLocalized(ggt(extra_label));
+        Widget b = XmCreatePushButtonGadget(dlg, const_cast<char *>("btn4"), nullptr, 0);
+        XtVaSetValues(b, XmNlabelString, lab, nullptr);
+        XmStringFree(lab);
+        if (extra_cb) XtAddCallback(b, XmNactivateCallback, extra_cb, (XtPointer)0);
+        XtManageChild(b);
+        SetMnemonic(&mne[3], b, extra_mne, op);
+        n = 4;
+    }
+    RegisterMnemonics(dlg, mne, n);
+
+    XmStringFree(title);
+    XmStringFree(ok);
+    XmStringFree(cancel);
+    XmStringFree(help);
+    if (message) XmStringFree(message);
+    return dlg;
+}
+
+void PostTestNotDoneDialog(Widget w) {
+    XtManageChild(Post(DLG_TEST_NOT_DONE, w,
+                       {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_TEST_NOT_DONE, true,
+                        DoSave, TXT_SAVE, TXT_SAVE_MNE, TXT_TEST, TXT_TEST_MNE,
+                        PostTestDialogCB}));
+}
+
+void PostTestDialogCB(Widget w, XtPointer, XtPointer) { PostTestDialog(w); }
+
+void PostTestDialog(Widget w) {
+    XtManageChild(Post(DLG_TEST, w,
+                       {XmDIALOG_MESSAGE, TXT_TITLE_TEST, TXT_TEST_WARNING, true,
+                        CheckChipset, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
+                        nullptr, nullptr}));
+}
+
+void PostSaveDialog(Widget w) {
+    XtManageChild(Post(DLG_SAVE, w,
+                       {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_SAVE_AFTER_TEST, true,
+                        DoSave, TXT_SAVE, TXT_SAVE_MNE, nullptr, nullptr, nullptr}));
+}
+
+void PostExitDialog(Widget w) {
+    XtManageChild(Post(DLG_EXIT, w,
+                       {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_EXIT_UNSAVED, true,
+                        SaveChangesThenExit, TXT_YES, TXT_YES_MNE, TXT_NO,
+                        TXT_NO_MNE, GetOut}));
+}
+
+void PostExitDialog1(Widget w) {
+    XtManageChild(Post(DLG_EXIT1, w,
+                       {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_NO_MODE_FILE, true,
+                        GetOut2, TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr}));
+}
+
+void PostLogoutMsgDialog(Widget w) {
+    bool fresh = !dialogs[DLG_LOGOUT];
+    Widget dlg = Post(DLG_LOGOUT, w,
+                      {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_LOGOUT, false,
+                       LogoutCB, TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr});
+    if (fresh) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
+    XtManageChild(dlg);
+}
+
+void PostTestChipSetWarning(Widget w) {
+    Widget dlg = Post(DLG_CHIPSET, w,
+                      {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true,
+                       TestChipSetCB, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
+                       nullptr, nullptr});
+    CurrInfo &ci = *infoptr;
+    const char *chipset = "";
+    if (ci.vendor_index >= 0 && ci.vendor_index < ci.vendor_count &&
+        vendordata[ci.vendor_index]->chipset)
+        chipset = vendordata[ci.vendor_index]->chipset;
+    if (chipname)
+        snprintf(glob_buff, sizeof glob_buff, CheckedFormat(TXT_CHIP_MISMATCH),
+                 chipset, chipname);
+    else
+        snprintf(glob_buff, sizeof glob_buff, CheckedFormat(TXT_CHIP_UNKNOWN),
+                 chipset);
+    XmString msg = MessageString(glob_buff);
+    XtVaSetValues(dlg, XmNmessageString, msg, nullptr);
+    XmStringFree(msg);
+    ci.chip_warned = 0;
+    XtManageChild(dlg);
+}

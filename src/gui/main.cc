@@ -1,0 +1,4 @@
+// dpytune: the display setup window.
+#include "vga.h"
+
+int main(int argc, char **argv) { return DpytuneMain(argc, argv); }

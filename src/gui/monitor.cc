@@ -1,0 +1,224 @@
+// The monitor size: the two size lists, the inch/cm switch, width and height.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <Xm/LabelG.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+#include "dt_widgets.h"
+#include "vga.h"
+#include "xmutil.h"
+
+using gui::Args;
+using gui::XmStr;
+
+const char *const monitor_size_inch[SIZE_COUNT] = {
+    TXT_IN_12, TXT_IN_13, TXT_IN_14, TXT_IN_15, TXT_IN_16,
+    TXT_IN_17, TXT_IN_19, TXT_IN_20, TXT_IN_21, TXT_OTHER};
+const char *const monitor_size_cm[SIZE_COUNT] = {
+    TXT_CM_30, TXT_CM_33, TXT_CM_36, TXT_CM_38, TXT_CM_41,
+    TXT_CM_43, TXT_CM_46, TXT_CM_50, TXT_CM_53, TXT_OTHER};
+const int inch_choices[SIZE_COUNT - 1] = {12, 13, 14, 15, 16, 17, 19, 20, 21};
+const char *const conversions[SIZE_COUNT - 1] = {
+    "9x7", "10x7", "11x8", "12x9", "13x9", "13x10", "15x11", "16x12", "17x12"};
+
+namespace {
+
+int ToCm(int inches) { return (int)(inches * 2.54 + 0.5); }
+
+Widget CurrentSizeCombo() {
+    CurrInfo &ci = *infoptr;
+    return ci.size_unit == UNIT_INCH ? ci.inch_size_combo : ci.cm_size_combo;
+}
+
+void ShowSpinBoxes(bool show) {
+    CurrInfo &ci = *infoptr;
+    Widget ws[] = {ci.width_spin, ci.width_label, ci.height_spin, ci.height_label};
+    if (show)
+        XtManageChildren(ws, 4);
+    else
+        XtUnmanageChildren(ws, 4);
+}
+
+// One labelled spin box of the "Other" size.
+void CreateSpin(Widget parent, const char *label_name, const char *label_id,
+                const char *mne_id, const char *spin_name, int help_index,
+                const char *help_id, long which, Widget *label_out,
+                Widget *spin_out, Widget *text_out, DmMnemonicInfoRec *mne) {
+    XmStr lab(ggt(label_id));
+    *label_out = gui::Create(xmLabelGadgetClass, label_name, parent,
+                             {{XmNlabelString, (XmString)lab}});
+    Widget spin = gui::Create(dtSpinBoxWidgetClass, spin_name, parent,
+                              {{DtNposition, 10},
+                               {DtNminimumValue, 1},
+                               {DtNmaximumValue, 300},
+                               {DtNincrementValue, 1},
+                               {DtNspinBoxChildType, DtNUMERIC},
+                               {XmNcolumns, 3},
+                               {XmNeditMode, XmSINGLE_LINE_EDIT},
+                               {XmNmaxLength, 3}});
+    std::string tf = std::string(spin_name) + "_TF";
+    Widget text = XtNameToWidget(spin, tf.c_str());
+    *spin_out = spin;
+    *text_out = text;
+    mini_help_array[help_index] = ggt(help_id);
+    if (text) {
+        XtAddEventHandler(text, FocusChangeMask, False, MiniHelpEH,
+                          (XtPointer)(long)help_index);
+        XtAddCallback(text, XmNlosingFocusCallback, GetMonitorTextField,
+                      (XtPointer)which);
+    }
+    XtAddCallback(spin, DtNactivateCallback, GetMonitorTextField, (XtPointer)which);
+    SetMnemonic(mne, spin, mne_id, DM_B_MNE_GET_FOCUS, nullptr, nullptr,
+                *label_out);
+}
+
+Widget CreateUnitToggle(Widget parent, const char *name, const char *label_id,
+                        const char *mne_id, long unit, int help_index,
+                        const char *help_id, DmMnemonicInfoRec *mne) {
+    XmStr lab(ggt(label_id));
+    Widget t = gui::CreateManaged(xmToggleButtonWidgetClass, name, parent,
+                                  {{XmNlabelString, (XmString)lab},
+                                   {XmNindicatorType, XmONE_OF_MANY},
+                                   {XmNset, unit == UNIT_INCH}});
+    XtAddCallback(t, XmNvalueChangedCallback, SetInchOrCm, (XtPointer)unit);
+    mini_help_array[help_index] = ggt(help_id);
+    XtAddEventHandler(t, FocusChangeMask, False, MiniHelpEH,
+                      (XtPointer)(long)help_index);
+    SetMnemonic(mne, t, mne_id, DM_B_MNE_GET_FOCUS | DM_B_MNE_ACTIVATE_CB,
+                SetInchOrCm, (XtPointer)unit);
+    return t;
+}
+
+}  // namespace
+
+Widget CreateMonitorComboBox(Widget parent, const char *const *table,
+                             XtCallbackProc cb) {
+    XmString items[SIZE_COUNT];
+    for (int i = 0; i < SIZE_COUNT; i++)
+        items[i] = XmStringCreateLocalized(ggt(table[i]));
+    Widget combo = gui::CreateManaged(dtComboBoxWidgetClass, "Combo3", parent,
+                                      {{DtNcomboBoxType, DtDROP_DOWN_LIST},
+                                       {XmNalignment, XmALIGNMENT_BEGINNING},
+                                       {XmNitems, items},
+                                       {XmNitemCount, SIZE_COUNT},
+                                       {XmNvisibleItemCount, SIZE_COUNT}});
+    for (XmString s : items) XmStringFree(s);
+    XtAddCallback(combo, DtNselectionCallback, cb, (XtPointer)0);
+    if (!mini_help_array[HELP_SIZE]) mini_help_array[HELP_SIZE] = ggt(TXT_HELP_SIZE);
+    XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
+                      (XtPointer)(long)HELP_SIZE);
+    Widget list = XtNameToWidget(combo, "*List");
+    if (list) DisableComboListDrag(list);
+    return combo;
+}
+
+void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
+    CurrInfo &ci = *infoptr;
+    bool force = (long)client != 0;
+    int pos = static_cast<DtComboBoxCallbackStruct *>(call)->item_position;
+    if (pos < 0 || pos >= SIZE_COUNT) return;
+    if (pos == ci.size_choice && !force) return;
+    if (pos == SIZE_OTHER) {
+        ShowTextField(ci.width_text, ci.width_spin, ci.mon_width);
+        ShowTextField(ci.height_text, ci.height_spin, ci.mon_height);
+        ShowSpinBoxes(true);
+        XmProcessTraversal(CurrentSizeCombo(), XmTRAVERSE_CURRENT);
+        this_focus_widget = ci.width_spin;
+    } else {
+        ci.mon_width = (int)(inch_choices[pos] / 1.23);
+        ci.mon_height = (int)(inch_choices[pos] / 1.64);
+        XtVaSetValues(CurrentSizeCombo(), DtNselectedPosition, pos, nullptr);
+        if (ci.size_unit == UNIT_CM) {
+            ci.mon_width = ToCm(ci.mon_width);
+            ci.mon_height = ToCm(ci.mon_height);
+        }
+        if (XtIsManaged(ci.width_spin)) ShowSpinBoxes(false);
+    }
+    if (can_edit) {
+        ci.changed = 1;
+        ci.saved = 0;
+    }
+    ci.size_choice = pos;
+}
+
+void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,
+                       DmMnemonicInfoRec *height_mne) {
+    CurrInfo &ci = *infoptr;
+    CreateSpin(parent, "width", TXT_WIDTH, TXT_WIDTH_MNE, "spin_width", HELP_WIDTH,
+               TXT_HELP_WIDTH, 1, &ci.width_label, &ci.width_spin, &ci.width_text,
+               width_mne);
+    CreateSpin(parent, "height_label", TXT_HEIGHT, TXT_HEIGHT_MNE, "spin_height",
+               HELP_HEIGHT, TXT_HELP_HEIGHT, 2, &ci.height_label, &ci.height_spin,
+               &ci.height_text, height_mne);
+}
+
+void GetMonitorTextField(Widget w, XtPointer client, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    bool width = (long)client == 1;
+    Widget text = width ? ci.width_text : ci.height_text;
+    char *s = XmTextFieldGetString(text);
+    if (!s || !*s) {
+        XtFree(s);
+        return;
+    }
+    int v = atoi(s);
+    XtFree(s);
+    int lo = ci.size_unit == UNIT_INCH ? 4 : 10;
+    int hi = ci.size_unit == UNIT_INCH ? 118 : 300;
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    (width ? ci.mon_width : ci.mon_height) = v;
+    ShowTextField(text, w, v);
+    if (can_edit) {
+        ci.changed = 1;
+        ci.saved = 0;
+    }
+}
+
+void ShowTextField(Widget text, Widget spin, int value) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%d", value);
+    XmTextFieldSetString(text, buf);
+    XmTextFieldShowPosition(text, 0);
+    XtVaSetValues(spin, DtNposition, value, nullptr);
+}
+
+void CreateMonitorRadioBox(Widget parent, DmMnemonicInfoRec *inch_mne,
+                           DmMnemonicInfoRec *cm_mne) {
+    CurrInfo &ci = *infoptr;
+    ci.inch_toggle = CreateUnitToggle(parent, "inch", TXT_INCH, TXT_INCH_MNE,
+                                      UNIT_INCH, HELP_INCH, TXT_HELP_INCH, inch_mne);
+    ci.cm_toggle = CreateUnitToggle(parent, "cm", TXT_CM, TXT_CM_MNE, UNIT_CM,
+                                    HELP_CM, TXT_HELP_CM, cm_mne);
+}
+
+void SetInchOrCm(Widget, XtPointer client, XtPointer call) {
+    CurrInfo &ci = *infoptr;
+    int unit = (int)(long)client;
+    auto *cbs = static_cast<XmToggleButtonCallbackStruct *>(call);
+    if (unit == ci.size_unit && cbs && cbs->set) return;
+    int old = ci.size_unit;
+    ci.size_unit = unit;
+    XmToggleButtonSetState(ci.inch_toggle, unit == UNIT_INCH, False);
+    XmToggleButtonSetState(ci.cm_toggle, unit == UNIT_CM, False);
+    if (unit == old) return;
+    Widget old_list = old == UNIT_INCH ? ci.inch_size_combo : ci.cm_size_combo;
+    Widget new_list = CurrentSizeCombo();
+    XtUnmanageChild(old_list);
+    XtVaSetValues(new_list, DtNselectedPosition, ci.size_choice, nullptr);
+    XtManageChild(new_list);
+    UpdateTextFields(ci.width_spin, ci.width_text, unit, &ci.mon_width);
+    UpdateTextFields(ci.height_spin, ci.height_text, unit, &ci.mon_height);
+}
+
+void UpdateTextFields(Widget spin, Widget text, int unit, int *result) {
+    char *s = XmTextFieldGetString(text);
+    int v = s ? atoi(s) : 0;
+    XtFree(s);
+    v = (int)(v * (unit == UNIT_INCH ? 0.3937 : 2.54) + 0.5);
+    ShowTextField(text, spin, v);
+    *result = v;
+}

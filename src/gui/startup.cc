@@ -1,0 +1,527 @@
+// Start-up of the setup window, the shared state and the ways it ends.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libgen.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Shell.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/LabelG.h>
+#include <Xm/MwmUtil.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/SeparatoG.h>
+#include <Xm/Text.h>
+
+#include "cardscan.h"
+#include "catalog.h"
+#include "dt_widgets.h"
+#include "vga.h"
+#include "xmutil.h"
+
+using gui::Args;
+using gui::XmStr;
+
+CurrInfo curr_info;
+CurrInfo *infoptr;
+char *chipname;
+unsigned char can_edit = 1;
+char *newfile;
+Widget mini_help_widget;
+const char *mini_help_array[HELP_COUNT];
+int dbg_line_nos = 1;
+BarFormConfData bar_form_conf_data;
+char glob_buff[2048];
+RscTable rsc_table;
+XtAppContext app_context;
+int priv_user;
+int is_local = 1;
+const char *priv_command = DtPrivCheckCommand;
+
+namespace {
+
+Widget bar_buttons[6];
+
+#define RSC(name, cls, type, field, deftype, def)                          \
+    { const_cast<char *>(name), const_cast<char *>(cls),                    \
+      const_cast<char *>(type), sizeof(RscTable::field),                    \
+      XtOffsetOf(RscTable, field), const_cast<char *>(deftype),             \
+      (XtPointer)(def) }
+
+XtResource my_resources[] = {
+    RSC("thisFixedFont", "ThisFixedFont", XmRFontList, thisFixedFont,
+        XmRString, "fixed"),
+    RSC("barHorizSp", "BarHorizSp", XmRDimension, barHorizSp, XmRImmediate, 15),
+    RSC("fbLeftOffset", "FbLeftOffset", XmRDimension, fbLeftOffset,
+        XmRImmediate, 0),
+    RSC("extraSpace", "ExtraSpace", XmRDimension, extraSpace, XmRImmediate, 10),
+    RSC("svDebug", "Debug", XmRBoolean, svDebug, XmRImmediate, False),
+    RSC("showMnemonic", "ShowMnemonic", XmRBoolean, showMnemonic,
+        XmRImmediate, True),
+    RSC("remoteEdit", "allowWrite", XmRBoolean, remoteEdit, XmRImmediate, False),
+    RSC("ignorePrivChk", "allowWrite", XmRBoolean, ignorePrivChk,
+        XmRImmediate, False),
+    RSC("mneUseGrab", "MneUseGrab", XmRBoolean, mneUseGrab, XmRImmediate, False),
+};
+#undef RSC
+
+// The button bar, in bar order.
+struct ButtonDef {
+    const char *name;
+    const char *label;
+    const char *mnemonic;
+    int help_index;
+    const char *help_text;
+    XtCallbackProc activate;
+    bool gets_option_menu;      // client data: the View option menu
+};
+const ButtonDef bar_defs[6] = {
+    {"test", TXT_TEST, TXT_TEST_MNE, HELP_TEST, TXT_HELP_TEST, Test, false},
+    {"save", TXT_SAVE, TXT_SAVE_MNE, HELP_SAVE, TXT_HELP_SAVE, Save, false},
+    {"restore", TXT_STDVGA, TXT_STDVGA_MNE, HELP_STDVGA, TXT_HELP_STDVGA,
+     RestoreStdVga, true},
+    {"reset", TXT_RESET, TXT_RESET_MNE, HELP_RESET, TXT_HELP_RESET,
+     ResetToPriorQuorconfig, true},
+    {"cancel", TXT_CANCEL, TXT_CANCEL_MNE, HELP_CANCEL, TXT_HELP_CANCEL, Quit,
+     false},
+    {"help", TXT_HELP, TXT_HELP_MNE, HELP_HELP, TXT_HELP_HELP, HelpCB, false},
+};
+
+Widget Separator(Widget parent) {
+    return gui::CreateManaged(xmSeparatorGadgetClass, "sep", parent,
+                              {{XmNorientation, XmHORIZONTAL}});
+}
+
+// Start-up without a window: the missing-mode-file dialog is all there is.
+// OK ends with status 0 (GetOut2); any other way of closing it ends with 1.
+void LoneDialogGoneCB(Widget, XtPointer, XtPointer) { exit(1); }
+
+void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
+    Widget bar = gui::CreateManaged(xmFormWidgetClass, "bar_form", rc1,
+                                    {{XmNhorizontalSpacing, rsc_table.barHorizSp}});
+    Widget prev = nullptr;
+    for (int i = 0; i < 6; i++) {
+        const ButtonDef &d = bar_defs[i];
+        XmStr label(ggt(d.label));
+        Args a{{XmNrecomputeSize, False},
+               {XmNlabelString, (XmString)label},
+               {XmNleftAttachment, prev ? XmATTACH_WIDGET : XmATTACH_FORM}};
+        if (prev) a.add(XmNleftWidget, prev);
+        Widget b = gui::CreateManaged(xmPushButtonWidgetClass, d.name, bar, a);
+        SetMnemonic(&mne[MNE_TEST + i], b, d.mnemonic, DM_B_MNE_ACTIVATE_BTN);
+        mini_help_array[d.help_index] = ggt(d.help_text);
+        XtAddEventHandler(b, FocusChangeMask, False, MiniHelpEH,
+                          (XtPointer)(long)d.help_index);
+        XtAddCallback(b, XmNactivateCallback, d.activate,
+                      d.gets_option_menu ? (XtPointer)option_menu : nullptr);
+        bar_buttons[i] = b;
+        prev = b;
+    }
+}
+
+void BuildSizeRow(Widget rc1, DmMnemonicInfoRec *mne) {
+    Widget form = gui::CreateManaged(xmFormWidgetClass, "form", rc1);
+    XmStr caption(ggt(TXT_MON_SIZE));
+    Widget cap1 = gui::CreateManaged(
+        xmLabelGadgetClass, "cap1", form,
+        {{XmNlabelString, (XmString)caption}, {XmNalignment, XmALIGNMENT_END},
+         {XmNrecomputeSize, False}, {XmNleftAttachment, XmATTACH_FORM},
+         {XmNtopAttachment, XmATTACH_FORM}});
+    Widget rc2 = gui::CreateManaged(
+        xmRowColumnWidgetClass, "rc2", form,
+        {{XmNorientation, XmHORIZONTAL}, {XmNpacking, XmPACK_TIGHT},
+         {XmNleftAttachment, XmATTACH_WIDGET}, {XmNleftWidget, cap1},
+         {XmNtopAttachment, XmATTACH_FORM}});
+
+    CurrInfo &ci = *infoptr;
+    ci.inch_size_combo = CreateMonitorComboBox(rc2, monitor_size_inch, GetMonitorSize);
+    ci.cm_size_combo = CreateMonitorComboBox(rc2, monitor_size_cm, GetMonitorSize);
+    XtUnmanageChild(ci.cm_size_combo);
+    // Both size lists answer to one mnemonic: the managed one takes the focus.
+    SetMnemonic(&mne[MNE_INCH_SIZE], ci.inch_size_combo, TXT_MON_SIZE_MNE,
+                DM_B_MNE_GET_FOCUS | DM_B_MNE_SHARED, nullptr, nullptr, cap1);
+    SetMnemonic(&mne[MNE_CM_SIZE], ci.cm_size_combo, TXT_MON_SIZE_MNE,
+                DM_B_MNE_GET_FOCUS);
+    CreateTextWidgets(rc2, &mne[MNE_WIDTH], &mne[MNE_HEIGHT]);
+    CreateMonitorRadioBox(rc2, &mne[MNE_INCH], &mne[MNE_CM]);
+
+    XtVaSetValues(ci.inch_size_combo, DtNselectedPosition, ci.size_choice, nullptr);
+    if (ci.size_choice == SIZE_OTHER) {
+        ShowTextField(ci.width_text, ci.width_spin, ci.mon_width);
+        ShowTextField(ci.height_text, ci.height_spin, ci.mon_height);
+        XtManageChild(ci.width_spin);
+        XtManageChild(ci.width_label);
+        XtManageChild(ci.height_spin);
+        XtManageChild(ci.height_label);
+    }
+}
+
+Widget BuildMiniHelp(Widget rc1) {
+    Args a{{XmNeditable, False},
+           {XmNeditMode, XmMULTI_LINE_EDIT},
+           {XmNcursorPositionVisible, False},
+           {XmNwordWrap, True},
+           {XmNscrollVertical, True},
+           {XmNscrollHorizontal, False}};
+    Widget t = XmCreateScrolledText(rc1, const_cast<char *>("mini-help"),
+                                    a.get(), a.count());
+    XtManageChild(t);
+    return t;
+}
+
+// Captions of the two detected lines and the memory row share one size;
+// the memory caption and its radio box share a height, as do "cap1" and
+// "rc2".
+void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap,
+                  Widget radio) {
+    Dimension w = 0, h = 0;
+    GetMax(chip_cap, &w, &h);
+    GetMax(mem_cap, &w, &h);
+    GetMax(detmem_cap, &w, &h);
+    for (Widget c : {chip_cap, mem_cap, detmem_cap})
+        XtVaSetValues(c, XmNrecomputeSize, False, XmNwidth, w, XmNheight, h,
+                      nullptr);
+
+    Dimension w2 = 0, h2 = 0;
+    GetMax(mem_cap, &w2, &h2);
+    GetMax(radio, &w2, &h2);
+    XtVaSetValues(mem_cap, XmNrecomputeSize, False, XmNheight, h2, nullptr);
+    XtVaSetValues(radio, XmNheight, h2, nullptr);
+
+    Widget cap1 = XtNameToWidget(infoptr->toplevel, "*form.cap1");
+    Widget rc2 = XtNameToWidget(infoptr->toplevel, "*form.rc2");
+    if (cap1 && rc2) {
+        Dimension w3 = 0, h3 = 0;
+        GetMax(cap1, &w3, &h3);
+        GetMax(rc2, &w3, &h3);
+        XtVaSetValues(cap1, XmNrecomputeSize, False, XmNheight, h3, nullptr);
+        XtVaSetValues(rc2, XmNheight, h3, nullptr);
+    }
+}
+
+void MissingModeFile(int) { PostExitDialog1(infoptr->toplevel); }
+
+void SetupMissingModeHook() {
+    mode_count_ptr = &infoptr->mode_count;
+    missing_modefile_hook = MissingModeFile;
+}
+
+}  // namespace
+
+char *ggt(const char *id) {
+    static char msgid[32];
+    const char *dflt = id + strlen(id) + 1;
+    snprintf(msgid, sizeof msgid, "dpytune:%s", id);
+    return dpy_gettxt(msgid, dflt);
+}
+
+XmString MessageString(const char *text) {
+    return XmStringGenerate(const_cast<char *>(text), XmFONTLIST_DEFAULT_TAG,
+                            XmCHARSET_TEXT, nullptr);
+}
+
+namespace {
+// The conversions of a printf format, e.g. "ds" for "%d ... %s".
+std::string Conversions(const char *fmt) {
+    std::string out;
+    for (const char *p = fmt; *p; p++) {
+        if (*p != '%') continue;
+        p++;
+        if (*p == '%') continue;
+        while (*p && strchr("0123456789.-+ #lhz", *p)) p++;
+        if (!*p) break;
+        out += *p;
+    }
+    return out;
+}
+}  // namespace
+
+const char *CheckedFormat(const char *id) {
+    const char *dflt = id + strlen(id) + 1;
+    const char *text = ggt(id);
+    return Conversions(text) == Conversions(dflt) ? text : dflt;
+}
+
+int RunUtility(const char *path, const char *const argv[]) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        execv(path, const_cast<char *const *>(argv));
+        _exit(127);
+    }
+    int status;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+KeySym MnemonicKeysym(const char *text) {
+    return text && *text ? XStringToKeysym(text) : NoSymbol;
+}
+
+void SetMnemonic(DmMnemonicInfoRec *rec, Widget w, const char *mne_id, int op,
+                 XtCallbackProc cb, XtPointer data, Widget label) {
+    memset(rec, 0, sizeof *rec);
+    rec->w = w;
+    rec->op = op;
+    if (op & DM_B_MNE_ACTIVATE_CB) {
+        rec->cb = cb;
+        rec->cd = data;
+    }
+    if (!rsc_table.showMnemonic || !mne_id) return;
+    char *text = ggt(mne_id);
+    rec->mne = text;
+    rec->mne_len = (unsigned short)strlen(text);
+    Widget target = label ? label : w;
+    if (XtIsSubclass(target, xmLabelWidgetClass) ||
+        XmIsLabelGadget(target))
+        XtVaSetValues(target, XmNmnemonic, MnemonicKeysym(text), nullptr);
+}
+
+void RegisterMnemonics(Widget w, DmMnemonicInfoRec *recs, int count) {
+    if (rsc_table.mneUseGrab)
+        DmRegisterMnemonicWithGrab(w, recs, count);
+    else
+        DmRegisterMnemonic(w, recs, count);
+}
+
+void GetMax(Widget w, Dimension *width, Dimension *height) {
+    Dimension ww = 0, hh = 0;
+    XtVaGetValues(w, XmNwidth, &ww, XmNheight, &hh, nullptr);
+    if (ww > *width) *width = ww;
+    if (hh > *height) *height = hh;
+}
+
+void WriteTrace(const char *fmt, ...) {
+    if (!rsc_table.svDebug || !mini_help_widget) return;
+    char msg[256];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(msg, sizeof msg, fmt, ap);
+    va_end(ap);
+    char line[300];
+    snprintf(line, sizeof line, "%s%2d. %s", dbg_line_nos == 1 ? "" : "\n",
+             dbg_line_nos, msg);
+    XmTextInsert(mini_help_widget, XmTextGetLastPosition(mini_help_widget), line);
+    dbg_line_nos++;
+}
+
+int CheckPrivilege(const char *command) {
+    return system(command) == 0 ? 1 : 0;
+}
+
+void ApplyPrivilegeDecision(int priv, int local) {
+    priv_user = priv;
+    is_local = local;
+    bool view_only = (!priv && !rsc_table.ignorePrivChk) ||
+                     (!local && !rsc_table.remoteEdit);
+    if (!view_only) return;
+    if (bar_buttons[0]) XtSetSensitive(bar_buttons[0], False);
+    if (bar_buttons[1]) XtSetSensitive(bar_buttons[1], False);
+    can_edit = 0;
+    CurrInfo &ci = *infoptr;
+    ci.tested = 1;
+    ci.saved = 1;
+    ci.changed = 0;
+    ci.exit_after_save = 0;
+}
+
+void LayoutButtonBar() {
+    CurrInfo &ci = *infoptr;
+    Widget bar = XtNameToWidget(ci.toplevel, "*bar_form");
+    Widget form = XtParent(XtParent(ci.inch_size_combo));   // "form"
+    Dimension w_top = gui::GetValue<Dimension>(ci.toplevel, XmNwidth);
+    Dimension w_bar = gui::GetValue<Dimension>(bar, XmNwidth);
+    Dimension w_vendor = gui::GetValue<Dimension>(ci.vendor_combo, XmNwidth);
+    Dimension w_form = gui::GetValue<Dimension>(form, XmNwidth);
+    Dimension l = (Dimension)(5 * rsc_table.barHorizSp);
+    for (Widget b : bar_buttons)
+        l = (Dimension)(l + gui::GetValue<Dimension>(b, XmNwidth));
+    int screen_w = WidthOfScreen(XtScreen(ci.toplevel));
+    int offset;
+    if (w_bar <= (w_form > w_vendor ? w_form : w_vendor) &&
+        w_top + rsc_table.extraSpace < screen_w)
+        offset = ((int)w_top - (int)l) / 2;
+    else
+        offset = rsc_table.fbLeftOffset;
+    XtVaSetValues(bar_buttons[0], XmNrecomputeSize, False, XmNleftOffset,
+                  offset, nullptr);
+    bar_form_conf_data.first_button = bar_buttons[0];
+    bar_form_conf_data.width = l;
+    XtAddEventHandler(bar, StructureNotifyMask, False, TrackBarFormConfEH,
+                      (XtPointer)&bar_form_conf_data);
+}
+
+int StartUp(int *argc, char **argv) {
+    // 1. privilege check
+    int priv = CheckPrivilege(priv_command);
+    // 2.
+    infoptr = &curr_info;
+    gptr = &gstate;
+    CurrInfo &ci = *infoptr;
+    // 3.
+    XtSetLanguageProc(nullptr, nullptr, nullptr);
+    ci.toplevel = XtAppInitialize(&app_context, const_cast<char *>("Dpytune"),
+                                  nullptr, 0, argc, argv, nullptr, nullptr, 0);
+    // 4.
+    int local = AmIRunning(ci.toplevel, app_context);
+    // 5.
+    init_envp();
+    // 6.
+    ci.mode_index = 0;
+    ci.tested = 1;
+    ci.saved = 1;
+    ci.changed = 0;
+    ci.exit_after_save = 0;
+    memsize = -1;
+    // 7.
+    ProbeResult probe{};
+    if (cardscan(&probe) == 1) {
+        chipname = const_cast<char *>(probe.coproc ? probe.coproc : probe.chipset);
+        memsize = probe.memory;
+    }
+    // 8.
+    ci.vendor_count = r_vendorinfo(vendordata, nullptr);
+    // 9.
+    XtGetApplicationResources(ci.toplevel, &rsc_table, my_resources,
+                              XtNumber(my_resources), nullptr, 0);
+    // 10.
+    Dti_Initialize(ci.toplevel, realpath, basename, dirname);
+    // 11.
+    XtVaSetValues(ci.toplevel, XmNallowShellResize, True, XmNtitle,
+                  ggt(TXT_TITLE), XmNdeleteResponse, XmDO_NOTHING,
+                  XmNmwmDecorations,
+                  MWM_DECOR_BORDER | MWM_DECOR_TITLE | MWM_DECOR_MENU,
+                  XmNmwmFunctions,
+                  MWM_FUNC_RESIZE | MWM_FUNC_MOVE | MWM_FUNC_CLOSE, nullptr);
+    // 12.
+    Atom save_yourself = XmInternAtom(XtDisplay(ci.toplevel),
+                                      const_cast<char *>("WM_SAVE_YOURSELF"), False);
+    XmAddWMProtocolCallback(ci.toplevel, save_yourself, Quit, nullptr);
+    // 13.
+    ci.size_unit = UNIT_INCH;
+    ci.view = VIEW_UNDECIDED;
+    SetupMissingModeHook();
+    // 14.
+    if (!ReadAndShowQuorconfig()) {
+        if (dialogs[DLG_EXIT1])
+            XtAddCallback(dialogs[DLG_EXIT1], XmNunmapCallback,
+                          LoneDialogGoneCB, nullptr);
+        return 0;
+    }
+    // 15.
+    CheckMemsizeNeeded(ci.mode_index, 0);
+
+    // 16. the window, row by row
+    DmMnemonicInfoRec mne[MNE_COUNT];
+    memset(mne, 0, sizeof mne);
+    Widget rc1 = gui::CreateManaged(xmRowColumnWidgetClass, "rc1", ci.toplevel);
+    XtAddCallback(rc1, XmNhelpCallback, HelpCB, nullptr);
+    Widget option_menu = CreateThisOptionMenu(rc1);
+    Widget chip_cap = CreateDetectedMsg(rc1, chipname, memsize, 1);
+    CreateVendorList(rc1, vendordata, ci.vendor_count, &mne[MNE_VENDOR]);
+    ci.chipset_count = CreateChipsetList(rc1, vendordata, ci.vendor_count, chipname);
+    if (chipname)
+        ShowChipsetList(ci.vendor_list, nullptr, nullptr);
+    else
+        ShowFullList(ci.vendor_list, nullptr, nullptr);
+    Separator(rc1);
+    Widget detmem_cap = CreateDetectedMsg(rc1, chipname, memsize, 2);
+    Widget radio = nullptr;
+    Widget mem_cap = CreateMemoryRadioBox(rc1, memsize, &radio, &mne[MNE_MEMORY]);
+    if (pSIScreen->config->memory != memsize) {
+        ci.changed = 1;
+        ci.saved = 0;
+    }
+    Separator(rc1);
+    CreateModeResolutionList(rc1, modedata, ci.mode_count, &mne[MNE_MODE]);
+    UpdateModeResolutionList(modedata, ci.mode_count);
+    BuildSizeRow(rc1, mne);
+    Separator(rc1);
+    BuildButtonBar(rc1, option_menu, mne);
+    ApplyPrivilegeDecision(priv, local);
+    Separator(rc1);
+    mini_help_widget = BuildMiniHelp(rc1);
+
+    GrabCancelKey(ci.toplevel);
+    RegisterMnemonics(ci.toplevel, mne, MNE_COUNT);
+
+    XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False, nullptr);
+    XtRealizeWidget(ci.toplevel);
+    WriteTrace("priv_user=%d, ignore_priv_chk=%d", priv_user,
+               rsc_table.ignorePrivChk);
+    WriteTrace("is_local=%d, remote_edit=%d", is_local, rsc_table.remoteEdit);
+    LayoutButtonBar();
+    AlignColumns(chip_cap, mem_cap, detmem_cap, radio);
+    XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, True, nullptr);
+    XtMapWidget(ci.toplevel);
+    return 1;
+}
+
+int DpytuneMain(int argc, char **argv) {
+    StartUp(&argc, argv);
+    XtAppMainLoop(app_context);
+    return 1;
+}
+
+// ---- ending ----
+
+void HelpCB(Widget, XtPointer, XtPointer) {
+    Widget top = infoptr->toplevel;
+    DtRequest rq;
+    memset(&rq, 0, sizeof rq);
+    DtHelpRequest &req = rq.help;
+    static char app_name[] = "Screen_Wright";
+    static char help_file[] = "rududaz/video.hlp";
+    static char section[8];
+    snprintf(section, sizeof section, "%d", 10);
+    req.rqtype = DT_HELP_REQUEST;
+    req.help_type = DT_HELP_SECTION;
+    req.app_name = app_name;
+    req.app_title = app_name;
+    req.icon_title = app_name;
+    req.help_dir = nullptr;
+    req.help_file = help_file;
+    req.section = section;
+    Display *dpy = XtDisplay(top);
+    DtEnqueueRequest(XtScreen(top),
+                     XInternAtom(dpy, "_HELP_QUEUE", False),
+                     XInternAtom(dpy, "_DT_QUEUE", False), XtWindow(top),
+                     &rq);
+}
+
+void BeepCB(Widget w, XtPointer, XtPointer) {
+    if (infoptr->mem_choice == 0) XBell(XtDisplay(w), 0);
+}
+
+void Quit(Widget w, XtPointer, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    if (ci.saved) neatexit(0);
+    if (!ci.changed) exit(0);
+    PostExitDialog(w);
+}
+
+void GetOut(Widget w, XtPointer, XtPointer) {
+    if (infoptr->saved)
+        PostLogoutMsgDialog(w);
+    else
+        exit(0);
+}
+
+void GetOut2(Widget, XtPointer, XtPointer) { neatexit(0); }
+
+void neatexit(int status) {
+    if (infoptr && infoptr->saved && newfile) {
+        const char *argv[] = {"rm", "-f", newfile, nullptr};
+        RunUtility("/bin/rm", argv);
+    }
+    exit(status);
+}

@@ -1,0 +1,377 @@
+// The vendor list, its detected-choices view and the View menu.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <X11/Shell.h>
+#include <Xm/DragDrop.h>
+#include <Xm/Form.h>
+#include <Xm/LabelG.h>
+#include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+
+#include "alias.h"
+#include "dt_widgets.h"
+#include "vga.h"
+#include "xmutil.h"
+
+using gui::Args;
+using gui::XmStr;
+
+VendorListItem *full_list;
+VendorListItem *chipset_list;
+int VEND_LEN[2];
+Widget view_items[2];
+
+namespace {
+
+XmStringTable cached_items[2];   // one per view, built on first show
+unsigned char saved_drag_style;
+
+std::string Pad(const char *text, int width) {
+    size_t len = strlen(text);
+    std::vector<char> buf((len > (size_t)width ? len : (size_t)width) + 1);
+    MakeString(buf.data(), text, width);
+    return buf.data();
+}
+
+const char *Safe(const char *s) { return s ? s : ""; }
+
+int PositionOf(const VendorListItem *items, int count, int vendor_index) {
+    for (int i = 0; i < count; i++)
+        if (items[i].index == vendor_index) return i;
+    return -1;
+}
+
+void SetFixedFont(Widget w) {
+    if (w) XtVaSetValues(w, XmNfontList, rsc_table.thisFixedFont, nullptr);
+}
+
+// Shown view: the list, its count and the remembered position.
+struct ViewState {
+    VendorListItem *items;
+    int count;
+    int *pos;
+};
+ViewState CurrentView() {
+    CurrInfo &ci = *infoptr;
+    if (ci.view == VIEW_DETECTED)
+        return {chipset_list, ci.chipset_count, &ci.chip_list_pos};
+    return {full_list, ci.vendor_count, &ci.full_list_pos};
+}
+
+void SetViewButtons(int view) {
+    if (view_items[0]) XtSetSensitive(view_items[0], view != VIEW_ALL);
+    if (view_items[1]) XtSetSensitive(view_items[1], view != VIEW_DETECTED);
+}
+
+}  // namespace
+
+int FullListPosition(int vendor_index) {
+    return PositionOf(full_list, infoptr->vendor_count, vendor_index);
+}
+
+int ChipListPosition(int vendor_index) {
+    return PositionOf(chipset_list, infoptr->chipset_count, vendor_index);
+}
+
+void MakeString(char *dest, const char *text, int width) {
+    size_t n = strlen(text);
+    memmove(dest, text, n);
+    while ((int)n < width) dest[n++] = ' ';
+    dest[n] = '\0';
+}
+
+int CmpCdata(const void *a, const void *b) {
+    return strcmp(static_cast<const VendorListItem *>(a)->line,
+                  static_cast<const VendorListItem *>(b)->line);
+}
+
+void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
+                      DmMnemonicInfoRec *mne) {
+    CurrInfo &ci = *infoptr;
+    const char *t_vendor = ggt(TXT_HDR_VENDOR);
+    const char *t_chipset = ggt(TXT_HDR_CHIPSET);
+    const char *t_desc = ggt(TXT_HDR_DESCRIPTION);
+
+    VEND_LEN[0] = (int)strlen(t_vendor);
+    VEND_LEN[1] = (int)strlen(t_chipset);
+    for (int i = 0; i < count; i++) {
+        int lv = (int)strlen(Safe(vendors[i]->vendor));
+        int lc = (int)strlen(Safe(vendors[i]->chipset));
+        if (lv > VEND_LEN[0]) VEND_LEN[0] = lv;
+        if (lc > VEND_LEN[1]) VEND_LEN[1] = lc;
+    }
+
+    std::string header = " " + Pad(t_vendor, VEND_LEN[0] + 2) +
+                         Pad(t_chipset, VEND_LEN[1] + 2) + t_desc;
+    XmStr hdr(header.c_str());
+    Widget hdr1 = gui::CreateManaged(xmLabelGadgetClass, "Hdr1", parent,
+                                     {{XmNlabelString, (XmString)hdr},
+                                      {XmNfontList, rsc_table.thisFixedFont},
+                                      {XmNalignment, XmALIGNMENT_BEGINNING}});
+
+    full_list = count > 0 ? (VendorListItem *)calloc(count, sizeof *full_list)
+                          : nullptr;
+    for (int i = 0; i < count; i++) {
+        std::string line = Pad(Safe(vendors[i]->vendor), VEND_LEN[0] + 2) +
+                           Pad(Safe(vendors[i]->chipset), VEND_LEN[1] + 2) +
+                           Safe(vendors[i]->description);
+        free(vendors[i]->list_line);
+        vendors[i]->list_line = strdup(line.c_str());
+        full_list[i] = {vendors[i]->list_line, i};
+    }
+    if (count > 0) qsort(full_list, count, sizeof *full_list, CmpCdata);
+    ci.full_list_pos = count > 0 ? FullListPosition(ci.vendor_index) : 0;
+    if (ci.full_list_pos < 0) ci.full_list_pos = 0;
+
+    Widget form1 = gui::CreateManaged(xmFormWidgetClass, "form1", parent);
+    const char *label = (ci.vendor_index >= 0 && ci.vendor_index < count)
+                            ? vendors[ci.vendor_index]->list_line
+                            : "";
+    XmStr lab(label);
+    Widget combo = gui::CreateManaged(
+        dtComboBoxWidgetClass, "Combo1", form1,
+        {{XmNvisibleItemCount, 1},
+         {DtNcomboBoxType, DtDROP_DOWN_LIST},
+         {XmNalignment, XmALIGNMENT_BEGINNING},
+         {XmNorientation, XmVERTICAL},
+         {DtNupdateLabel, False},
+         {XmNlabelString, (XmString)lab},
+         {XmNtopAttachment, XmATTACH_FORM},
+         {XmNleftAttachment, XmATTACH_FORM},
+         {XmNrightAttachment, XmATTACH_FORM},
+         {XmNbottomAttachment, XmATTACH_FORM}});
+    ci.vendor_combo = combo;
+    ci.vendor_list = XtNameToWidget(combo, "*List");
+    SetFixedFont(XtNameToWidget(combo, "Label"));
+    SetFixedFont(ci.vendor_list);
+    XtVaSetValues(parent, XmNinitialFocus, form1, nullptr);
+
+    SetMnemonic(mne, combo, TXT_VENDOR_MNE, DM_B_MNE_GET_FOCUS, nullptr,
+                nullptr, hdr1);
+
+    mini_help_array[HELP_VENDOR] = ggt(TXT_HELP_VENDOR);
+    XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
+                      (XtPointer)(long)HELP_VENDOR);
+    XtAddCallback(combo, DtNselectionCallback, GetModeResolutionChoices,
+                  (XtPointer)0);
+    if (ci.vendor_list) {
+        // Our type-ahead replaces the list's own character navigation.
+        XtVaSetValues(ci.vendor_list, XmNmatchBehavior, XmNONE, nullptr);
+        XtInsertRawEventHandler(ci.vendor_list, KeyPressMask, False, ListEH,
+                                nullptr, XtListHead);
+        DisableComboListDrag(ci.vendor_list);
+    }
+}
+
+int CreateChipsetList(Widget, VendorEntry **vendors, int count, char *chip) {
+    std::vector<VendorListItem> items;
+    for (int i = 0; i < count; i++) {
+        bool stdvga = vendors[i]->chipset && !strcmp(vendors[i]->chipset, "STDVGA");
+        if (stdvga || is_valid_chip(vendors, i, chip))
+            items.push_back({vendors[i]->list_line, i});
+    }
+    if (items.empty()) {
+        chipset_list = nullptr;
+        return 0;
+    }
+    chipset_list = (VendorListItem *)calloc(items.size(), sizeof *chipset_list);
+    memcpy(chipset_list, items.data(), items.size() * sizeof *chipset_list);
+    qsort(chipset_list, items.size(), sizeof *chipset_list, CmpCdata);
+    return (int)items.size();
+}
+
+int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
+                           VendorListItem *items, int count) {
+    CurrInfo &ci = *infoptr;
+    // An empty detected list proposes nothing: the selection stays.
+    if (count <= 0 || !items) {
+        ci.chip_list_pos = 0;
+        ci.chip_vendor_index = vendor_index;
+        return 0;
+    }
+    const char *want = (vendor_index >= 0 && vendors[vendor_index])
+                           ? Safe(vendors[vendor_index]->list_line)
+                           : nullptr;
+    int last_stdvga = -1;
+    for (int i = 0; i < count; i++) {
+        VendorEntry *e = vendors[items[i].index];
+        if (want && !strcmp(Safe(e->list_line), want)) {
+            ci.chip_list_pos = i;
+            ci.chip_vendor_index = items[i].index;
+            return 1;
+        }
+        if (e->chipset && !strcmp(e->chipset, "STDVGA")) last_stdvga = i;
+    }
+    ci.chip_list_pos = last_stdvga >= 0 ? last_stdvga : 0;
+    ci.chip_vendor_index = items[ci.chip_list_pos].index;
+    return 0;
+}
+
+void ShowFullList(Widget, XtPointer, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    ci.view = VIEW_ALL;
+    SetViewButtons(VIEW_ALL);
+    int pos = FullListPosition(ci.vendor_index);
+    ci.full_list_pos = pos < 0 ? 0 : pos;
+    UpdateVendorList(ci.vendor_combo, full_list, ci.vendor_count,
+                     ci.full_list_pos, nullptr);
+}
+
+void ShowChipsetList(Widget, XtPointer, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    XmString label = nullptr;
+    int found = MatchVendorWithChipset(vendordata, ci.vendor_index,
+                                       chipset_list, ci.chipset_count);
+    if (!found && ci.view == VIEW_UNDECIDED && ci.chipset_count > 0) {
+        // First list after start-up: propose the detected entry.
+        ci.vendor_index = ci.chip_vendor_index;
+        if (can_edit) {
+            ci.changed = 1;
+            ci.saved = 0;
+        }
+        R_MODEINFO(vendordata, ci.vendor_index, modedata, ci.mode_count);
+        label = XmStringCreateLocalized(vendordata[ci.vendor_index]->list_line);
+    }
+    ci.view = VIEW_DETECTED;
+    SetViewButtons(VIEW_DETECTED);
+    UpdateVendorList(ci.vendor_combo, chipset_list, ci.chipset_count,
+                     ci.chip_list_pos, label);
+}
+
+void UpdateVendorList(Widget w, VendorListItem *items, int count, int position,
+                      XmString label) {
+    CurrInfo &ci = *infoptr;
+    if (count <= 0 || !items) {
+        XtVaSetValues(w, DtNselectedPosition, 0, XmNitemCount, 0, XmNitems,
+                      nullptr, XmNvisibleItemCount, 1, nullptr);
+        if (label) XmStringFree(label);
+        return;
+    }
+    int v = ci.view == VIEW_DETECTED ? 1 : 0;
+    if (!cached_items[v]) {
+        cached_items[v] = (XmStringTable)XtMalloc(count * sizeof(XmString));
+        for (int i = 0; i < count; i++)
+            cached_items[v][i] = XmStringCreateLocalized(items[i].line);
+    }
+    Args a{{DtNselectedPosition, position},
+           {XmNitemCount, count},
+           {XmNitems, cached_items[v]},
+           {XmNvisibleItemCount, count < 4 ? count : 4}};
+    if (label) a.add(XmNlabelString, label);
+    a.apply(w);
+    if (label) XmStringFree(label);
+    Widget list = XtNameToWidget(w, "*List");
+    if (list) XmListSetKbdItemPos(list, position + 1);
+}
+
+Widget CreateThisOptionMenu(Widget parent) {
+    Widget pulldown = XmCreatePulldownMenu(parent, const_cast<char *>("pulldown"),
+                                           nullptr, 0);
+    struct Item { const char *label, *mne; } defs[2] = {
+        {TXT_ALL_CHOICES, TXT_ALL_CHOICES_MNE},
+        {TXT_DETECTED, TXT_DETECTED_MNE}};
+    for (int i = 0; i < 2; i++) {
+        XmStr lab(ggt(defs[i].label));
+        Args a{{XmNlabelString, (XmString)lab}};
+        if (rsc_table.showMnemonic)
+            a.add(XmNmnemonic, MnemonicKeysym(ggt(defs[i].mne)));
+        view_items[i] = gui::CreateManaged(xmPushButtonWidgetClass, "pushButton",
+                                           pulldown, a);
+        XtAddCallback(view_items[i], XmNactivateCallback, ThisSimpleCB,
+                      (XtPointer)(long)i);
+    }
+    XmStr lab(ggt(TXT_VIEW));
+    Args a{{XmNsubMenuId, pulldown},
+           {XmNlabelString, (XmString)lab},
+           {XmNmenuHistory, view_items[chipname ? 1 : 0]}};
+    if (rsc_table.showMnemonic)
+        a.add(XmNmnemonic, MnemonicKeysym(ggt(TXT_VIEW_MNE)));
+    Widget menu = XmCreateOptionMenu(parent, const_cast<char *>("option_menu"),
+                                     a.get(), a.count());
+    XtManageChild(menu);
+    mini_help_array[HELP_VIEW] = ggt(TXT_HELP_VIEW);
+    XtAddEventHandler(menu, FocusChangeMask, False, MiniHelpEH,
+                      (XtPointer)(long)HELP_VIEW);
+    return menu;
+}
+
+void SetViewAll(Widget option_menu) {
+    infoptr->view = VIEW_ALL;
+    if (option_menu) XtVaSetValues(option_menu, XmNmenuHistory, view_items[0], nullptr);
+    SetViewButtons(VIEW_ALL);
+}
+
+void ThisSimpleCB(Widget w, XtPointer client, XtPointer) {
+    if ((long)client == 0)
+        ShowFullList(w, nullptr, nullptr);
+    else
+        ShowChipsetList(w, nullptr, nullptr);
+}
+
+void GetModeResolutionChoices(Widget, XtPointer client, XtPointer call) {
+    CurrInfo &ci = *infoptr;
+    bool force = (long)client != 0;
+    int pos = static_cast<DtComboBoxCallbackStruct *>(call)->item_position;
+    ViewState v = CurrentView();
+    if (pos == *v.pos && !force) return;
+    if (pos < 0 || pos >= v.count || !v.items) return;
+    *v.pos = pos;
+    ci.vendor_index = v.items[pos].index;
+    if (can_edit) {
+        ci.changed = 1;
+        ci.tested = 0;
+        ci.saved = 0;
+    }
+    UpdateVendorList(ci.vendor_combo, v.items, v.count, pos,
+                     XmStringCreateLocalized(vendordata[ci.vendor_index]->list_line));
+    XmUpdateDisplay(ci.toplevel);
+    XFlush(XtDisplay(ci.toplevel));
+    int reloaded = R_MODEINFO(vendordata, ci.vendor_index, modedata, ci.mode_count);
+    if (reloaded == 1 || force) UpdateModeResolutionList(modedata, ci.mode_count);
+}
+
+void ListEH(Widget list, XtPointer, XEvent *event, Boolean *) {
+    if (event->type != KeyPress) return;
+    char text[8];
+    KeySym sym;
+    int n = XLookupString(&event->xkey, text, sizeof text, &sym, nullptr);
+    if (n != 1) return;
+    int want = toupper((unsigned char)text[0]);
+    ViewState v = CurrentView();
+    if (!v.items || v.count <= 0) return;
+    int sel = 0;
+    XtVaGetValues(infoptr->vendor_combo, DtNselectedPosition, &sel, nullptr);
+    for (int k = 1; k <= v.count; k++) {
+        int i = (sel + k) % v.count;
+        if (toupper((unsigned char)v.items[i].line[0]) == want) {
+            XtVaSetValues(infoptr->vendor_combo, DtNselectedPosition, i, nullptr);
+            XmListSetKbdItemPos(list, i + 1);
+            return;
+        }
+    }
+}
+
+void DisableComboListDrag(Widget list) {
+    Widget w = list;
+    while (w && !XtIsShell(w)) w = XtParent(w);
+    if (!w) return;
+    XtAddCallback(w, XmNpopupCallback, ComboShellCB, (XtPointer)1);
+    XtAddCallback(w, XmNpopdownCallback, ComboShellCB, (XtPointer)0);
+}
+
+void ComboShellCB(Widget shell, XtPointer on, XtPointer) {
+    Widget display = XmGetXmDisplay(XtDisplay(shell));
+    if ((long)on) {
+        XtVaGetValues(display, XmNdragInitiatorProtocolStyle, &saved_drag_style,
+                      nullptr);
+        XtVaSetValues(display, XmNdragInitiatorProtocolStyle, XmDRAG_NONE, nullptr);
+    } else {
+        XtVaSetValues(display, XmNdragInitiatorProtocolStyle, saved_drag_style,
+                      nullptr);
+    }
+}

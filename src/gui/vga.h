@@ -1,0 +1,286 @@
+/*
+ * The setup window: its state record, its globals and every routine the
+ * window's files share.  The button actions, the mini-help and the
+ * single-instance check are declared here too; each lives in its own file.
+ */
+#ifndef DPYTUNE_VGA_H
+#define DPYTUNE_VGA_H
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+#include "common.h"
+#include "vconfig.h"
+#include "desktop.h"
+#include "vgamsg.h"
+
+/* The window's state.  Flags hold 0 or 1. */
+struct CurrInfo {
+    Widget toplevel;
+    Widget width_spin;
+    Widget height_spin;
+    Widget width_text;
+    Widget height_text;
+    Widget width_label;
+    Widget height_label;
+    Widget inch_toggle;
+    Widget vendor_combo;
+    Widget mode_combo;
+    Widget mode_list;
+    Widget vendor_list;
+    Widget cm_toggle;
+    Widget inch_size_combo;
+    Widget cm_size_combo;
+    int mode_count;
+    int vendor_count;
+    int vendor_index;
+    int mon_width;
+    int mon_height;
+    int size_unit;          /* 1 inches, 2 centimetres */
+    int size_choice;        /* 0-8 a listed size, 9 "Other" */
+    int mem_needed;
+    int mem_choice;         /* KB; 0 when none is stated */
+    int chip_vendor_index;
+    int chip_list_pos;
+    int full_list_pos;
+    int mode_index;
+    int pending_action;     /* 1 save, 2 test */
+    int chipset_count;
+    int view;               /* -1 undecided, 0 all choices, 1 detected */
+    int tested;
+    int exit_after_save;
+    int changed;
+    int chip_warned;
+    int saved;
+};
+
+enum { UNIT_INCH = 1, UNIT_CM = 2 };
+enum { SIZE_OTHER = 9, SIZE_COUNT = 10 };
+enum { VIEW_UNDECIDED = -1, VIEW_ALL = 0, VIEW_DETECTED = 1 };
+enum { ACTION_SAVE = 1, ACTION_TEST = 2 };
+
+/* Mnemonic records of the main window, in registration order. */
+enum {
+    MNE_TEST, MNE_SAVE, MNE_RESTORE, MNE_RESET, MNE_CANCEL, MNE_HELP,
+    MNE_VENDOR, MNE_MODE, MNE_INCH_SIZE, MNE_CM_SIZE, MNE_WIDTH, MNE_HEIGHT,
+    MNE_INCH, MNE_CM, MNE_MEMORY, MNE_COUNT
+};
+
+/* Help indexes of the mini-help texts. */
+enum {
+    HELP_WIDTH, HELP_HEIGHT, HELP_INCH, HELP_CM, HELP_MEMORY, HELP_VENDOR,
+    HELP_MODE, HELP_VIEW, HELP_TEST, HELP_SAVE, HELP_STDVGA, HELP_RESET,
+    HELP_CANCEL, HELP_HELP, HELP_SIZE, HELP_COUNT
+};
+
+/* Application resources of class Dpytune, in record order. */
+struct RscTable {
+    XmFontList thisFixedFont;
+    Dimension barHorizSp;
+    Dimension fbLeftOffset;
+    Dimension extraSpace;
+    Boolean showMnemonic;
+    Boolean remoteEdit;
+    Boolean ignorePrivChk;
+    Boolean svDebug;
+    Boolean mneUseGrab;
+};
+
+/* Layout data of the button bar, kept for its resize handler. */
+struct BarFormConfData {
+    Widget first_button;
+    Dimension width;        /* six buttons plus their spacing */
+};
+
+/* One item of a vendor list. */
+struct VendorListItem {
+    char *line;             /* the entry's list_line, not owned */
+    int index;              /* position in vendordata */
+};
+
+/* One row of the memory table. */
+struct MemOption {
+    Widget toggle;
+    const char *label_id;
+    int kilobytes;
+};
+enum { MEM_OPTIONS = 5 };
+
+/* ---- globals of the window (start-up owns them) ---- */
+extern CurrInfo curr_info;
+extern CurrInfo *infoptr;
+extern char *chipname;
+extern unsigned char can_edit;
+extern char *newfile;
+extern Widget mini_help_widget;
+extern const char *mini_help_array[HELP_COUNT];
+extern int dbg_line_nos;
+extern BarFormConfData bar_form_conf_data;
+extern char glob_buff[2048];
+extern RscTable rsc_table;
+extern XtAppContext app_context;
+extern int priv_user;
+extern int is_local;
+extern MemOption mem_info[MEM_OPTIONS];
+
+/* Runs a system utility directly (no shell) with argv; its exit status,
+ * -1 when it could not be run. */
+int RunUtility(const char *path, const char *const argv[]);
+
+/* The privilege command; a build setting, replaceable before start-up. */
+extern const char *priv_command;
+
+/* ---- start-up and ending (startup.cc) ---- */
+int DpytuneMain(int argc, char **argv);
+/* Start-up up to the mapped window; returns 0 when the window was not
+ * built (the missing-mode-file dialog decides), 1 when it is up. */
+int StartUp(int *argc, char **argv);
+int CheckPrivilege(const char *command);
+void ApplyPrivilegeDecision(int priv, int local);
+void LayoutButtonBar(void);
+char *ggt(const char *id);
+XmString MessageString(const char *text);   /* line breaks honoured */
+KeySym MnemonicKeysym(const char *text);
+/* The catalog text of a format message when it takes the same conversions
+ * as the compiled-in default, else the default. */
+const char *CheckedFormat(const char *id);
+void GetMax(Widget w, Dimension *width, Dimension *height);
+void WriteTrace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void HelpCB(Widget, XtPointer, XtPointer);
+void BeepCB(Widget, XtPointer, XtPointer);
+void Quit(Widget, XtPointer, XtPointer);
+void GetOut(Widget, XtPointer, XtPointer);
+void GetOut2(Widget, XtPointer, XtPointer);
+[[noreturn]] void neatexit(int status);
+/* Fills a mnemonic record (only while showMnemonic is set) and gives the
+ * widget the label mnemonic when it has one. */
+void SetMnemonic(DmMnemonicInfoRec *rec, Widget w, const char *mne_id,
+                 int op, XtCallbackProc cb = nullptr, XtPointer data = nullptr,
+                 Widget label = nullptr);
+void RegisterMnemonics(Widget w, DmMnemonicInfoRec *recs, int count);
+
+/* ---- vendor and chipset lists (vendor.cc) ---- */
+void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
+                      DmMnemonicInfoRec *mne);
+int CreateChipsetList(Widget parent, VendorEntry **vendors, int count,
+                      char *chip);
+void MakeString(char *dest, const char *text, int width);
+int CmpCdata(const void *a, const void *b);
+void ShowFullList(Widget, XtPointer, XtPointer);
+void ShowChipsetList(Widget, XtPointer, XtPointer);
+int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
+                           VendorListItem *items, int count);
+void UpdateVendorList(Widget w, VendorListItem *items, int count,
+                      int position, XmString label);
+Widget CreateThisOptionMenu(Widget parent);
+void ThisSimpleCB(Widget, XtPointer, XtPointer);
+void GetModeResolutionChoices(Widget, XtPointer, XtPointer);
+void ListEH(Widget, XtPointer, XEvent *, Boolean *);
+void DisableComboListDrag(Widget list);
+void ComboShellCB(Widget, XtPointer, XtPointer);
+/* Position of a vendordata index in the all-choices or detected list; -1. */
+int FullListPosition(int vendor_index);
+int ChipListPosition(int vendor_index);
+void SetViewAll(Widget option_menu);
+extern VendorListItem *full_list;
+extern VendorListItem *chipset_list;
+extern int VEND_LEN[2];
+extern Widget view_items[2];
+
+/* ---- mode list and video memory (mode.cc) ---- */
+void CreateModeResolutionList(Widget parent, ModeEntry **modes, int count,
+                              DmMnemonicInfoRec *mne);
+void UpdateModeResolutionList(ModeEntry **modes, int count);
+void UpdateChoice(Widget, XtPointer, XtPointer);
+int CheckMemsizeNeeded(int mode_index, int purpose);
+void PostMemoryWarningDialog3(Widget w, int mode_index);
+Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
+                            DmMnemonicInfoRec *mne);
+void GetVideoMemsize(Widget, XtPointer, XtPointer);
+void MneMemRadioCB(Widget, XtPointer, XtPointer);
+Widget CreateDetectedMsg(Widget parent, char *chip, int kilobytes, int kind);
+int ColorCount(int depth);
+extern int RESO_LEN[3];
+extern Widget hdr2;
+
+/* ---- monitor size (monitor.cc) ---- */
+extern const char *const monitor_size_inch[SIZE_COUNT];
+extern const char *const monitor_size_cm[SIZE_COUNT];
+extern const int inch_choices[SIZE_COUNT - 1];
+extern const char *const conversions[SIZE_COUNT - 1];
+Widget CreateMonitorComboBox(Widget parent, const char *const *table,
+                             XtCallbackProc cb);
+/* Client data non-zero: a forced refresh (Reset), even for the same position. */
+void GetMonitorSize(Widget, XtPointer, XtPointer);
+void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,
+                       DmMnemonicInfoRec *height_mne);
+void GetMonitorTextField(Widget, XtPointer, XtPointer);
+void ShowTextField(Widget text, Widget spin, int value);
+void CreateMonitorRadioBox(Widget parent, DmMnemonicInfoRec *inch_mne,
+                           DmMnemonicInfoRec *cm_mne);
+void SetInchOrCm(Widget, XtPointer, XtPointer);
+void UpdateTextFields(Widget spin, Widget text, int unit, int *result);
+
+/* ---- current settings, reset, standard VGA (config.cc) ---- */
+int ReadAndShowQuorconfig(void);
+int GetConfigInfo(void);
+int MatchVendorEntry(VendorEntry **vendors, int count);
+void ResetToPriorQuorconfig(Widget, XtPointer, XtPointer);
+void RestoreStdVga(Widget, XtPointer, XtPointer);
+/* Which file GetConfigInfo reads: "defaults/Quorconfig" or ".ini". */
+extern const char *config_file_name;
+
+/* ---- dialogs (dialogs.cc) ---- */
+Widget GetDialogBox(Widget w, int type, XtPointer help_data,
+                    XtCallbackProc ok_cb, XmString title, XmString message,
+                    const char *ok_label, const char *ok_mne,
+                    const char *extra_label, const char *extra_mne,
+                    XtCallbackProc extra_cb);
+void PostTestNotDoneDialog(Widget w);
+void PostTestDialog(Widget w);
+void PostSaveDialog(Widget w);
+void PostExitDialog(Widget w);
+void PostExitDialog1(Widget w);
+void PostLogoutMsgDialog(Widget w);
+void PostTestChipSetWarning(Widget w);
+/* The posted dialogs, for the actions and the tests; null until built. */
+enum {
+    DLG_TEST_NOT_DONE, DLG_TEST, DLG_SAVE, DLG_EXIT, DLG_EXIT1, DLG_LOGOUT,
+    DLG_CHIPSET, DLG_MEMORY, DLG_COUNT
+};
+extern Widget dialogs[DLG_COUNT];
+/* Trampolines with the callback signature for the posting routines. */
+void PostTestDialogCB(Widget, XtPointer, XtPointer);
+
+/* ---- test and save actions (actions.cc) ---- */
+extern int pre_install_has_been_run;
+void Test(Widget, XtPointer, XtPointer);
+void Save(Widget, XtPointer, XtPointer);
+void SaveChangesThenExit(Widget, XtPointer, XtPointer);
+void CheckChipset(Widget, XtPointer, XtPointer);
+void TestChipSetCB(Widget, XtPointer, XtPointer);
+void DoTest(Widget w);
+void DoTestThenSave(Widget w);
+void DoSave(Widget, XtPointer, XtPointer);
+void LogoutCB(Widget, XtPointer, XtPointer);
+char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes);
+int process_command(const char *cmd);
+
+/* ---- mini-help, focus and keyboard (minihelp.cc) ---- */
+extern Widget this_focus_widget;
+void MiniHelpEH(Widget, XtPointer, XEvent *, Boolean *);
+void TrackBarFormConfEH(Widget, XtPointer, XEvent *, Boolean *);
+void GrabCancelKey(Widget shell);
+void CancelKeyEH(Widget, XtPointer, XEvent *, Boolean *);
+
+/* ---- single instance (instance.cc) ---- */
+int AmIRunning(Widget shell, XtAppContext app);
+int GetAppId(Widget shell);
+int IsIconic(Widget shell);
+Boolean ConvertSelectionProc(Widget, Atom *, Atom *, Atom *, XtPointer *,
+                             unsigned long *, int *);
+void LoseSelectionProc(Widget, Atom *);
+void SelectionCB(Widget, XtPointer, Atom *, Atom *, XtPointer,
+                 unsigned long *, int *);
+
+#endif

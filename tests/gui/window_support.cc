@@ -1,0 +1,139 @@
+#include "window_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <Xm/List.h>
+
+namespace fs = std::filesystem;
+
+namespace guitest {
+
+namespace {
+bool started;
+std::vector<std::string> arg_store;
+std::vector<char *> argv_store;
+}  // namespace
+
+std::string Board(const std::string &name) {
+    return std::string(DPYTEST_BOARDS_DIR) + "/" + name + ".board";
+}
+
+void WindowTest::SetUp() {
+    if (started) GTEST_SKIP() << "the window starts once per process; run one test per process (ctest does)";
+    char tmpl[] = "/tmp/dpytune-gui-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    xhome_ = tmpl;
+    fs::copy(DPYTEST_SOURCE_XHOME, xhome_, fs::copy_options::recursive);
+}
+
+int WindowTest::Start(const StartOptions &opt) {
+    started = true;
+    setenv("QUORHOME", xhome_.c_str(), 1);
+    setenv("XAPPLRESDIR", DPYTEST_APP_DEFAULTS_DIR "/", 1);
+    if (opt.board.empty())
+        setenv("DPYTUNE_BOARD", (xhome_ + "/no-such.board").c_str(), 1);
+    else
+        setenv("DPYTUNE_BOARD", Board(opt.board).c_str(), 1);
+    static std::string priv;
+    priv = opt.priv;
+    priv_command = priv.c_str();
+
+    arg_store = {"dpytune"};
+    if (opt.window_manager_geometry) {
+        arg_store.push_back("-geometry");
+        arg_store.push_back("+20+20");
+    }
+    for (const std::string &r : opt.resources) {
+        arg_store.push_back("-xrm");
+        arg_store.push_back(r);
+    }
+    argv_store.clear();
+    for (std::string &s : arg_store) argv_store.push_back(s.data());
+    argv_store.push_back(nullptr);
+    int argc = (int)arg_store.size();
+    int r = StartUp(&argc, argv_store.data());
+    Pump(200);
+    return r;
+}
+
+void WindowTest::Pump(int ms) {
+    if (!app_context) return;
+    testx::settle(app_context, XtDisplay(infoptr->toplevel), ms);
+}
+
+std::string WindowTest::XHomeFile(const std::string &rel) const {
+    return xhome_ + "/" + rel;
+}
+
+std::string WindowTest::ReadFile(const std::string &path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WindowTest::WriteFile(const std::string &path, const std::string &text) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string Text(XmString s) {
+    if (!s) return "";
+    char *t = (char *)XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
+                                      nullptr, 0, XmOUTPUT_ALL);
+    std::string r = t ? t : "";
+    XtFree(t);
+    return r;
+}
+
+std::string LabelText(Widget w) {
+    XmString s = nullptr;
+    XtVaGetValues(w, XmNlabelString, &s, nullptr);
+    std::string r = Text(s);
+    XmStringFree(s);
+    return r;
+}
+
+std::string MessageText(Widget dialog) {
+    XmString s = nullptr;
+    XtVaGetValues(dialog, XmNmessageString, &s, nullptr);
+    std::string r = Text(s);
+    XmStringFree(s);
+    return r;
+}
+
+std::vector<std::string> ListItems(Widget combo) {
+    Widget list = XtNameToWidget(combo, "*List");
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; i++) out.push_back(Text(items[i]));
+    return out;
+}
+
+int SelectedPosition(Widget combo) {
+    int pos = -1;
+    XtVaGetValues(combo, DtNselectedPosition, &pos, nullptr);
+    return pos;
+}
+
+void Pick(Widget combo, int position) {
+    DtComboBoxCallbackStruct cbs{};
+    cbs.reason = XmCR_SELECT;
+    cbs.item_position = position;
+    XtCallCallbacks(combo, DtNselectionCallback, &cbs);
+}
+
+Widget Child(Widget w, const char *name) { return XtNameToWidget(w, name); }
+
+}  // namespace guitest
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new testx::XvfbEnvironment(true));
+    return RUN_ALL_TESTS();
+}

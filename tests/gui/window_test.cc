@@ -1,0 +1,835 @@
+// The setup window in this process under Xvfb: start-up, the lists and
+// controls, Reset and Standard VGA, the view-only rule and the dialogs.
+#include "window_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <X11/extensions/XTest.h>
+#include <Xm/MessageB.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+using namespace guitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+int VendorIndexOf(const char *vendor, const char *chipset) {
+    for (int i = 0; i < infoptr->vendor_count; i++)
+        if (!strcmp(vendordata[i]->vendor, vendor) &&
+            !strcmp(vendordata[i]->chipset, chipset))
+            return i;
+    return -1;
+}
+
+std::string Line(int vendor_index) { return vendordata[vendor_index]->list_line; }
+
+bool Managed(Widget w) { return w && XtIsManaged(w); }
+
+// Alt held, a short pause, the key, then Alt released: Motif needs the gap.
+void AltKey(Display *dpy, KeySym key, XtAppContext app) {
+    KeyCode alt = XKeysymToKeycode(dpy, XK_Alt_L);
+    KeyCode k = XKeysymToKeycode(dpy, key);
+    XTestFakeKeyEvent(dpy, alt, True, 0);
+    XSync(dpy, False);
+    testx::pump(app, 60);
+    XTestFakeKeyEvent(dpy, k, True, 0);
+    XTestFakeKeyEvent(dpy, k, False, 0);
+    XTestFakeKeyEvent(dpy, alt, False, 0);
+    XSync(dpy, False);
+    testx::pump(app, 150);
+}
+
+void FocusWindow() {
+    Display *dpy = XtDisplay(infoptr->toplevel);
+    XSetInputFocus(dpy, XtWindow(infoptr->toplevel), RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    testx::pump(app_context, 100);
+}
+
+XKeyEvent KeyEventFor(Widget w, KeySym sym) {
+    XKeyEvent ev{};
+    ev.type = KeyPress;
+    ev.display = XtDisplay(w);
+    ev.window = XtWindow(w);
+    ev.keycode = XKeysymToKeycode(ev.display, sym);
+    return ev;
+}
+
+}  // namespace
+
+// ---- start-up ----
+
+TEST_F(WindowTest, StartsOnDetectedChipAndSavedConfiguration) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    ASSERT_NE(chipname, nullptr);
+    EXPECT_EQ(ci.view, VIEW_DETECTED);
+    // The sample configuration names the Kestrel board, which suits the
+    // detected Vision864: no proposal, and the memory matches the probe.
+    EXPECT_EQ(ci.vendor_index, VendorIndexOf("Kestrel Imaging", "Vision864"));
+    EXPECT_EQ(LabelText(Child(ci.vendor_combo, "Label")), Line(ci.vendor_index));
+    EXPECT_EQ(ci.mem_choice, 2048);
+    EXPECT_EQ(ci.changed, 0);
+    EXPECT_EQ(ci.saved, 1);
+    EXPECT_EQ(ci.tested, 1);
+    EXPECT_FALSE(XtIsSensitive(view_items[1]));
+    EXPECT_TRUE(XtIsSensitive(view_items[0]));
+    // Detected choices: the entries of the chip and every STDVGA entry.
+    std::vector<std::string> items = ListItems(ci.vendor_combo);
+    ASSERT_EQ((int)items.size(), ci.chipset_count);
+    bool has_stdvga = false;
+    for (int i = 0; i < ci.chipset_count; i++) {
+        VendorEntry *e = vendordata[chipset_list[i].index];
+        EXPECT_EQ(items[i], e->list_line);
+        if (!strcmp(e->chipset, "STDVGA")) {
+            has_stdvga = true;
+        } else {
+            EXPECT_STREQ(e->chipset, "Vision864");
+        }
+    }
+    EXPECT_TRUE(has_stdvga);
+    EXPECT_EQ(items[ci.chip_list_pos], Line(ci.vendor_index));
+    std::string shot = testx::save_png(XtDisplay(ci.toplevel), XtWindow(ci.toplevel),
+                                       "gui-main-window");
+    EXPECT_FALSE(shot.empty());
+}
+
+TEST_F(WindowTest, DetectedViewProposesLastStdVgaWhenConfiguredEntryDoesNotFit) {
+    // Configure a Tseng board while the probe finds the Vision864.
+    std::string q = ReadFile(XHomeFile("defaults/Quorconfig"));
+    auto swap = [&](const std::string &from, const std::string &to) {
+        size_t p = q.find(from);
+        ASSERT_NE(p, std::string::npos) << from;
+        q.replace(p, from.size(), to);
+    };
+    swap("\"Kestrel Imaging\"", "\"Marlowe Systems\"");
+    swap("modes/kestrel864.modes", "modes/marlowe4000.modes");
+    WriteFile(XHomeFile("defaults/Quorconfig"), q);
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    int last_stdvga = -1;
+    for (int i = 0; i < ci.chipset_count; i++)
+        if (!strcmp(vendordata[chipset_list[i].index]->chipset, "STDVGA")) last_stdvga = i;
+    ASSERT_GE(last_stdvga, 0);
+    EXPECT_EQ(ci.chip_list_pos, last_stdvga);
+    EXPECT_EQ(ci.vendor_index, chipset_list[last_stdvga].index);
+    EXPECT_EQ(ci.changed, 1);
+    EXPECT_EQ(ci.saved, 0);
+    EXPECT_EQ(LabelText(Child(ci.vendor_combo, "Label")), Line(ci.vendor_index));
+    // Switching views later never changes the selection by itself.
+    int chosen = ci.vendor_index;
+    ShowFullList(ci.vendor_list, nullptr, nullptr);
+    ShowChipsetList(ci.vendor_list, nullptr, nullptr);
+    EXPECT_EQ(ci.vendor_index, chosen);
+}
+
+TEST_F(WindowTest, StartsWithoutDetectedChip) {
+    ASSERT_EQ(Start(StartOptions().Board("")), 1);
+    CurrInfo &ci = *infoptr;
+    EXPECT_EQ(chipname, nullptr);
+    EXPECT_EQ(memsize, -1);
+    EXPECT_EQ(ci.view, VIEW_ALL);
+    EXPECT_EQ((int)ListItems(ci.vendor_combo).size(), ci.vendor_count);
+    // No configured memory equals -1: the window opens with unsaved changes.
+    EXPECT_EQ(ci.changed, 1);
+    EXPECT_EQ(ci.saved, 0);
+    Widget top = ci.toplevel;
+    std::vector<std::string> texts;
+    WidgetList kids;
+    Cardinal n;
+    XtVaGetValues(Child(top, "rc1"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n; i++)
+        if (Widget msg = XtNameToWidget(kids[i], "msg")) texts.push_back(LabelText(msg));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Cannot detect type of video card installed.");
+    EXPECT_EQ(texts[1], "Unable to detect memory size");
+}
+
+TEST_F(WindowTest, MissingModeFileShowsOnlyTheDialogAndOkEnds) {
+    std::string q = ReadFile(XHomeFile("defaults/Quorconfig"));
+    q.replace(q.find("\"Kestrel Imaging\""), 17, "\"Orrin Labs\"");
+    q.replace(q.find("modes/kestrel864.modes"), 22, "modes/orrin.modes");
+    WriteFile(XHomeFile("defaults/Quorconfig"), q);
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(infoptr->vendor_combo, nullptr);
+    Widget dlg = dialogs[DLG_EXIT1];
+    ASSERT_TRUE(Managed(dlg));
+    EXPECT_EQ(MessageText(dlg),
+              "You do not have the mode information file for the selected vendor.\n\n"
+              "Please install the required files before running Video Screenwright program.");
+    Widget ok = XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON);
+    EXPECT_EXIT(XtCallCallbacks(ok, XmNactivateCallback, nullptr),
+                ::testing::ExitedWithCode(0), "");
+    Widget cancel = XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON);
+    EXPECT_EXIT({
+        XtCallCallbacks(cancel, XmNactivateCallback, nullptr);
+        Pump(200);
+    }, ::testing::ExitedWithCode(1), "");
+}
+
+// ---- vendor list ----
+
+TEST_F(WindowTest, VendorLinesAreSortedAndPaddedUnderTheHeader) {
+    ASSERT_EQ(Start(StartOptions().Board("")), 1);
+    CurrInfo &ci = *infoptr;
+    int wv = 6, wc = 7;   // "Vendor", "Chipset"
+    for (int i = 0; i < ci.vendor_count; i++) {
+        wv = std::max<int>(wv, strlen(vendordata[i]->vendor));
+        wc = std::max<int>(wc, strlen(vendordata[i]->chipset));
+    }
+    EXPECT_EQ(VEND_LEN[0], wv);
+    EXPECT_EQ(VEND_LEN[1], wc);
+    for (int i = 0; i < ci.vendor_count; i++) {
+        const VendorEntry *e = vendordata[i];
+        char expect[512];
+        snprintf(expect, sizeof expect, "%-*s%-*s%s", wv + 2, e->vendor, wc + 2,
+                 e->chipset, e->description);
+        EXPECT_STREQ(e->list_line, expect);
+    }
+    char hdr[512];
+    snprintf(hdr, sizeof hdr, " %-*s%-*s%s", wv + 2, "Vendor", wc + 2, "Chipset",
+             "Description");
+    EXPECT_EQ(LabelText(Child(ci.toplevel, "*Hdr1")), hdr);
+    for (int i = 1; i < ci.vendor_count; i++)
+        EXPECT_LT(strcmp(full_list[i - 1].line, full_list[i].line), 0);
+    // "Vantor" sorts before a longer name beginning with it would; of two
+    // Vantor boards, the chipset decides.
+    int mach32 = FullListPosition(VendorIndexOf("Vantor", "Mach32"));
+    int mach64 = FullListPosition(VendorIndexOf("Vantor", "MACH64"));
+    EXPECT_LT(mach64, mach32);   // upper case before lower case
+}
+
+TEST(MakeString, PadsToWidthAndNeverCuts) {
+    struct { const char *text; int width; const char *out; } cases[] = {
+        {"abc", 6, "abc   "}, {"abcdef", 6, "abcdef"}, {"abcdefgh", 6, "abcdefgh"},
+        {"", 2, "  "}};
+    for (auto &c : cases) {
+        char buf[32];
+        MakeString(buf, c.text, c.width);
+        EXPECT_STREQ(buf, c.out) << c.text;
+    }
+    VendorListItem a{const_cast<char *>("Acme  X"), 0}, b{const_cast<char *>("Acme GraphicsX"), 1};
+    EXPECT_LT(CmpCdata(&a, &b), 0);
+}
+
+TEST_F(WindowTest, TypeAheadJumpsToNextEntryAndWrapsRound) {
+    ASSERT_EQ(Start(StartOptions().Board("")), 1);
+    CurrInfo &ci = *infoptr;
+    // The positions whose lines start with V (Vantor twice), in list order.
+    std::vector<int> vs;
+    for (int i = 0; i < ci.vendor_count; i++)
+        if (full_list[i].line[0] == 'V') vs.push_back(i);
+    ASSERT_GE(vs.size(), 2u);
+    XtVaSetValues(ci.vendor_combo, DtNselectedPosition, vs.back(), nullptr);
+    XKeyEvent ev = KeyEventFor(ci.vendor_list, XK_v);
+    Boolean cont = True;
+    ListEH(ci.vendor_list, nullptr, (XEvent *)&ev, &cont);
+    EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs.front());   // wrapped
+    ListEH(ci.vendor_list, nullptr, (XEvent *)&ev, &cont);
+    EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs[1]);
+    XKeyEvent none = KeyEventFor(ci.vendor_list, XK_y);           // no line starts with Y
+    ListEH(ci.vendor_list, nullptr, (XEvent *)&none, &cont);
+    EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs[1]);
+    // Type-ahead only moves the highlight; the choice is still the old one.
+    EXPECT_EQ(ci.changed, 1);   // from the undetected memory
+}
+
+TEST_F(WindowTest, PickingVendorReloadsModesAndMarksChanged) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    ShowFullList(ci.vendor_list, nullptr, nullptr);
+    int before = ci.full_list_pos;
+    Pick(ci.vendor_combo, before);   // the same item: nothing
+    EXPECT_EQ(ci.changed, 0);
+    int target = FullListPosition(VendorIndexOf("Standard VGA", "STDVGA"));
+    Pick(ci.vendor_combo, target);
+    EXPECT_EQ(ci.vendor_index, VendorIndexOf("Standard VGA", "STDVGA"));
+    EXPECT_EQ(ci.full_list_pos, target);
+    EXPECT_EQ(ci.changed, 1);
+    EXPECT_EQ(ci.tested, 0);
+    EXPECT_EQ(ci.saved, 0);
+    EXPECT_EQ(LabelText(Child(ci.vendor_combo, "Label")), Line(ci.vendor_index));
+    std::vector<std::string> modes = ListItems(ci.mode_combo);
+    ASSERT_EQ((int)modes.size(), ci.mode_count);
+    EXPECT_EQ(modes[0].rfind(modedata[0]->model, 0), 0u);
+}
+
+// ---- mode list and memory ----
+
+TEST_F(WindowTest, ModeLinesShowRefreshAndColours) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    std::vector<std::string> lines = ListItems(ci.mode_combo);
+    ASSERT_EQ((int)lines.size(), ci.mode_count);
+    bool saw_rate = false, saw_plain = false;
+    for (int i = 0; i < ci.mode_count; i++) {
+        const ModeEntry *m = modedata[i];
+        char res[32], mon[128], expect[512];
+        snprintf(res, sizeof res, "%dx%d", m->width, m->height);
+        if (m->refresh_rate) {
+            snprintf(mon, sizeof mon, "%s, %sHz", m->monitor, m->refresh_rate);
+            saw_rate = true;
+        } else {
+            snprintf(mon, sizeof mon, "%s", m->monitor);
+            saw_plain = true;
+        }
+        snprintf(expect, sizeof expect, "%-*s%-*s%-*s%d", RESO_LEN[0] + 2, m->model,
+                 RESO_LEN[1] + 2, res, RESO_LEN[2] + 2, mon, ColorCount(m->fb_depth));
+        EXPECT_EQ(lines[i], expect);
+    }
+    EXPECT_TRUE(saw_rate && saw_plain);
+    // The configured mode is selected: 1024x768, 16 bits, MULTISYNC_70 at 70.
+    const ModeEntry *sel = modedata[ci.mode_index];
+    EXPECT_EQ(sel->width, 1024);
+    EXPECT_EQ(sel->fb_depth, 16);
+    EXPECT_STREQ(sel->monitor, "MULTISYNC_70");
+    EXPECT_EQ(SelectedPosition(ci.mode_combo), ci.mode_index);
+
+    char hdr[256];
+    snprintf(hdr, sizeof hdr, " %-*s%-*s%-*s%s", RESO_LEN[0] + 2, "Model",
+             RESO_LEN[1] + 2, "Resolution", RESO_LEN[2] + 2, "Monitor", "Colors");
+    EXPECT_EQ(LabelText(hdr2), hdr);
+
+    pre_install_has_been_run = 1;
+    UpdateModeResolutionList(modedata, 0);   // an empty table: the placeholder
+    EXPECT_EQ(pre_install_has_been_run, 0);
+    char ph[256];
+    snprintf(ph, sizeof ph, "%-*s%-*s%-*s---", RESO_LEN[0] + 2, "---",
+             RESO_LEN[1] + 2, "---", RESO_LEN[2] + 2, "---");
+    EXPECT_EQ(LabelText(Child(ci.mode_combo, "Label")), ph);
+    EXPECT_EQ(ListItems(ci.mode_combo).size(), 0u);
+}
+
+TEST(ColorCount, Depths) {
+    EXPECT_EQ(ColorCount(4), 16);
+    EXPECT_EQ(ColorCount(8), 256);
+    EXPECT_EQ(ColorCount(16), 65536);
+    EXPECT_EQ(ColorCount(24), 16777216);
+    EXPECT_EQ(ColorCount(32), 16777216);
+}
+
+TEST_F(WindowTest, MemoryTestAndBothWarnings) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    auto find_mode = [&](int w, int h, int d) {
+        for (int i = 0; i < ci.mode_count; i++)
+            if (modedata[i]->width == w && modedata[i]->height == h &&
+                modedata[i]->fb_depth == d)
+                return i;
+        return -1;
+    };
+    int m640 = find_mode(640, 480, 8), m1024 = find_mode(1024, 768, 8);
+    ASSERT_GE(m640, 0);
+    ASSERT_GE(m1024, 0);
+    ci.mem_choice = 512;
+    EXPECT_EQ(CheckMemsizeNeeded(m640, 1), 0);
+    EXPECT_EQ(CheckMemsizeNeeded(m1024, 1), 1);
+    EXPECT_EQ(ci.mem_needed, 786432);
+
+    // The user states 1/2 MB with the toggle, then picks the 1024x768 mode.
+    XmToggleButtonSetState(mem_info[0].toggle, True, True);
+    EXPECT_EQ(ci.mem_choice, 512);
+    Pick(ci.mode_combo, m1024);
+    Widget dlg = dialogs[DLG_MEMORY];
+    ASSERT_TRUE(Managed(dlg));
+    EXPECT_EQ(MessageText(dlg),
+              "Displaying 256 colors at the resolution you selected requires\n"
+              "0.75 megabytes of video memory. This is more memory than you\n"
+              "have indicated is available.\n\n"
+              "Select an entry with a lower resoultion or few colors.");
+    EXPECT_FALSE(Managed(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON)));
+    EXPECT_EQ(LabelText(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON)), "OK");
+    testx::save_png(XtDisplay(dlg), XtWindow(XtParent(dlg)), "gui-memory-warning");
+    XtCallCallbacks(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
+    EXPECT_FALSE(Managed(dlg));
+
+    // No memory stated: text 85 with Cancel shown, the same dialog reused.
+    XmToggleButtonSetState(mem_info[0].toggle, False, True);
+    EXPECT_EQ(ci.mem_choice, 0);
+    Pick(ci.mode_combo, m640);
+    EXPECT_EQ(dialogs[DLG_MEMORY], dlg);
+    EXPECT_TRUE(Managed(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON)));
+    EXPECT_NE(MessageText(dlg).find("requires\n0.29 megabytes of video memory. Please verify"),
+              std::string::npos);
+    // Picking the same mode again repeats the test but changes no flag.
+    ci.changed = 0; ci.saved = 1; ci.tested = 1;
+    XtUnmanageChild(dlg);
+    Pick(ci.mode_combo, m640);
+    EXPECT_TRUE(Managed(dlg));
+    EXPECT_EQ(ci.changed, 0);
+    EXPECT_EQ(ci.tested, 1);
+
+    // Wider than 1280: never reported.
+    int wide = -1;
+    for (int i = 0; i < ci.mode_count; i++)
+        if (modedata[i]->width > 1280) wide = i;
+    if (wide >= 0) {
+        EXPECT_EQ(CheckMemsizeNeeded(wide, 1), 4);
+    }
+}
+
+TEST_F(WindowTest, MemoryRadioMnemonicFocusesChosenToggle) {
+    ASSERT_EQ(Start(), 1);
+    FocusWindow();
+    AltKey(XtDisplay(infoptr->toplevel), XK_d, app_context);
+    Widget focus = XmGetFocusWidget(infoptr->toplevel);
+    EXPECT_EQ(focus, mem_info[2].toggle);   // 2048 KB configured
+}
+
+// ---- monitor size ----
+
+TEST_F(WindowTest, SizeListsInBothUnitsAndOther) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    // The sample configuration says 13x10 inches: position 5 ("17").
+    EXPECT_EQ(ci.size_choice, 5);
+    EXPECT_EQ(SelectedPosition(ci.inch_size_combo), 5);
+    EXPECT_EQ(ListItems(ci.inch_size_combo),
+              (std::vector<std::string>{"12", "13", "14", "15", "16", "17", "19", "20", "21", "Other"}));
+    EXPECT_EQ(ListItems(ci.cm_size_combo),
+              (std::vector<std::string>{"30", "33", "36", "38", "41", "43", "46", "50", "53", "Other"}));
+    Pick(ci.inch_size_combo, 2);   // 14 inches
+    EXPECT_EQ(ci.mon_width, 11);
+    EXPECT_EQ(ci.mon_height, 8);
+    EXPECT_EQ(ci.changed, 1);
+    EXPECT_EQ(ci.saved, 0);
+    EXPECT_FALSE(Managed(ci.width_spin));
+
+    Pick(ci.inch_size_combo, SIZE_OTHER);
+    EXPECT_TRUE(Managed(ci.width_spin) && Managed(ci.height_spin) &&
+                Managed(ci.width_label) && Managed(ci.height_label));
+    char *w = XmTextFieldGetString(ci.width_text);
+    EXPECT_STREQ(w, "11");
+    XtFree(w);
+    EXPECT_EQ(this_focus_widget, ci.width_spin);
+
+    // Typed values are limited: inches 4..118.
+    struct { const char *typed; int stored; } inch_cases[] = {{"200", 118}, {"2", 4}, {"12", 12}};
+    for (auto &c : inch_cases) {
+        XmTextFieldSetString(ci.width_text, const_cast<char *>(c.typed));
+        XtCallCallbacks(ci.width_spin, DtNactivateCallback, nullptr);
+        EXPECT_EQ(ci.mon_width, c.stored) << c.typed;
+        char *t = XmTextFieldGetString(ci.width_text);
+        EXPECT_EQ(atoi(t), c.stored);
+        XtFree(t);
+    }
+    XmTextFieldSetString(ci.width_text, const_cast<char *>(""));
+    XtCallCallbacks(ci.width_spin, DtNactivateCallback, nullptr);
+    EXPECT_EQ(ci.mon_width, 12);   // empty: nothing changes
+
+    // 11 inches typed, switched to cm: 28; and back: 11.
+    XmTextFieldSetString(ci.width_text, const_cast<char *>("11"));
+    XtCallCallbacks(ci.width_spin, DtNactivateCallback, nullptr);
+    XmToggleButtonSetState(ci.cm_toggle, True, True);
+    EXPECT_EQ(ci.size_unit, UNIT_CM);
+    EXPECT_EQ(ci.mon_width, 28);
+    EXPECT_FALSE(XmToggleButtonGetState(ci.inch_toggle));
+    EXPECT_TRUE(Managed(ci.cm_size_combo));
+    EXPECT_FALSE(Managed(ci.inch_size_combo));
+    EXPECT_EQ(SelectedPosition(ci.cm_size_combo), SIZE_OTHER);
+    // Centimetres: 10..300.
+    struct { const char *typed; int stored; } cm_cases[] = {{"400", 300}, {"5", 10}};
+    for (auto &c : cm_cases) {
+        XmTextFieldSetString(ci.height_text, const_cast<char *>(c.typed));
+        XtCallCallbacks(ci.height_text, XmNlosingFocusCallback, nullptr);
+        EXPECT_EQ(ci.mon_height, c.stored) << c.typed;
+    }
+    XmTextFieldSetString(ci.width_text, const_cast<char *>("28"));
+    XmToggleButtonSetState(ci.inch_toggle, True, True);
+    EXPECT_EQ(ci.mon_width, 11);
+
+    // Clicking the active toggle (which clears it) leaves it set.
+    XmToggleButtonSetState(ci.inch_toggle, False, True);
+    EXPECT_TRUE(XmToggleButtonGetState(ci.inch_toggle));
+    EXPECT_EQ(ci.size_unit, UNIT_INCH);
+
+    // A listed size in centimetres: 14 inches gives 28 by 20.
+    XmToggleButtonSetState(ci.cm_toggle, True, True);
+    Pick(ci.cm_size_combo, 2);
+    EXPECT_EQ(ci.mon_width, 28);
+    EXPECT_EQ(ci.mon_height, 20);
+    EXPECT_FALSE(Managed(ci.width_spin));
+    // The same position again does nothing.
+    ci.changed = 0;
+    Pick(ci.cm_size_combo, 2);
+    EXPECT_EQ(ci.changed, 0);
+}
+
+// ---- Reset and Standard VGA ----
+
+TEST_F(WindowTest, ResetAndStandardVgaOnTheSampleXHome) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    std::string saved_file = ReadFile(XHomeFile("defaults/Quorconfig"));
+    int configured = ci.vendor_index;
+    Widget option_menu = Child(ci.toplevel, "*option_menu");
+    Widget reset = Child(ci.toplevel, "*reset");
+    Widget restore = Child(ci.toplevel, "*restore");
+
+    // Change everything, then Reset.
+    ShowFullList(ci.vendor_list, nullptr, nullptr);
+    Pick(ci.vendor_combo, FullListPosition(VendorIndexOf("Standard VGA", "STDVGA")));
+    XmToggleButtonSetState(mem_info[4].toggle, True, True);
+    Pick(ci.inch_size_combo, 0);
+    XtCallCallbacks(reset, XmNactivateCallback, nullptr);
+    EXPECT_EQ(ci.vendor_index, configured);
+    EXPECT_EQ(LabelText(Child(ci.vendor_combo, "Label")), Line(configured));
+    EXPECT_EQ(ci.mem_choice, 2048);
+    EXPECT_TRUE(XmToggleButtonGetState(mem_info[2].toggle));
+    EXPECT_FALSE(XmToggleButtonGetState(mem_info[4].toggle));
+    EXPECT_EQ(ci.size_choice, 5);
+    EXPECT_EQ(ci.mon_width, 13);
+    EXPECT_EQ(ci.mon_height, 10);
+    EXPECT_EQ(ci.changed, 1);   // Reset does not undo "changed"
+    EXPECT_EQ(ci.tested, 0);
+
+    // Standard VGA: the window shows Quorconfig.ini, the file stays as it was.
+    XtCallCallbacks(restore, XmNactivateCallback, nullptr);
+    EXPECT_STREQ(vendordata[ci.vendor_index]->chipset, "STDVGA");
+    EXPECT_EQ(ci.mem_choice, 0);          // 256 KB is not among the sizes
+    for (const MemOption &m : mem_info) EXPECT_FALSE(XmToggleButtonGetState(m.toggle));
+    EXPECT_EQ(ci.size_choice, 2);         // 11x8
+    EXPECT_EQ(ci.tested, 1);
+    EXPECT_EQ(modedata[ci.mode_index]->width, 640);
+    EXPECT_EQ(ReadFile(XHomeFile("defaults/Quorconfig")), saved_file);
+    for (auto &e : fs::directory_iterator(XHomeFile("defaults")))
+        EXPECT_TRUE(e.path().filename() == "Quorconfig" ||
+                    e.path().filename() == "Quorconfig.ini")
+            << e.path();
+    (void)option_menu;
+
+    // A missing Quorconfig.ini: the message, status 255, the saved file untouched.
+    fs::remove(XHomeFile("defaults/Quorconfig.ini"));
+    EXPECT_EXIT(XtCallCallbacks(restore, XmNactivateCallback, nullptr),
+                ::testing::ExitedWithCode(255), "");
+    EXPECT_EQ(ReadFile(XHomeFile("defaults/Quorconfig")), saved_file);
+}
+
+TEST_F(WindowTest, ResetFromDetectedViewFallsBackToAllChoices) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    ASSERT_EQ(ci.view, VIEW_DETECTED);
+    std::string q = ReadFile(XHomeFile("defaults/Quorconfig"));
+    q.replace(q.find("\"Kestrel Imaging\""), 17, "\"Marlowe Systems\"");
+    q.replace(q.find("modes/kestrel864.modes"), 22, "modes/marlowe4000.modes");
+    WriteFile(XHomeFile("defaults/Quorconfig"), q);
+    XtCallCallbacks(Child(ci.toplevel, "*reset"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(ci.view, VIEW_ALL);
+    EXPECT_EQ(ci.vendor_index, VendorIndexOf("Marlowe Systems", "ET4000"));
+    EXPECT_EQ(SelectedPosition(ci.vendor_combo), ci.full_list_pos);
+    EXPECT_EQ(ListItems(ci.vendor_combo).size(), (size_t)ci.vendor_count);
+    Widget history = nullptr;
+    XtVaGetValues(Child(ci.toplevel, "*option_menu"), XmNmenuHistory, &history, nullptr);
+    EXPECT_EQ(history, view_items[0]);
+    EXPECT_FALSE(XtIsSensitive(view_items[0]));
+}
+
+// ---- the view-only rule ----
+
+TEST_F(WindowTest, ViewOnlyDecisionEachConditionAlone) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    Widget test = Child(ci.toplevel, "*test"), save = Child(ci.toplevel, "*save");
+    EXPECT_TRUE(XtIsSensitive(test));   // root and a local display
+    struct { int priv, local; Boolean ignore, remote; bool view_only; } cases[] = {
+        {1, 1, False, False, false}, {0, 1, False, False, true},
+        {1, 0, False, False, true},  {0, 1, True, False, false},
+        {1, 0, False, True, false},  {0, 0, True, False, true},
+        {0, 0, False, True, true},   {0, 0, True, True, false}};
+    for (auto &c : cases) {
+        can_edit = 1;
+        XtSetSensitive(test, True);
+        XtSetSensitive(save, True);
+        ci.changed = 1; ci.saved = 0; ci.tested = 0; ci.exit_after_save = 1;
+        rsc_table.ignorePrivChk = c.ignore;
+        rsc_table.remoteEdit = c.remote;
+        ApplyPrivilegeDecision(c.priv, c.local);
+        SCOPED_TRACE(testing::Message() << c.priv << c.local << (int)c.ignore << (int)c.remote);
+        EXPECT_EQ(can_edit == 0, c.view_only);
+        EXPECT_EQ(!XtIsSensitive(test) && !XtIsSensitive(save), c.view_only);
+        if (c.view_only) {
+            EXPECT_TRUE(ci.saved == 1 && ci.changed == 0 && ci.tested == 1 &&
+                        ci.exit_after_save == 0);
+        }
+    }
+}
+
+TEST_F(WindowTest, RefusedPrivilegeMakesWindowViewOnly) {
+    ASSERT_EQ(Start(StartOptions().Board("").Priv("exit 1")), 1);
+    CurrInfo &ci = *infoptr;
+    EXPECT_EQ(can_edit, 0);
+    EXPECT_FALSE(XtIsSensitive(Child(ci.toplevel, "*test")));
+    EXPECT_FALSE(XtIsSensitive(Child(ci.toplevel, "*save")));
+    EXPECT_TRUE(XtIsSensitive(Child(ci.toplevel, "*reset")));
+    // The failed probe would mark the window changed; view-only clears it,
+    // and picks change nothing.
+    EXPECT_EQ(ci.changed, 0);
+    Pick(ci.inch_size_combo, 0);
+    EXPECT_EQ(ci.changed, 0);
+    EXPECT_EQ(ci.saved, 1);
+    // Cancel leaves at once, with status 0.
+    EXPECT_EXIT(XtCallCallbacks(Child(ci.toplevel, "*cancel"), XmNactivateCallback, nullptr),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WindowTest, IgnorePrivChkResourceLiftsTheRefusal) {
+    ASSERT_EQ(Start(StartOptions().Board("").Priv("exit 1").Resource(
+                  "Dpytune.ignorePrivChk: True")), 1);
+    EXPECT_EQ(can_edit, 1);
+    EXPECT_TRUE(XtIsSensitive(Child(infoptr->toplevel, "*save")));
+}
+
+// ---- mnemonics ----
+
+TEST_F(WindowTest, MnemonicsActAndShowMnemonicFalseTurnsThemOff) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    KeySym m = NoSymbol;
+    XtVaGetValues(Child(ci.toplevel, "*test"), XmNmnemonic, &m, nullptr);
+    EXPECT_EQ(m, XK_T);
+    FocusWindow();
+    Display *dpy = XtDisplay(ci.toplevel);
+    AltKey(dpy, XK_t, app_context);   // Test: the test dialog
+    ASSERT_TRUE(Managed(dialogs[DLG_TEST]));
+    // While the dialog is up only its mnemonics act: Alt+S does not save.
+    AltKey(dpy, XK_c, app_context);
+    EXPECT_FALSE(Managed(dialogs[DLG_TEST]));
+    AltKey(dpy, XK_z, app_context);   // the size list takes the focus
+    Widget f = XmGetFocusWidget(ci.toplevel);
+    bool in_size = false;
+    for (Widget w = f; w; w = XtParent(w)) in_size |= (w == ci.inch_size_combo);
+    EXPECT_TRUE(in_size);
+}
+
+TEST_F(WindowTest, ShowMnemonicFalse) {
+    ASSERT_EQ(Start(StartOptions().Resource("Dpytune.showMnemonic: False")), 1);
+    CurrInfo &ci = *infoptr;
+    for (const char *name : {"*test", "*save", "*restore", "*reset", "*cancel", "*help",
+                             "*cap1", "*Hdr1", "*Hdr2", "*width", "*inch", "*cm"}) {
+        KeySym m = 1;
+        XtVaGetValues(Child(ci.toplevel, name), XmNmnemonic, &m, nullptr);
+        EXPECT_EQ(m, (KeySym)NoSymbol) << name;
+    }
+    FocusWindow();
+    AltKey(XtDisplay(ci.toplevel), XK_t, app_context);
+    EXPECT_EQ(dialogs[DLG_TEST], nullptr);
+    PostExitDialog(ci.toplevel);
+    KeySym m = 1;
+    XtVaGetValues(XmMessageBoxGetChild(dialogs[DLG_EXIT], XmDIALOG_OK_BUTTON), XmNmnemonic,
+                  &m, nullptr);
+    EXPECT_EQ(m, (KeySym)NoSymbol);
+}
+
+// ---- dialogs ----
+
+TEST_F(WindowTest, EveryDialogHasItsTextsButtonsAndMnemonics) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    struct Case {
+        void (*post)(Widget);
+        int slot;
+        const char *title, *ok, *btn4;
+        KeySym ok_mne, btn4_mne;
+        bool cancel;
+        int type;
+        const char *message_start;
+        const char *shot;
+    } cases[] = {
+        {PostTestNotDoneDialog, DLG_TEST_NOT_DONE, "Screenwright: Save", "Save", "Test",
+         XK_S, XK_T, true, XmDIALOG_QUESTION, "It is recommended that you test your settings\nbefore",
+         "gui-dialog-test-not-done"},
+        {PostTestDialog, DLG_TEST, "Screenwright: Test", "Continue", nullptr, XK_o, 0, true,
+         XmDIALOG_MESSAGE, "When you click the 'Continue' below, a Test Pattern will be displayed.\n",
+         "gui-dialog-test"},
+        {PostSaveDialog, DLG_SAVE, "Screenwright: Save", "Save", nullptr, XK_S, 0, true,
+         XmDIALOG_QUESTION, "If the test pattern just displayed appeared normal then\nyou may",
+         "gui-dialog-save"},
+        {PostExitDialog, DLG_EXIT, "Screenwright: Cancel", "Yes", "No", XK_Y, XK_N, true,
+         XmDIALOG_WARNING, "You have not saved the changes to your Video Screenwright.\n\nDo you",
+         "gui-dialog-exit"},
+        {PostLogoutMsgDialog, DLG_LOGOUT, "Screenwright: Save", "OK", nullptr, XK_O, 0, false,
+         XmDIALOG_QUESTION, "Your changes will not take effect until you logout.",
+         "gui-dialog-logout"},
+        {PostTestChipSetWarning, DLG_CHIPSET, "Screenwright: Test", "Continue", nullptr, XK_o,
+         0, true, XmDIALOG_MESSAGE, "You selected the Vision864 chipset but auto-detection\nindicates you have a ",
+         "gui-dialog-chipset"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shot);
+        c.post(ci.toplevel);
+        Widget dlg = dialogs[c.slot];
+        ASSERT_TRUE(Managed(dlg));
+        c.post(ci.toplevel);   // posting twice shows one dialog
+        EXPECT_EQ(dialogs[c.slot], dlg);
+        Pump(150);
+        char *title = nullptr;
+        XtVaGetValues(XtParent(dlg), XmNtitle, &title, nullptr);
+        EXPECT_STREQ(title, c.title);
+        unsigned char type = 0, style = 0;
+        XtVaGetValues(dlg, XmNdialogType, &type, XmNdialogStyle, &style, nullptr);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(style, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+        EXPECT_EQ(MessageText(dlg).rfind(c.message_start, 0), 0u) << MessageText(dlg);
+        Widget ok = XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON);
+        Widget cancel = XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON);
+        Widget help = XmMessageBoxGetChild(dlg, XmDIALOG_HELP_BUTTON);
+        EXPECT_EQ(LabelText(ok), c.ok);
+        EXPECT_EQ(LabelText(cancel), "Cancel");
+        EXPECT_EQ(LabelText(help), "Help");
+        EXPECT_EQ(Managed(cancel), c.cancel);
+        KeySym m = 0;
+        XtVaGetValues(ok, XmNmnemonic, &m, nullptr);
+        EXPECT_EQ(m, c.ok_mne);
+        XtVaGetValues(cancel, XmNmnemonic, &m, nullptr);
+        EXPECT_EQ(m, (KeySym)XK_C);
+        XtVaGetValues(help, XmNmnemonic, &m, nullptr);
+        EXPECT_EQ(m, (KeySym)XK_H);
+        Widget b4 = XtNameToWidget(dlg, "btn4");
+        if (c.btn4) {
+            ASSERT_NE(b4, nullptr);
+            EXPECT_EQ(LabelText(b4), c.btn4);
+            XtVaGetValues(b4, XmNmnemonic, &m, nullptr);
+            EXPECT_EQ(m, c.btn4_mne);
+        } else {
+            EXPECT_EQ(b4, nullptr);
+        }
+        testx::save_png(XtDisplay(dlg), XtWindow(XtParent(dlg)), c.shot);
+        // Help leaves the dialog up; Cancel closes it.
+        XtCallCallbacks(help, XmNactivateCallback, nullptr);
+        Pump(100);
+        EXPECT_TRUE(Managed(dlg));
+        if (c.cancel) {
+            XtCallCallbacks(cancel, XmNactivateCallback, nullptr);
+            EXPECT_FALSE(Managed(dlg));
+        } else {
+            XtUnmanageChild(dlg);
+        }
+        Pump(50);
+    }
+}
+
+TEST_F(WindowTest, FourthButtonLeavesItsDialogUp) {
+    ASSERT_EQ(Start(), 1);
+    PostTestNotDoneDialog(infoptr->toplevel);
+    Widget dlg = dialogs[DLG_TEST_NOT_DONE];
+    XtCallCallbacks(XtNameToWidget(dlg, "btn4"), XmNactivateCallback, nullptr);
+    Pump(100);
+    EXPECT_TRUE(Managed(dlg));
+    EXPECT_TRUE(Managed(dialogs[DLG_TEST]));   // Test posted the test dialog
+}
+
+TEST_F(WindowTest, ChipsetWarningTextFollowsTheDetectedChip) {
+    ASSERT_EQ(Start(), 1);
+    std::string chip = chipname;
+    infoptr->chip_warned = 1;
+    PostTestChipSetWarning(infoptr->toplevel);
+    Widget dlg = dialogs[DLG_CHIPSET];
+    EXPECT_EQ(infoptr->chip_warned, 0);
+    EXPECT_NE(MessageText(dlg).find("indicates you have a " + chip + " chipset."),
+              std::string::npos);
+    XtUnmanageChild(dlg);
+    chipname = nullptr;
+    PostTestChipSetWarning(infoptr->toplevel);
+    EXPECT_EQ(MessageText(dlg).rfind("You selected the Vision864 chipset but auto-detection\n"
+                                     "wasn't able to detect the chipset.\n", 0), 0u);
+}
+
+TEST_F(WindowTest, ExitDialogNoAndTheWaysOfEnding) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    Widget cancel = Child(ci.toplevel, "*cancel");
+    // Nothing unsaved: Cancel ends at once and removes the generated file.
+    char path[] = "/tmp/dpytune-newfile-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    newfile = path;
+    EXPECT_EXIT(XtCallCallbacks(cancel, XmNactivateCallback, nullptr),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(fs::exists(path));
+    newfile = nullptr;
+
+    // Unsaved changes: the exit dialog; No ends with status 0.
+    ci.saved = 0;
+    ci.changed = 1;
+    XtCallCallbacks(cancel, XmNactivateCallback, nullptr);
+    Widget dlg = dialogs[DLG_EXIT];
+    ASSERT_TRUE(Managed(dlg));
+    Widget no = XtNameToWidget(dlg, "btn4");
+    EXPECT_EXIT(XtCallCallbacks(no, XmNactivateCallback, nullptr),
+                ::testing::ExitedWithCode(0), "");
+    // No after a save: the logout notice, the dialog stays up.
+    ci.saved = 1;
+    XtCallCallbacks(no, XmNactivateCallback, nullptr);
+    EXPECT_TRUE(Managed(dialogs[DLG_LOGOUT]));
+    EXPECT_TRUE(Managed(dlg));
+}
+
+TEST_F(WindowTest, ButtonBarIsCentredAndCaptionsAligned) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    Pump(200);
+    EXPECT_EQ(bar_form_conf_data.first_button, Child(ci.toplevel, "*test"));
+    Dimension w_top = 0, total = 0;
+    XtVaGetValues(ci.toplevel, XmNwidth, &w_top, nullptr);
+    total = 5 * rsc_table.barHorizSp;
+    for (const char *n : {"*test", "*save", "*restore", "*reset", "*cancel", "*help"}) {
+        Dimension w;
+        XtVaGetValues(Child(ci.toplevel, n), XmNwidth, &w, nullptr);
+        total += w;
+    }
+    EXPECT_EQ(bar_form_conf_data.width, total);
+    int offset = 0;
+    XtVaGetValues(Child(ci.toplevel, "*test"), XmNleftOffset, &offset, nullptr);
+    EXPECT_EQ(offset, ((int)w_top - (int)total) / 2);
+    // The three captions share one width.
+    WidgetList kids;
+    Cardinal n;
+    XtVaGetValues(Child(ci.toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    std::vector<Dimension> widths;
+    for (Cardinal i = 0; i < n; i++)
+        if (Widget cap = XtNameToWidget(kids[i], "cap")) {
+            Dimension w;
+            XtVaGetValues(cap, XmNwidth, &w, nullptr);
+            widths.push_back(w);
+        }
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_EQ(widths[1], widths[2]);
+}
+
+TEST_F(WindowTest, TraceLinesWithSvDebug) {
+    ASSERT_EQ(Start(StartOptions().Resource("Dpytune.svDebug: True")), 1);
+    char *text = XmTextGetString(mini_help_widget);
+    std::string t = text;
+    XtFree(text);
+    EXPECT_NE(t.find(" 1. priv_user=1, ignore_priv_chk=0\n 2. is_local=1, remote_edit=0"),
+              std::string::npos) << t;
+}
+
+TEST_F(WindowTest, WindowManagerCloseIsIgnoredAndSaveYourselfCancels) {
+    ASSERT_EQ(Start(), 1);
+    unsigned char response = 0;
+    XtVaGetValues(infoptr->toplevel, XmNdeleteResponse, &response, nullptr);
+    EXPECT_EQ(response, XmDO_NOTHING);
+    Display *dpy = XtDisplay(infoptr->toplevel);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = XtWindow(infoptr->toplevel);
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
+    Pump(150);   // still here
+    ev.xclient.data.l[0] = XInternAtom(dpy, "WM_SAVE_YOURSELF", False);
+    EXPECT_EXIT({
+        XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
+        XSync(dpy, False);
+        testx::pump(app_context, 500);
+    }, ::testing::ExitedWithCode(0), "");
+}
