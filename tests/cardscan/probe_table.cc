@@ -21,7 +21,7 @@ struct Case {
     int memory;
     const char *ramdac;
     std::string out, err;
-    std::vector<std::string> may_change;  // registers the probes leave changed
+    std::vector<std::string> left_changed;  // registers the probes leave changed
 };
 
 const std::string NoEnable = "Can not enable video \ncardscan: Cannot enable video\n";
@@ -77,6 +77,20 @@ const std::vector<Case> &cases()
          "cardscan: Failed to mmap() /dev/mem, addr=c0044\n"
          "cardscan: Failed to read ATI BIOS data\n",
          {}},
+        {"ramdac-cirrus5420.board", 1, "Cirrus CL-GD5420", Null, 512,
+         "Cirrus Logic Built-in 8-bit pseudo-color DAC", "\n", "", {"SR06"}},
+        {"ramdac-cirrus5428.board", 1, "Cirrus CL-GD5428", Null, 1024,
+         "Cirrus Logic Built-in 15/16/24-bit DAC", "\n", "", {"SR06"}},
+        {"ramdac-s3-bt485.board", 1, "S3 Vision864", Null, 2048,
+         "BrookTree Bt485 24-bit TrueColor DAC w/cursor,pixel-interleave", "\n", "", {}},
+        {"ramdac-s3-att.board", 1, "S3 Vision864", Null, 2048,
+         "AT&T 20C491 15/16/24-bit DAC with gamma correction", "\n", "", {}},
+        {"ramdac-s3-911.board", 1, "S3 86C911", Null, 1024, "Generic 8-bit pseudo-color", "\n", "",
+         {}},
+        {"ramdac-compaq-bt485.board", 1, "Compaq Advanced VGA", Null, -1,
+         "BrookTree Bt485 24-bit TrueColor DAC w/cursor,pixel-interleave", "\n", "", {}},
+        {"ramdac-compaq-bt484.board", 1, "Compaq QVision 1280", Null, 1024,
+         "BrookTree Bt484 24-bit TrueColor DAC", "\n", "", {}},
 
         // The driver gives up.
         {"fail-iopl.board", -1, nullptr, nullptr, 0, nullptr, "", NoEnable, {}},
@@ -127,15 +141,8 @@ TEST_P(ProbeTable, ResultOutputAndRegisters)
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
 
-    std::vector<std::string> unexpected;
-    for (size_t i = 0; i < r.changed.size(); i++) {
-        bool allowed = false;
-        for (const std::string &a : c.may_change)
-            allowed |= a == r.changed[i];
-        if (!allowed)
-            unexpected.push_back(r.diff[i]);
-    }
-    EXPECT_TRUE(unexpected.empty()) << "registers left changed: " << join(unexpected);
+    // Exactly the registers the probes are known to leave changed differ.
+    EXPECT_EQ(r.changed, c.left_changed) << "register diff: " << join(r.diff);
 
     // Ports only while the privilege is held, and it is dropped on every way out.
     EXPECT_EQ(r.unprivileged, 0u);
