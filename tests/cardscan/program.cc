@@ -1,0 +1,97 @@
+// The cardscan program: its output, JSON document and exit status, on
+// simulated boards and on this machine's real hardware.
+#include <gtest/gtest.h>
+
+#include <sys/io.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+struct Ran {
+    int status;
+    std::string out;
+};
+
+Ran run(const std::string &args, const char *env = "")
+{
+    std::string cmd = std::string(env) + " " + DPY_CARDSCAN_BIN + " " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    Ran r{-1, ""};
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(Program, PrintsTheDriverLinesThenTheResult)
+{
+    Ran r = run("--board " + board("vga-mda.board"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "\nGeneric VGA (or unknown SVGA)\nSecond video: MDA\n"
+              "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n");
+
+    r = run("--board " + board("ramdac-cirrus5420.board"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "\nchipset: \"Cirrus CL-GD5420\"\ncoproc:  none\nmemory:  512 KB\n"
+              "ramdac:  \"Cirrus Logic Built-in 8-bit pseudo-color DAC\"\n");
+}
+
+TEST(Program, JsonDocumentComesLast)
+{
+    Ran r = run("--json --board " + board("vga-herc-standard.board"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "\nGeneric VGA (or unknown SVGA)\nSecond video: Hercules\n\tCHIPSET:  Standard\n"
+              "{\"result\": 1, \"chipset\": \"\", \"coproc\": null, \"memory\": -1, "
+              "\"ramdac\": null}\n");
+
+    // The environment variable selects the board as well.
+    std::string env = "DPYTUNE_BOARD=" + board("fail-nobios.board");
+    r = run("--json", env.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "cardscan: Could not determine BIOS base address\n"
+              "{\"result\": -1, \"chipset\": null, \"coproc\": null, \"memory\": null, "
+              "\"ramdac\": null}\n");
+}
+
+TEST(Program, BadBoardFileAndArguments)
+{
+    Ran r = run("--board /nonexistent/x.board");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("cardscan: cannot open board file /nonexistent/x.board"),
+              std::string::npos)
+        << r.out;
+    r = run("--frobnicate");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("usage: cardscan"), std::string::npos);
+}
+
+TEST(Program, RealHardwareFailsCleanlyWithoutPortAccess)
+{
+    if (iopl(3) == 0) {
+        iopl(0);
+        GTEST_SKIP() << "this machine grants port access; not probing real hardware from a test";
+    }
+    Ran r = run("--json", "env -u DPYTUNE_BOARD");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "Can not enable video \ncardscan: Cannot enable video\n"
+              "{\"result\": -1, \"chipset\": null, \"coproc\": null, \"memory\": null, "
+              "\"ramdac\": null}\n");
+}
+
+}  // namespace
