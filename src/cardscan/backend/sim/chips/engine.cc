@@ -11,7 +11,8 @@
 // FIFO not empty).  Every write to an engine register keeps the engine busy
 // for the next `busy` status reads (default 2); "stuck" never goes idle.
 // The Mach-8 and Mach-32 add the scratch pad 0x52EE (reads back); the
-// Mach-32 reads the destination X back at 0xDAEE (11 bits) and keeps its
+// Mach-32 reads the destination X back at 0xDAEE (11 bits, `destx_mask`
+// for variants that wire fewer) and keeps its
 // memory size in MISC_OPTIONS 0x36EE bits 2-3, the Mach-8 in bits 4-5 of
 // 0x12EE.  The Mach-64 has none of the 8514 ports: its 32-bit SCRATCH_REG0
 // at 0x42EC reads back and MEM_CNTL 0x52EC bits 0-2 hold the memory size.
@@ -31,7 +32,10 @@ enum Kind { Ibm8514, Mach8, Mach32, Mach64 };
 
 class Engine : public Device {
   public:
-    Engine(Kind kind, long busy, uint32_t config) : kind_(kind), busy_(busy), config_(config) {}
+    Engine(Kind kind, long busy, uint32_t config, uint16_t destx_mask)
+        : kind_(kind), busy_(busy), config_(config), destx_mask_(destx_mask)
+    {
+    }
 
     const char *name() const override { return kind_ == Ibm8514 ? "ibm8514" : "mach"; }
 
@@ -65,7 +69,7 @@ class Engine : public Device {
         case 0xDAEE:
             if (kind_ != Mach32)
                 return false;
-            *v = dest_x_ & 0x07FF;
+            *v = dest_x_ & destx_mask_;
             return true;
         case 0x36EE:
             if (kind_ != Mach32)
@@ -143,6 +147,7 @@ class Engine : public Device {
     long busy_;  // status reads busy after a write; -1 never idle
     long pending_ = 0;
     uint32_t config_;
+    uint16_t destx_mask_;
     bool reset_ = false;
     uint32_t int_enable_ = 0;
     uint16_t dest_x_ = 0, err_term_ = 0, scratch_ = 0;
@@ -210,7 +215,15 @@ std::unique_ptr<Device> make_engine(Kind kind, ChipArgs &a, std::string *err)
         *err = "chip " + a.family() + ": bad value for config";
         return nullptr;
     }
-    return std::make_unique<Engine>(kind, busy, uint32_t(config));
+    long destx = 0x07FF;
+    if (kind == Mach32) {
+        destx = a.number("destx_mask", 0x07FF, &ok);
+        if (!ok || destx < 0 || destx > 0xFFFF) {
+            *err = "chip mach: bad value for destx_mask";
+            return nullptr;
+        }
+    }
+    return std::make_unique<Engine>(kind, busy, uint32_t(config), uint16_t(destx));
 }
 
 std::unique_ptr<Device> make_8514(Machine &, ChipArgs &a, std::string *err)
