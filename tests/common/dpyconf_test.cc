@@ -259,8 +259,9 @@ TEST(Dpyconf, TokensFromStandardInput)
               json::parse(R"([{"count":5,"tokens":["KEY","=","a  b","#","c"]},
                               {"count":0,"tokens":[]},
                               {"count":1,"tokens":["joined"]}])"));
+    const char binary[] = "\xff\xfe bad\0utf8\n";
     Result bin = dpyconf({"--json", "tokens"}, "",
-                         std::string("\xff\xfe bad\0utf8\n", 14));
+                         std::string(binary, sizeof binary - 1));
     EXPECT_EQ(bin.status, 0) << bin.err;
     EXPECT_EQ(doc(bin.out)[0]["count"], 2);
 }
