@@ -135,9 +135,20 @@ Xvfb::Xvfb(bool wm, int width, int height, int depth)
     display_ = ":" + num;
 
     if (wm) {
+        // Windows must appear without the user placing them by hand.
+        char rc[] = "/tmp/dpytest-twmrc-XXXXXX";
+        int fd = mkstemp(rc);
+        if (fd >= 0) {
+            const char conf[] = "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
+                                "DecorateTransients\nTitleFont \"fixed\"\n";
+            if (write(fd, conf, sizeof conf - 1) < 0) {
+            }
+            close(fd);
+            twmrc_ = rc;
+        }
         wm_pid_ = fork();
         if (wm_pid_ == 0)
-            exec_child({"twm", "-display", display_}, -1);
+            exec_child({"twm", "-display", display_, "-f", twmrc_}, -1);
         Display *dpy = XOpenDisplay(display_.c_str());
         bool up = false;
         for (int i = 0; dpy && i < 500 && !up; i++) {
@@ -157,6 +168,9 @@ Xvfb::~Xvfb() { stop(); }
 void Xvfb::stop()
 {
     stop_child(wm_pid_);
+    if (!twmrc_.empty())
+        unlink(twmrc_.c_str());
+    twmrc_.clear();
     stop_child(pid_);
     display_.clear();
 }

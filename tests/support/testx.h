@@ -44,6 +44,7 @@ private:
     std::string display_;
     pid_t pid_ = -1;
     pid_t wm_pid_ = -1;
+    std::string twmrc_;
 };
 
 // gtest global environment: starts an Xvfb (optionally with twm) before
