@@ -169,9 +169,7 @@ int show_help(Display *dpy, const DtHelpRequest &rq)
                "/lib/locale/<locale>/help/.";
     }
     HelpWindow &hw = help_window(dpy);
-    std::string wtitle = title;
-    if (rq.app_title && *rq.app_title && title.find(rq.app_title) == std::string::npos)
-        wtitle = std::string(rq.app_title) + ": " + title;
+    std::string wtitle = "Help: " + title;
     XtVaSetValues(hw.shell, XmNtitle, wtitle.c_str(), XmNiconName,
                   rq.icon_title && *rq.icon_title ? rq.icon_title : wtitle.c_str(), NULL);
     XmTextSetString(hw.text, (char *)text.c_str());
