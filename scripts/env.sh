@@ -2,7 +2,7 @@
 # programs of a build tree find their display modules and resources.
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DPYTUNE_BUILD:-$root/build}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${DPYTUNE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export LD_LIBRARY_PATH="$build/modules${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export XAPPLRESDIR="$root/share/app-defaults/"
 export PATH="$build/bin:$PATH"
