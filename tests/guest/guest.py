@@ -1,0 +1,577 @@
+#!/usr/bin/env python3
+"""Boot a throw-away QEMU guest, run one shell command in it as root, and get
+back its output, its exit status and any screendumps it asked for.
+
+The guest is Debian's own kernel with an initramfs built here: the static
+busybox, the files the caller names (programs get the shared libraries that
+ldd lists for them), kernel modules with their dependencies, and an /init that
+runs the command. QEMU runs under TCG with no network; every boot has a time
+limit.
+
+Two serial ports:
+  ttyS0  the kernel console and the init's progress, kept in console.log;
+  ttyS1  the control line: the init sends the command's output (base64) and
+         exit status; a guest program that wants a picture of the screen runs
+         "hostshot NAME", which prints "@@SCREENDUMP NAME" on ttyS1 and waits
+         for the host's "@@ACK NAME" after the QMP screendump is written.
+
+Command line:  guest.py [--vga std] [--append ARGS] [--file HOST[:GUEST]] -- COMMAND
+"""
+
+import argparse
+import base64
+import glob
+import json
+import lzma
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP_STATUS = 77
+
+
+class Skip(Exception):
+    """The machine lacks what a guest needs; tests report this as skipped."""
+
+
+class GuestError(Exception):
+    """The guest did not boot, hung, or broke the protocol."""
+
+
+def find_qemu():
+    qemu = shutil.which("qemu-system-x86_64")
+    if not qemu:
+        raise Skip("qemu-system-x86_64 not found (install the Debian package qemu-system-x86)")
+    return qemu
+
+
+def find_kernel():
+    kernels = sorted(glob.glob("/boot/vmlinuz-*"))
+    if not kernels:
+        raise Skip("no kernel in /boot/vmlinuz-* (install the Debian package linux-image-amd64)")
+    kernel = kernels[-1]
+    if not os.access(kernel, os.R_OK):
+        raise Skip(f"kernel {kernel} is not readable")
+    return kernel
+
+
+def find_busybox():
+    for path in ("/bin/busybox", "/usr/bin/busybox"):
+        if os.path.exists(path):
+            out = subprocess.run(["file", "-L", path], capture_output=True, text=True).stdout \
+                if shutil.which("file") else "statically linked"
+            if "statically linked" in out or "static-pie" in out:
+                return path
+    raise Skip("no static busybox (install the Debian package busybox-static)")
+
+
+def cache_dir():
+    d = os.environ.get("DPYTUNE_GUEST_CACHE") or os.path.join(tempfile.gettempdir(),
+                                                             "dpytune-guest-cache")
+    os.makedirs(d, exist_ok=True)
+    return d
+
+
+def pvh_kernel(kernel):
+    """The kernel's ELF image, unpacked once from the bzImage into the cache.
+
+    QEMU boots an ELF kernel through its PVH entry, which skips the boot
+    loader's decompression (half the boot time under TCG). It also skips the
+    real-mode setup, so a vga= option needs the bzImage. None when the image
+    cannot be unpacked here."""
+    out = os.path.join(cache_dir(), "vmlinux-" + os.path.basename(kernel)[len("vmlinuz-"):])
+    if os.path.exists(out) and os.path.getmtime(out) >= os.path.getmtime(kernel):
+        return out
+    with open(kernel, "rb") as f:
+        data = f.read()
+    start = data.find(b"\xfd7zXZ\x00")
+    if start < 0:
+        return None
+    try:
+        elf = lzma.LZMADecompressor().decompress(data[start:])
+    except lzma.LZMAError:
+        return None
+    if elf[:4] != b"\x7fELF":
+        return None
+    tmp = f"{out}.{os.getpid()}"
+    with open(tmp, "wb") as f:
+        f.write(elf)
+    os.replace(tmp, out)
+    return out
+
+
+def module_dir(kernel):
+    release = os.path.basename(kernel)[len("vmlinuz-"):]
+    return os.path.join("/lib/modules", release)
+
+
+def shared_libraries(binary):
+    """The absolute paths ldd lists for a program (empty for static ones)."""
+    res = subprocess.run(["ldd", binary], capture_output=True, text=True)
+    libs = []
+    for line in res.stdout.splitlines():
+        m = re.search(r"(?:=>\s*)?(/\S+)\s+\(0x", line)
+        if m:
+            libs.append(m.group(1))
+    return libs
+
+
+def module_files(kernel, names):
+    """Module files for the names, dependencies first, as modules.dep orders them."""
+    mdir = module_dir(kernel)
+    deps = {}
+    try:
+        with open(os.path.join(mdir, "modules.dep")) as f:
+            for line in f:
+                mod, _, rest = line.partition(":")
+                deps[mod] = rest.split()
+    except OSError as e:
+        raise Skip(f"cannot read modules.dep in {mdir}: {e}")
+    by_name = {}
+    for mod in deps:
+        base = os.path.basename(mod).split(".ko")[0]
+        by_name[base.replace("-", "_")] = mod
+    order = []
+    for name in names:
+        mod = by_name.get(name.replace("-", "_"))
+        if mod is None:
+            raise Skip(f"kernel module {name} not found in {mdir}")
+        for dep in reversed(deps[mod]):
+            if dep not in order:
+                order.append(dep)
+        if mod not in order:
+            order.append(mod)
+    return [os.path.join(mdir, m) for m in order]
+
+
+class Cpio:
+    """A newc archive written directly, so device nodes need no mknod."""
+
+    def __init__(self):
+        self.entries = {}
+
+    def add_dir(self, path):
+        parts = path.strip("/").split("/")
+        for i in range(1, len(parts) + 1):
+            p = "/".join(parts[:i])
+            if p and p not in self.entries:
+                self.entries[p] = (stat.S_IFDIR | 0o755, b"", 0)
+
+    def add_data(self, path, data, mode=0o644):
+        path = path.strip("/")
+        self.add_dir(os.path.dirname(path))
+        self.entries[path] = (stat.S_IFREG | mode, data, 0)
+
+    def add_file(self, host, guest, mode=None):
+        with open(host, "rb") as f:
+            data = f.read()
+        if host.endswith(".xz"):
+            data = lzma.decompress(data)
+        if mode is None:
+            mode = stat.S_IMODE(os.stat(host).st_mode)
+        self.add_data(guest, data, mode)
+
+    def add_tree(self, host, guest):
+        for root, dirs, files in os.walk(host):
+            rel = os.path.relpath(root, host)
+            gdir = guest if rel == "." else os.path.join(guest, rel)
+            self.add_dir(gdir)
+            for name in files:
+                self.add_file(os.path.join(root, name), os.path.join(gdir, name))
+
+    def add_symlink(self, path, target):
+        path = path.strip("/")
+        self.add_dir(os.path.dirname(path))
+        self.entries[path] = (stat.S_IFLNK | 0o777, target.encode(), 0)
+
+    def add_chardev(self, path, major, minor):
+        path = path.strip("/")
+        self.add_dir(os.path.dirname(path))
+        self.entries[path] = (stat.S_IFCHR | 0o600, b"", (major, minor))
+
+    def write(self, out):
+        ino = 1
+        with open(out, "wb") as f:
+            def entry(name, mode, data, rdev):
+                nonlocal ino
+                nb = name.encode() + b"\0"
+                rmaj, rmin = rdev if rdev else (0, 0)
+                hdr = "070701" + "".join("%08X" % v for v in (
+                    ino, mode, 0, 0, 1, 0, len(data), 0, 0, rmaj, rmin, len(nb), 0))
+                ino += 1
+                f.write(hdr.encode() + nb)
+                f.write(b"\0" * ((4 - (110 + len(nb)) % 4) % 4))
+                f.write(data)
+                f.write(b"\0" * ((4 - len(data) % 4) % 4))
+            for name in sorted(self.entries):
+                mode, data, rdev = self.entries[name]
+                entry(name, mode, data, rdev)
+            entry("TRAILER!!!", 0, b"", None)
+
+
+INIT = r"""#!/bin/busybox sh
+/bin/busybox --install -s /bin
+export PATH=/bin:/sbin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+mkdir -p /dev/pts /tmp && mount -t tmpfs tmpfs /tmp
+exec >/dev/ttyS0 2>&1
+echo "@@init: up"
+for m in $(cat /etc/modules.order 2>/dev/null); do
+    insmod "$m" || echo "@@init: insmod $m failed"
+done
+stty -F /dev/ttyS1 raw -echo 115200
+# Held open for the whole run: a closed serial tty drops what the host sends.
+exec 9<>/dev/ttyS1
+# Consoles in use on a real system keep their VTs; the test VT is the next one.
+for n in $(cat /etc/vts.held 2>/dev/null); do
+    setsid sh -c "exec sleep 100000 </dev/tty$n >/dev/tty$n 2>&1" &
+done
+[ -s /etc/vts.held ] && sleep 0.2
+send() { echo "$@" >/dev/ttyS1; }
+send "@@READY"
+echo "@@init: running command"
+cd /tmp
+# The output also goes to the console log as it comes, for a guest that hangs.
+mkfifo /tmp/.outpipe /tmp/.errpipe
+tee /tmp/.out </tmp/.outpipe | sed 's/^/out: /' & outlog=$!
+tee /tmp/.err </tmp/.errpipe | sed 's/^/err: /' & errlog=$!
+HOME=/tmp sh /etc/command.sh </dev/null >/tmp/.outpipe 2>/tmp/.errpipe 9>&-
+status=$?
+wait $outlog $errlog
+echo "@@init: command ended with status $status"
+send "@@STDOUT"; base64 /tmp/.out >/dev/ttyS1; send "@@END"
+send "@@STDERR"; base64 /tmp/.err >/dev/ttyS1; send "@@END"
+send "@@EXIT $status"
+sync
+poweroff -f
+"""
+
+HOSTSHOT = r"""#!/bin/sh
+# hostshot NAME: ask the host for a screendump now and wait until it is written.
+name=${1:-shot}
+echo "@@SCREENDUMP $name" >/dev/ttyS1
+while read -r line </dev/ttyS1; do
+    case "$line" in
+        "@@ACK $name") exit 0 ;;
+        "@@NAK $name"*) echo "hostshot: $line" >&2; exit 1 ;;
+    esac
+done
+exit 1
+"""
+
+
+class Result:
+    def __init__(self, status, stdout, stderr, console, shots, workdir):
+        self.status = status
+        self.stdout = stdout
+        self.stderr = stderr
+        self.console = console
+        self.shots = shots          # name -> path of the PPM file
+        self.workdir = workdir
+
+    def __repr__(self):
+        return f"Result(status={self.status}, stdout={self.stdout!r}, stderr={self.stderr!r})"
+
+
+class Guest:
+    """One guest configuration. run() boots it once per call."""
+
+    def __init__(self, vga="std", append="", devices=(), modules=(), memory="256M",
+                 timeout=90, vts_held=(1,), workdir=None):
+        self.qemu = find_qemu()
+        self.kernel = find_kernel()
+        self.boot_kernel = self.kernel
+        if "vga=" not in append:
+            self.boot_kernel = pvh_kernel(self.kernel) or self.kernel
+        self.busybox = find_busybox()
+        self.vga = vga
+        self.append = append
+        self.devices = list(devices)
+        self.modules = module_files(self.kernel, modules) if modules else []
+        self.memory = memory
+        self.timeout = timeout
+        self.vts_held = list(vts_held)
+        self.files = []              # (host, guest)
+        self.programs = []           # (host, guest)
+        self.workdir = workdir
+
+    def add_program(self, host, guest=None):
+        """A program with the shared libraries it needs."""
+        if not os.path.exists(host):
+            raise FileNotFoundError(host)
+        self.programs.append((host, guest or "/bin/" + os.path.basename(host)))
+
+    def add_file(self, host, guest):
+        """A file, or a directory tree, copied as it is."""
+        if not os.path.exists(host):
+            raise FileNotFoundError(host)
+        self.files.append((host, guest))
+
+    def _initramfs(self, path, command):
+        c = Cpio()
+        for d in ("bin", "sbin", "etc", "proc", "sys", "dev", "tmp", "root", "usr/bin", "lib"):
+            c.add_dir(d)
+        c.add_chardev("dev/console", 5, 1)
+        c.add_file(self.busybox, "bin/busybox", 0o755)
+        c.add_data("init", INIT.encode(), 0o755)
+        c.add_data("bin/hostshot", HOSTSHOT.encode(), 0o755)
+        c.add_data("etc/command.sh", command.encode(), 0o644)
+        c.add_data("etc/vts.held", " ".join(str(n) for n in self.vts_held).encode())
+        order = []
+        for mod in self.modules:
+            g = "lib/modules/" + os.path.basename(mod).replace(".xz", "")
+            c.add_file(mod, g)
+            order.append("/" + g)
+        c.add_data("etc/modules.order", "\n".join(order).encode())
+        libs = set()
+        for host, guest in self.programs:
+            c.add_file(host, guest, 0o755)
+            libs.update(shared_libraries(host))
+        for lib in sorted(libs):
+            real = os.path.realpath(lib)
+            c.add_file(real, lib, 0o755)
+        # The loader looks for itself here on x86-64.
+        if os.path.exists("/lib64/ld-linux-x86-64.so.2"):
+            c.add_file(os.path.realpath("/lib64/ld-linux-x86-64.so.2"),
+                       "lib64/ld-linux-x86-64.so.2", 0o755)
+        for host, guest in self.files:
+            if os.path.isdir(host):
+                c.add_tree(host, guest)
+            else:
+                c.add_file(host, guest)
+        c.write(path)
+
+    def run(self, command, timeout=None):
+        timeout = timeout or self.timeout
+        work = self.workdir or tempfile.mkdtemp(prefix="dpyguest-")
+        os.makedirs(work, exist_ok=True)
+        initrd = os.path.join(work, "initramfs.cpio")
+        self._initramfs(initrd, command)
+        ctl_path = os.path.join(work, "ctl.sock")
+        qmp_path = os.path.join(work, "qmp.sock")
+        console_path = os.path.join(work, "console.log")
+        for p in (ctl_path, qmp_path):
+            if os.path.exists(p):
+                os.unlink(p)
+        args = [self.qemu, "-machine", "pc", "-accel", "tcg", "-m", self.memory,
+                "-nic", "none", "-display", "none", "-no-reboot", "-nodefaults",
+                "-kernel", self.boot_kernel, "-initrd", initrd,
+                "-append", f"console=ttyS0 panic=-1 loglevel=4 {self.append}".strip(),
+                "-chardev", f"socket,id=ctl,path={ctl_path},server=on,wait=on",
+                "-serial", f"file:{console_path}", "-serial", "chardev:ctl",
+                "-qmp", f"unix:{qmp_path},server=on,wait=off"]
+        if self.vga:
+            args += ["-vga", self.vga]
+        for d in self.devices:
+            args += ["-device", d]
+        qlog = open(os.path.join(work, "qemu.log"), "wb")
+        proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=qlog, stderr=qlog,
+                                start_new_session=True)
+        deadline = time.monotonic() + timeout
+        ctl = qmp = None
+        try:
+            ctl = self._connect(ctl_path, proc, deadline)
+            qmp = self._connect(qmp_path, proc, deadline)
+            qmp.settimeout(max(1.0, deadline - time.monotonic()))
+            qmp_file = qmp.makefile("rwb", buffering=0)
+            self._qmp(qmp_file, {"execute": "qmp_capabilities"})
+            return self._converse(proc, ctl, qmp_file, work, deadline, console_path)
+        finally:
+            for s in (ctl, qmp):
+                if s:
+                    s.close()
+            if proc.poll() is None:
+                os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            qlog.close()
+
+    def _connect(self, path, proc, deadline):
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                raise GuestError(f"QEMU exited with status {proc.returncode} before the guest "
+                                 f"started:\n{self._tail(os.path.join(os.path.dirname(path), 'qemu.log'))}")
+            if os.path.exists(path):
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                try:
+                    s.connect(path)
+                    return s
+                except OSError:
+                    s.close()
+            time.sleep(0.02)
+        raise GuestError(f"QEMU did not open {path} in time")
+
+    @staticmethod
+    def _qmp(f, request):
+        f.write(json.dumps(request).encode() + b"\n")
+        while True:
+            try:
+                line = f.readline()
+            except (socket.timeout, OSError) as e:
+                raise GuestError(f"QMP did not answer {request['execute']}: {e}")
+            if not line:
+                raise GuestError("QMP connection closed")
+            msg = json.loads(line)
+            if "return" in msg:
+                return msg["return"]
+            if "error" in msg:
+                raise GuestError(f"QMP error: {msg['error']}")
+            # greetings and events are skipped
+
+    @staticmethod
+    def _tail(path, lines=40):
+        try:
+            with open(path, errors="replace") as f:
+                return "".join(f.readlines()[-lines:])
+        except OSError:
+            return ""
+
+    def _converse(self, proc, ctl, qmp_file, work, deadline, console_path):
+        buf = b""
+        section = None
+        data = {"@@STDOUT": [], "@@STDERR": []}
+        shots = {}
+        status = None
+        ready = False
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                what = "the command" if ready else "the boot"
+                raise GuestError(f"guest timed out during {what} (limit {self.timeout:.0f} s); "
+                                 f"console:\n{self._tail(console_path)}")
+            r, _, _ = select.select([ctl], [], [], min(left, 0.5))
+            if not r:
+                if proc.poll() is not None and status is None:
+                    raise GuestError(f"QEMU ended (status {proc.returncode}) before the command "
+                                     f"finished; console:\n{self._tail(console_path)}")
+                continue
+            chunk = ctl.recv(65536)
+            if not chunk:
+                if status is None:
+                    raise GuestError("control line closed before the exit status; console:\n"
+                                     + self._tail(console_path))
+                break
+            buf += chunk
+            while b"\n" in buf:
+                raw, buf = buf.split(b"\n", 1)
+                line = raw.decode(errors="replace").strip("\r")
+                if section:
+                    if line == "@@END":
+                        section = None
+                    else:
+                        data[section].append(line)
+                    continue
+                if line == "@@READY":
+                    ready = True
+                elif line in data:
+                    section = line
+                elif line.startswith("@@SCREENDUMP "):
+                    name = re.sub(r"[^A-Za-z0-9_.-]", "_", line.split(" ", 1)[1])
+                    path = os.path.join(work, name + ".ppm")
+                    try:
+                        self._qmp(qmp_file, {"execute": "screendump",
+                                             "arguments": {"filename": path}})
+                        shots[name] = path
+                        ctl.sendall(f"@@ACK {name}\n".encode())
+                    except GuestError as e:
+                        ctl.sendall(f"@@NAK {name} {e}\n".encode())
+                elif line.startswith("@@EXIT "):
+                    status = int(line.split()[1])
+            if status is not None:
+                break
+        dec = {k: base64.b64decode("".join(v)).decode(errors="replace") for k, v in data.items()}
+        # Let the guest power off; it has nothing more to say.
+        try:
+            proc.wait(timeout=max(1.0, min(5.0, deadline - time.monotonic())))
+        except subprocess.TimeoutExpired:
+            pass
+        with open(console_path, errors="replace") as f:
+            console = f.read()
+        return Result(status, dec["@@STDOUT"], dec["@@STDERR"], console, shots, work)
+
+
+class Image:
+    """A binary PPM (P6) as QEMU's screendump writes it."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            raw = f.read()
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            if raw[pos:pos + 1] == b"#":
+                pos = raw.index(b"\n", pos) + 1
+                continue
+            start = pos
+            while not raw[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(raw[start:pos])
+        if fields[0] != b"P6":
+            raise ValueError(f"{path}: not a binary PPM")
+        self.width, self.height, maxval = (int(x) for x in fields[1:])
+        if maxval != 255:
+            raise ValueError(f"{path}: unexpected maximum value {maxval}")
+        self.pixels = raw[pos + 1:pos + 1 + 3 * self.width * self.height]
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--vga", default="std")
+    ap.add_argument("--append", default="")
+    ap.add_argument("--device", action="append", default=[])
+    ap.add_argument("--module", action="append", default=[])
+    ap.add_argument("--program", action="append", default=[], help="HOST[:GUEST]")
+    ap.add_argument("--file", action="append", default=[], help="HOST:GUEST")
+    ap.add_argument("--timeout", type=float, default=90)
+    ap.add_argument("--workdir")
+    ap.add_argument("--prepare", action="store_true",
+                    help="only check the tools and unpack the kernel into the cache")
+    ap.add_argument("command", nargs=argparse.REMAINDER)
+    a = ap.parse_args(argv)
+    cmd = a.command[1:] if a.command[:1] == ["--"] else a.command
+    try:
+        if a.prepare:
+            find_qemu()
+            find_busybox()
+            k = pvh_kernel(find_kernel())
+            print(f"guest: kernel ready: {k or find_kernel()}")
+            return 0
+        g = Guest(vga=a.vga or None, append=a.append, devices=a.device, modules=a.module,
+                  timeout=a.timeout, workdir=a.workdir)
+        for p in a.program:
+            host, _, guest = p.partition(":")
+            g.add_program(host, guest or None)
+        for p in a.file:
+            host, _, guest = p.partition(":")
+            g.add_file(host, guest)
+        res = g.run(" ".join(cmd) + "\n")
+    except Skip as e:
+        print(f"guest: skipped: {e}", file=sys.stderr)
+        return SKIP_STATUS
+    except GuestError as e:
+        print(f"guest: {e}", file=sys.stderr)
+        return 125
+    sys.stdout.write(res.stdout)
+    sys.stderr.write(res.stderr)
+    for name, path in res.shots.items():
+        print(f"guest: screendump {name}: {path}", file=sys.stderr)
+    return res.status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,482 @@
+#!/usr/bin/env python3
+"""The guest tests: cardscan and modeshow on boards that QEMU emulates.
+
+    guest_tests.py CASE     run one case (exit 0 passed, 1 failed, 77 skipped)
+    guest_tests.py --list   the case names
+
+Paths come from the environment (tests/guest/CMakeLists.txt sets them):
+DPYTUNE_BIN_DIR, DPYTUNE_MODULE_DIR, DPYTUNE_SOURCE_XHOME, DPYTUNE_GUEST_XHOME,
+DPYTUNE_GUESTTOOL, DPYTUNE_GUEST_ARTIFACTS, DPYTUNE_GUEST_CACHE.
+"""
+
+import json
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import guest  # noqa: E402
+
+BIN = os.environ.get("DPYTUNE_BIN_DIR", "")
+MODULES = os.environ.get("DPYTUNE_MODULE_DIR", "")
+XHOME = os.environ.get("DPYTUNE_SOURCE_XHOME", "")
+GUEST_XHOME = os.environ.get("DPYTUNE_GUEST_XHOME",
+                             os.path.join(os.path.dirname(os.path.abspath(__file__)), "xhome"))
+GUESTTOOL = os.environ.get("DPYTUNE_GUESTTOOL", "")
+ARTIFACTS = os.environ.get("DPYTUNE_GUEST_ARTIFACTS") or os.path.join(
+    guest.tempfile.gettempdir(), "dpytune-guest-artifacts")
+
+GUEST_MODULES = "/opt/dpytune/modules"
+GUEST_XHOME_DIR = "/opt/xhome"
+
+
+class Checks:
+    """Collects every failed expectation of a case, so one run shows them all."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+
+    def eq(self, what, got, want):
+        if got != want:
+            self.failures.append(f"{what}: got {got!r}, want {want!r}")
+
+    def true(self, what, cond, detail=""):
+        if not cond:
+            self.failures.append(f"{what}{': ' + detail if detail else ''}")
+
+
+def need(path, what):
+    if not path or not os.path.exists(path):
+        raise guest.Skip(f"{what} is not built ({path or 'path not set'} missing)")
+    return path
+
+
+def workdir(case):
+    d = os.path.join(ARTIFACTS, case)
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(d)
+    return d
+
+
+def keyvals(text, prefix=""):
+    """'key value' lines (guesttool's output) into a dict; later lines win."""
+    out = {}
+    for line in text.splitlines():
+        if prefix and not line.startswith(prefix):
+            continue
+        key, _, val = line[len(prefix):].partition(" ")
+        out[key] = val
+    return out
+
+
+def last_json(text):
+    for line in reversed(text.splitlines()):
+        if line.startswith("{"):
+            return json.loads(line)
+    return None
+
+
+# ---------------------------------------------------------------- harness
+
+
+def case_harness(c):
+    """The harness itself: output, status, screendump handshake, files."""
+    g = guest.Guest(vga="std", workdir=workdir(c.name), timeout=150)
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    r = g.run("echo out-line; echo err-line >&2; busybox | head -1 >/dev/null\n"
+              "hostshot text; echo shot $?\n"
+              "guesttool mem 0xC0000 4\n"
+              "exit 7\n")
+    c.eq("exit status", r.status, 7)
+    c.eq("stdout", r.stdout.splitlines()[:2], ["out-line", "shot 0"])
+    c.eq("stderr", r.stderr, "err-line\n")
+    kv = keyvals(r.stdout)
+    # The video BIOS of the std board: a ROM signature and a size of 0x4E
+    # 512-byte blocks (39936 bytes, QEMU's vgabios-stdvga.bin); pread and
+    # mmap of /dev/mem must see the same bytes.
+    c.eq("pread of /dev/mem at 0xC0000", kv.get("pread", "")[:5], "55 aa")
+    c.eq("mmap agrees with pread", kv.get("mmap"), kv.get("pread"))
+    c.true("screendump taken", "text" in r.shots)
+    if "text" in r.shots:
+        img = guest.Image(r.shots["text"])
+        # The std board in the BIOS's 80x25 text mode: 720x400 pixels.
+        c.eq("text screen size", (img.width, img.height), (720, 400))
+
+
+# ---------------------------------------------------------------- probes
+
+# What the probe rules give on each emulated board, with the register facts
+# that decide it. Each case boots once, dumps the registers with guesttool and
+# then runs cardscan, so a wrong answer can be told from a changed emulator.
+#
+# std (QEMU's VGA, PCI 1234:1111, SeaVGABIOS at 0xC0000, size byte 0x4E):
+#   - the BIOS search takes 0xC0000 (55 AA, size 0x4E >= 0x30); QEMU's own
+#     linuxboot ROM (size 3) and the others sit at non-candidate addresses;
+#   - misc output 0x67: colour, CRTC at 0x3D4; the MDA test on 0x3B4 reads
+#     0xFF (a colour board ignores the mono ports), so no second adapter;
+#   - the attribute colour-select register keeps 4 bits: VGA found;
+#   - PCI mechanism 1 works and lists only Intel bridges and 1234:1111: not a
+#     Number Nine or Matrox board, and mechanism 2 is not tried;
+#   - every CR index is a plain writable byte (CR35 too with CR38 = 0): no S3;
+#   - port 0x3CD reads 0 and ignores writes: no Tseng;
+#   - CR27 reads 0: no Cirrus id; no ATI signature in the BIOS;
+#   - SR and GR indexes wrap at 8 and 16: SR0E lands on SR06 (reads 0), so the
+#     Trident test byte is 0, not 2; GR09 (= GR09, mask 0) is never writable:
+#     no WD; BIOS size 0x4E > 0x40: no Compaq; SR05 keeps no bits: no NCR.
+#   => a generic VGA: chipset "", no coprocessor, memory -1, no RAMDAC probe.
+#
+# cirrus (QEMU's CL-GD5446, PCI 1013:00B8, vgabios-cirrus size 0x4D):
+#   - CR27 (part id) reads 0xB8, which the Cirrus table does not list (it ends
+#     at 0xA8, the 5434): no Cirrus match;
+#   - unknown CR indexes read 0xFF (CR35 never changes): no S3; 0x3CD reads 0:
+#     no Tseng; GR09 (offset register) is writable with GR0F cleared: no WD;
+#     SR05 and SR10 are plain registers, SR10 writable with SR05 = 0: no NCR;
+#     SR0E reads back 0 after 0 is written: no Trident; size 0x4D: no Compaq.
+#   => a generic VGA as well.
+#
+# isa-cirrus (QEMU's ISA CL-GD5430 with -vga none):
+#   - CR27 reads 0xA0: "Cirrus CL-GD5430" (the probes before it, I128, Mga,
+#     S3 and Tseng, fail as on the PCI Cirrus);
+#   - memory: SR0A reads 0x18, bits 3-4 = 3: 2048 KB;
+#   - RAMDAC: a Cirrus id above the 5420 is the built-in 15/16/24-bit DAC
+#     (index 8); the palette keeps 8-bit values (0xFF reads back 0xFF), which
+#     only adds the 0x80 flag that the name lookup drops.
+#
+# none (-vga none): QEMU's linuxboot ROM is the only ROM at 0xC0000 and its
+#   size byte is 3, below 0x30; no other candidate has a signature, so there
+#   is no video BIOS: result -1 with "Could not determine BIOS base address".
+
+BOARDS = {
+    "std": dict(vga="std", devices=[]),
+    "cirrus": dict(vga="cirrus", devices=[]),
+    "isa_cirrus": dict(vga="none", devices=["isa-cirrus-vga"]),
+    "none": dict(vga="none", devices=[]),
+}
+
+GENERIC = {"result": 1, "chipset": "", "coproc": None, "memory": -1, "ramdac": None}
+PROBE_EXPECT = {
+    "std": GENERIC,
+    "cirrus": GENERIC,
+    "isa_cirrus": {"result": 1, "chipset": "Cirrus CL-GD5430", "coproc": None, "memory": 2048,
+                   "ramdac": "Cirrus Logic Built-in 15/16/24-bit DAC"},
+    "none": {"result": -1, "chipset": None, "coproc": None, "memory": None, "ramdac": None},
+}
+
+
+def crtc(kv, index):
+    return int(kv["cr"].split()[index], 16)
+
+
+def seq(kv, index):
+    return int(kv["sr"].split()[index], 16)
+
+
+def probe_case(board):
+    def run(c):
+        cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
+        b = BOARDS[board]
+        g = guest.Guest(vga=b["vga"], devices=b["devices"], workdir=workdir(c.name), timeout=150)
+        g.add_program(need(GUESTTOOL, "guesttool"))
+        g.add_program(cardscan)
+        r = g.run("guesttool ports | sed 's/^/reg /'\n"
+                  "guesttool roms | sed 's/^/reg /'\n"
+                  "guesttool dac | sed 's/^/reg /'\n"
+                  "cardscan --json\n"
+                  "echo \"status $?\"\n"
+                  "guesttool ports | sed 's/^/after /'\n")
+        c.eq("guest status", r.status, 0)
+        reg = keyvals(r.stdout, "reg ")
+        after = keyvals(r.stdout, "after ")
+        roms = [l.split()[2:5:2] for l in r.stdout.splitlines() if l.startswith("reg rom ")]
+        roms = {int(a, 16): int(s, 16) for a, s in roms}
+        # The facts the expected answers rest on (see the table above).
+        if board == "std":
+            c.eq("misc output", reg.get("misc"), "0x67")
+            c.eq("BIOS size byte at 0xC0000", roms.get(0xC0000), 0x4E)
+            c.true("CR27 reads 0", crtc(reg, 0x27) == 0, reg.get("cr", ""))
+            c.true("SR indexes wrap at 8", reg["sr"].split()[:8] == reg["sr"].split()[8:16])
+        elif board == "cirrus":
+            c.eq("misc output", reg.get("misc"), "0x67")
+            c.eq("BIOS size byte at 0xC0000", roms.get(0xC0000), 0x4D)
+            c.eq("CR27 part id", crtc(reg, 0x27), 0xB8)
+            c.true("PCI lists the CL-GD5446",
+                   "reg pci 00:02 1013:00b8 class 030000" in r.stdout.splitlines())
+        elif board == "isa_cirrus":
+            c.eq("CR27 part id", crtc(reg, 0x27), 0xA0)
+            c.eq("SR0A memory bits", (seq(reg, 0x0A) >> 3) & 3, 3)
+            c.eq("palette keeps 8 bits", reg.get("dac"), "ff ff ff")
+        elif board == "none":
+            c.eq("ROMs at the 32 KB candidates",
+                 {a: s for a, s in roms.items() if a % 0x8000 == 0}, {0xC0000: 3})
+        if board != "none":
+            c.eq("attribute register keeps 4 bits", reg.get("attr14"), "0x00 0x0f")
+        res = last_json(r.stdout)
+        c.eq("cardscan --json", res, PROBE_EXPECT[board])
+        c.eq("cardscan exit status", keyvals(r.stdout).get("status"),
+             "0" if PROBE_EXPECT[board]["result"] == 1 else "1")
+        if PROBE_EXPECT[board]["chipset"] == "":
+            c.true("generic VGA line printed", "Generic VGA (or unknown SVGA)\n" in r.stdout,
+                   r.stdout)
+        if board == "none":
+            c.true("BIOS message", "Could not determine BIOS base address\n" in r.stderr,
+                   r.stderr)
+        else:
+            # The probes restore what they change, except the registers the
+            # rules leave written (SR06 by the Cirrus memory test, SR0E by
+            # Trident, the CRTC and sequencer index ports).
+            for key in ("misc", "attr14", "port3cd"):
+                c.eq(f"{key} after cardscan", after.get(key), reg.get(key))
+            for i in (0x0F, 0x13, 0x35, 0x38, 0x39):
+                c.eq(f"CR{i:02X} after cardscan", crtc(after, i), crtc(reg, i))
+    return run
+
+
+# ---------------------------------------------------------------- mode test
+
+FB_BOARDS = {
+    # The kernel's VESA frame buffer in the BIOS's mode 0x317: 1024x768x16.
+    "std_vesa": dict(vga="std", append="vga=0x317", modules=[], mode=0, size=(1024, 768)),
+    "cirrus_vesa": dict(vga="cirrus", append="vga=0x317", modules=[], mode=0, size=(1024, 768)),
+    # The bochs DRM driver's frame buffer on the std board: 1280x800x32.
+    "std_bochs": dict(vga="std", append="", modules=["bochs"], mode=1, size=(1280, 800)),
+}
+
+
+def mode_guest(c, board, timeout=150):
+    modeshow = need(os.path.join(BIN, "modeshow"), "modeshow")
+    dpyconf = need(os.path.join(BIN, "dpyconf"), "dpyconf")
+    fbmod = need(os.path.join(MODULES, "libdpyfb.so"), "the frame buffer module libdpyfb.so")
+    need(XHOME, "the sample X home")
+    b = FB_BOARDS[board]
+    g = guest.Guest(vga=b["vga"], append=b["append"], modules=b["modules"],
+                    workdir=workdir(c.name), timeout=timeout)
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    g.add_program(modeshow)
+    g.add_program(dpyconf)
+    g.add_program(fbmod, GUEST_MODULES + "/libdpyfb.so")
+    g.add_file(XHOME, GUEST_XHOME_DIR)
+    g.add_file(os.path.join(GUEST_XHOME, "lib/display/VendorInfo"),
+               GUEST_XHOME_DIR + "/lib/display/VendorInfo")
+    g.add_file(os.path.join(GUEST_XHOME, "lib/display/modes/qemufb.modes"),
+               GUEST_XHOME_DIR + "/lib/display/modes/qemufb.modes")
+    prologue = (f"export QUORHOME={GUEST_XHOME_DIR} LD_LIBRARY_PATH={GUEST_MODULES}\n"
+                "guesttool fbinfo\n"
+                f"cfg=$(dpyconf write 0 {b['mode']} 12 9 4096) || exit 10\n"
+                "echo \"config $cfg\"\n")
+    return g, prologue
+
+
+def check_vt_restored(c, kv, when):
+    c.eq(f"KDGETMODE {when}", kv.get("kdmode"), "text")
+    c.eq(f"VT_GETMODE {when}", kv.get("vtmode"), "auto")
+
+
+def near(img, x, y, pred, r=1):
+    return any(pred(img.at(x + dx, y + dy)) for dx in range(-r, r + 1) for dy in range(-r, r + 1)
+               if 0 <= x + dx < img.width and 0 <= y + dy < img.height)
+
+
+def offgrid(v):
+    """A coordinate at least two pixels away from the grid lines (15 + 32k)."""
+    while (v - 15) % 32 in (30, 31, 0, 1, 2):
+        v += 1
+    return v
+
+
+def check_pattern(c, img, w, h, depth, rate):
+    """The test pattern at the points that tell its parts apart, for a
+    TrueColor screen of w x h (all coordinates follow the drawing rules)."""
+    white = lambda p: min(p) >= 240
+    black = lambda p: max(p) <= 15
+    c.eq("screen size", (img.width, img.height), (w, h))
+    if (img.width, img.height) != (w, h):
+        return
+    R, B = w - 15, h - 15
+    # Border: the outer 10 pixels stay white.
+    for x, y in ((5, h // 3), (w - 5, 2 * h // 3), (w // 3, 4), (2 * w // 3, h - 4)):
+        c.true(f"border white at ({x},{y})", white(img.at(x, y)), str(img.at(x, y)))
+    # Field: black between the border and the frame (below the frame the
+    # last ramp stripe reaches into it, as the stripes overlap).
+    for x, y in ((12, h // 3 + 7), (R + 3, 2 * h // 3 + 7), (w // 3 + 7, 12)):
+        c.true(f"field black at ({x},{y})", black(img.at(x, y)), str(img.at(x, y)))
+    # Frame: right and bottom edges white; left and top edges erased by the
+    # exclusive-or grid line drawn over them.
+    yf, xf = 15 + 32 * 3 + 9, 15 + 32 * 3 + 9
+    c.true("frame right edge white", white(img.at(R, yf)), str(img.at(R, yf)))
+    c.true("frame bottom edge white", white(img.at(xf, B)), str(img.at(xf, B)))
+    c.true("frame left edge erased by the grid", black(img.at(15, yf)), str(img.at(15, yf)))
+    c.true("frame top edge erased by the grid", black(img.at(xf, 15)), str(img.at(xf, 15)))
+    # Colour field: a grey, a red and a green ramp, each rising downwards.
+    band = (B - 14) // 3
+    x = 15 + 32 * 2 + 16
+    for s, name in enumerate(("grey", "red", "green")):
+        y_lo = offgrid(15 + s * band + band // 4)
+        y_hi = offgrid(15 + s * band + 3 * band // 4)
+        lo, hi = img.at(x, y_lo), img.at(x, y_hi)
+        if s == 0:
+            ok = max(hi) - min(hi) <= 16 and hi[0] > lo[0]
+        else:
+            ch = s - 1 if s == 1 else 1
+            others = [hi[i] for i in range(3) if i != ch]
+            ok = hi[ch] > lo[ch] and max(others) <= 15
+        c.true(f"{name} ramp between y {y_lo} and {y_hi}", ok, f"{lo} -> {hi}")
+    # Grid: every 32 pixels from 15, drawn with exclusive or, so a grid pixel
+    # is the inverse of the ramp beside it (points below the banner).
+    for gx, gy in ((15 + 32 * 5, offgrid(15 + band // 2)),
+                   (15 + 32 * 20, offgrid(15 + band + 3 * band // 4)),
+                   (15 + 32 * 9, offgrid(15 + 2 * band + band // 2))):
+        p, q = img.at(gx, gy), img.at(gx + 2, gy)
+        c.true(f"grid line at x {gx} inverts the ramp", all(abs(a + b - 255) <= 12
+                                                            for a, b in zip(p, q)), f"{p} vs {q}")
+    gy = 15 + 32 * 4
+    p, q = img.at(40, gy), img.at(40, gy + 1)
+    c.true(f"grid line at y {gy} inverts the ramp", all(abs(a + b - 255) <= 12 for a, b in zip(p, q)),
+           f"{p} vs {q}")
+    # Diagonals and centre lines, white, outside the banner box.
+    for x in (w // 4, 3 * w // 4):
+        y = x * h // w
+        c.true(f"diagonal at x {x}", near(img, x, y, white) and near(img, x, h - y, white))
+    for x, y in ((w // 10 + 3, h // 2), (w - w // 10, h // 2), (w // 2, h // 8 + 3),
+                 (w // 2, h - h // 8)):
+        c.true(f"centre line at ({x},{y})", near(img, x, y, white))
+    # Banner box: black, 64 lines high, 32 pixels per character of the text,
+    # centred; the glyphs inside it in white.
+    text = f" {w}x{h}x{depth} @{rate} Hz "
+    tw = 32 * len(text)
+    x0, top = w // 2 - tw // 2, h // 2 - 32
+    for x, y in ((x0 + 4, top + 4), (x0 + tw - 5, top + 60), (x0 + 16, h // 2), (w // 2, top + 8)):
+        c.true(f"banner box black at ({x},{y})", black(img.at(x, y)), str(img.at(x, y)))
+    for x, y in ((x0 - 4, top + 4), (x0 + tw + 3, top + 60)):
+        c.true(f"outside the banner box at ({x},{y})", not black(img.at(x, y)), str(img.at(x, y)))
+    lit = sum(1 for y in range(h // 2 - 16, h // 2 + 16) for x in range(x0 + 32, x0 + tw - 32)
+              if white(img.at(x, y)))
+    c.true("banner glyphs drawn", lit > 40 * (len(text) - 2), f"{lit} white pixels")
+
+
+def modeshow_case(board, depth):
+    def run(c):
+        g, prologue = mode_guest(c, board)
+        w, h = FB_BOARDS[board]["size"]
+        r = g.run(prologue +
+                  "guesttool vt | sed 's/^/before./'\n"
+                  "modeshow --hold 10 \"$cfg\" >/tmp/ms.out 2>/tmp/ms.err & pid=$!\n"
+                  "vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')\n"
+                  "echo \"testvt $vt\"\n"
+                  "guesttool fbstable 30\n"
+                  "hostshot pattern\n"
+                  "kill -0 $pid && echo 'shot_in_hold yes'\n"
+                  "guesttool vtmode $vt | sed 's/^/during./'\n"
+                  "wait $pid; echo \"modeshow_status $?\"\n"
+                  "guesttool vtmode $vt | sed 's/^/after./'\n"
+                  "echo '--- modeshow stdout'; cat /tmp/ms.out\n"
+                  "echo '--- modeshow stderr'; cat /tmp/ms.err\n", timeout=None)
+        kv = keyvals(r.stdout)
+        c.eq("guest status", r.status, 0)
+        c.eq("frame buffer", kv.get("fb", "").split(" visual")[0], f"{w}x{h} bpp {depth} "
+             f"stride {w * depth // 8}")
+        c.eq("modeshow exit status", kv.get("modeshow_status"), "0")
+        # tty1 is held, as a login console would be: the test takes tty2.
+        c.eq("VT before", (kv.get("before.active"), kv.get("before.free")), ("1", "2"))
+        c.eq("test VT", kv.get("testvt"), "2")
+        c.eq("screendump during the hold", kv.get("shot_in_hold"), "yes")
+        c.eq("KDGETMODE during the test", kv.get("during.kdmode"), "graphics")
+        c.eq("VT_GETMODE during the test", kv.get("during.vtmode"), "process")
+        c.eq("release signal during the test", kv.get("during.relsig"), "2")
+        after = {k[len("after."):]: v for k, v in kv.items() if k.startswith("after.")}
+        check_vt_restored(c, after, "after the test")
+        if "pattern" in r.shots:
+            check_pattern(c, guest.Image(r.shots["pattern"]), w, h, depth, 60)
+        else:
+            c.true("screendump taken", False)
+    return run
+
+
+def case_console_failures(c):
+    """What the real console layer does when it cannot get a VT."""
+    g, prologue = mode_guest(c, "std_vesa")
+    r = g.run(prologue +
+              # Every VT held: no free one.
+              "guesttool holdvts modeshow --hold 1 \"$cfg\" >/tmp/a.out 2>/tmp/a.err\n"
+              "echo \"busy_status $?\"\n"
+              "guesttool vt | sed 's/^/busy./'\n"
+              "guesttool vtmode 1 | sed 's/^/busy./'\n"
+              # A switch away during the test: the release signal ends the test
+              # and the VT is given back in text mode and automatic switching.
+              "modeshow --hold 60 \"$cfg\" >/tmp/b.out 2>/tmp/b.err & pid=$!\n"
+              "vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')\n"
+              "echo \"testvt $vt\"\n"
+              "chvt 1 & chvt=$!\n"
+              "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+              "kill $chvt 2>/dev/null; kill -9 $pid 2>/dev/null\n"
+              "wait $pid; echo \"switch_status $?\"\n"
+              "guesttool vtmode $vt | sed 's/^/switch./'\n"
+              # No console device at all.
+              "rm /dev/tty0\n"
+              "modeshow --hold 1 \"$cfg\" >/tmp/c.out 2>/tmp/c.err; echo \"nodev_status $?\"\n"
+              "for f in a b c; do echo \"--- $f.err\"; cat /tmp/$f.err; done\n",
+              timeout=None)
+    kv = keyvals(r.stdout)
+    c.eq("guest status", r.status, 0)
+    errs = r.stdout.split("--- a.err\n", 1)[-1]
+    a_err, rest = (errs.split("--- b.err\n", 1) + [""])[:2]
+    b_err, c_err = (rest.split("--- c.err\n", 1) + [""])[:2]
+    # No free VT: the open query gives -1; the test is not run (exit 1).
+    c.eq("no free VT: exit status", kv.get("busy_status"), "1")
+    c.true("no free VT: message", "Cannot find a free VT: " in a_err, a_err)
+    c.eq("no free VT: active VT unchanged", kv.get("busy.active"), "1")
+    check_vt_restored(c, {k[5:]: v for k, v in kv.items() if k.startswith("busy.")},
+                      "of tty1 after the refused test")
+    # Switch away: SIGINT from the console, "interrupt, exiting...", status -1.
+    c.eq("switch away: test VT", kv.get("testvt"), "2")
+    c.eq("switch away: exit status", kv.get("switch_status"), "255")
+    c.true("switch away: message", "interrupt, exiting...\n" in b_err, b_err)
+    check_vt_restored(c, {k[7:]: v for k, v in kv.items() if k.startswith("switch.")},
+                      "after the switch away")
+    # No /dev/tty0: the open fails and says why.
+    c.eq("no console device: exit status", kv.get("nodev_status"), "1")
+    c.true("no console device: message",
+           "Cannot open /dev/tty0: No such file or directory" in c_err, c_err)
+
+
+CASES = {
+    "harness": case_harness,
+    "cardscan_std": probe_case("std"),
+    "cardscan_cirrus": probe_case("cirrus"),
+    "cardscan_isa_cirrus": probe_case("isa_cirrus"),
+    "cardscan_no_video_bios": probe_case("none"),
+    "modeshow_std_vesa": modeshow_case("std_vesa", 16),
+    "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16),
+    "modeshow_std_bochs": modeshow_case("std_bochs", 32),
+    "console_failures": case_console_failures,
+}
+
+
+def main(argv):
+    if len(argv) != 2 or (argv[1] not in CASES and argv[1] != "--list"):
+        print(f"usage: {argv[0]} --list | CASE", file=sys.stderr)
+        return 2
+    if argv[1] == "--list":
+        print("\n".join(CASES))
+        return 0
+    c = Checks(argv[1])
+    try:
+        CASES[argv[1]](c)
+    except guest.Skip as e:
+        print(f"SKIPPED: {e}")
+        return guest.SKIP_STATUS
+    except guest.GuestError as e:
+        print(f"FAILED: {argv[1]}: {e}")
+        return 1
+    if c.failures:
+        print(f"FAILED: {argv[1]} ({len(c.failures)} checks, artifacts in "
+              f"{os.path.join(ARTIFACTS, argv[1])}):")
+        for f in c.failures:
+            print("  " + f)
+        return 1
+    print(f"passed: {argv[1]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
