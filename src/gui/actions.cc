@@ -1,0 +1,181 @@
+// Test and Save: generate the configuration for the current choices, run
+// the vendor's commands, then try it on the hardware or install it.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "alias.h"
+#include "modeshow.h"
+#include "vga.h"
+
+extern char **environ;
+
+int pre_install_has_been_run;
+
+namespace {
+
+VendorEntry *Selected() {
+    const CurrInfo &ci = *infoptr;
+    if (ci.vendor_index < 0 || ci.vendor_index >= MAX_VENDORS) return nullptr;
+    return vendordata[ci.vendor_index];
+}
+
+// The system's cp, run directly: its own message reaches standard error.
+int CopyFile(const std::string &from, const std::string &to) {
+    const char *argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
+    fflush(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, "/bin/cp", nullptr, nullptr,
+                    const_cast<char *const *>(argv), environ) != 0)
+        return -1;
+    int status;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void GenerateFailed() { fprintf(stderr, "%s\n", ggt(TXT_ERR_GENERATE)); }
+
+// The entry's pre-install command runs once, before its first test or save.
+void RunPreInstallOnce() {
+    if (pre_install_has_been_run) return;
+    pre_install_has_been_run = 1;
+    VendorEntry *v = Selected();
+    if (!process_command(v ? v->preinstall_cmd : nullptr)) {
+        fprintf(stderr, "%s\n", ggt(TXT_ERR_PREINSTALL));
+        exit(1);
+    }
+}
+
+void TestOrTestThenSave(Widget w) {
+    if (infoptr->pending_action == ACTION_TEST)
+        DoTest(w);
+    else
+        DoTestThenSave(w);
+}
+
+}  // namespace
+
+int process_command(const char *cmd) {
+    if (!cmd || !strcmp(cmd, "NONE") || !strcmp(cmd, "builtin")) return 1;
+    fflush(nullptr);
+    int status = system(cmd);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes) {
+    CurrInfo &ci = *infoptr;
+    int width, height;
+    if (ci.size_choice >= 0 && ci.size_choice < SIZE_OTHER) {
+        width = (int)(inch_choices[ci.size_choice] / 1.23);
+        height = (int)(inch_choices[ci.size_choice] / 1.64);
+    } else {
+        width = ci.mon_width;
+        height = ci.mon_height;
+        if (ci.size_unit == UNIT_CM) {
+            width = (int)(width * 0.3937 + 0.5);
+            height = (int)(height * 0.3937 + 0.5);
+        }
+    }
+    int detected = memsize;
+    memsize = ci.mem_choice;
+    newfile = make_configfile(vendors, ci.vendor_index, modes, ci.mode_index,
+                              width, height);
+    memsize = detected;
+    if (!newfile) GenerateFailed();
+    return newfile;
+}
+
+void Test(Widget w, XtPointer, XtPointer) {
+    infoptr->pending_action = ACTION_TEST;
+    PostTestDialog(w);
+}
+
+void Save(Widget w, XtPointer, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    ci.pending_action = ACTION_SAVE;
+    if (!ci.tested)
+        PostTestNotDoneDialog(w);
+    else if (!ci.saved)
+        DoSave(w, nullptr, nullptr);
+}
+
+void SaveChangesThenExit(Widget w, XtPointer client, XtPointer call) {
+    infoptr->exit_after_save = 1;
+    Save(w, client, call);
+}
+
+void CheckChipset(Widget w, XtPointer, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    VendorEntry *v = Selected();
+    if (!ci.chip_warned &&
+        !is_valid_chip(vendordata, ci.vendor_index, chipname) &&
+        !(v && v->chipset && !strcmp(v->chipset, "STDVGA"))) {
+        ci.chip_warned = 1;
+        PostTestChipSetWarning(w);
+        return;
+    }
+    TestOrTestThenSave(w);
+}
+
+void TestChipSetCB(Widget w, XtPointer, XtPointer) { TestOrTestThenSave(w); }
+
+void DoTest(Widget) {
+    CurrInfo &ci = *infoptr;
+    ci.pending_action = ACTION_TEST;
+    ci.chip_warned = 0;
+    memsize = ci.mem_choice;
+    newfile = UpdateQuorconfig(vendordata, modedata);
+    if (!newfile) {
+        GenerateFailed();
+        return;
+    }
+    RunPreInstallOnce();
+    VendorEntry *v = Selected();
+    const char *cmd = v ? v->test_cmd : nullptr;
+    if (cmd && !strcmp(cmd, "builtin"))
+        testmode(newfile);
+    else
+        process_command(cmd);
+    ci.tested = 1;
+}
+
+void DoTestThenSave(Widget w) {
+    DoTest(w);
+    PostSaveDialog(w);
+}
+
+void DoSave(Widget w, XtPointer, XtPointer) {
+    CurrInfo &ci = *infoptr;
+    newfile = UpdateQuorconfig(vendordata, modedata);
+    if (!newfile) {
+        GenerateFailed();
+        return;
+    }
+    RunPreInstallOnce();
+    VendorEntry *v = Selected();
+    if (!process_command(v ? v->postinstall_cmd : nullptr)) {
+        fprintf(stderr, "%s\n", ggt(TXT_ERR_POSTINSTALL));
+        exit(1);
+    }
+    std::string config = std::string(envp) + "/defaults/Quorconfig";
+    std::string backup = config + ".bak";
+    if (CopyFile(config, backup) != 0) exit(1);
+    if (CopyFile(newfile, config) != 0) {
+        // A copy that failed half-way leaves a cut-off file: put the
+        // previous one back from the backup just made.
+        CopyFile(backup, config);
+        exit(1);
+    }
+    ci.saved = 1;
+    PostLogoutMsgDialog(w);
+}
+
+void LogoutCB(Widget w, XtPointer, XtPointer) {
+    if (infoptr->exit_after_save) GetOut2(w, nullptr, nullptr);
+}
