@@ -287,6 +287,40 @@ TEST_F(ComboPick, ProgramSettingsNeverCallBack)
     EXPECT_TRUE(picks.empty());
 }
 
+struct FocusSeen {
+    int in = 0;
+    int mode = -1, detail = -1;
+};
+
+void RecordFocus(Widget, XtPointer client, XEvent *ev, Boolean *)
+{
+    auto *f = (FocusSeen *)client;
+    if (ev->type == FocusIn) {
+        f->in++;
+        f->mode = ev->xfocus.mode;
+        f->detail = ev->xfocus.detail;
+    }
+}
+
+// Focus handlers on the box itself (the window's mini-help) see the focus
+// come to the box, although the arrow inside holds it.
+TEST_F(ComboPick, FocusEventsReachTheBox)
+{
+    Widget other = XtVaCreateManagedWidget("other", xmArrowButtonWidgetClass, sh.box, NULL);
+    make(XmVERTICAL);
+    FocusSeen seen;
+    XtAddEventHandler(combo, FocusChangeMask, False, RecordFocus, &seen);
+    XmProcessTraversal(other, XmTRAVERSE_CURRENT);
+    settle();
+    seen = FocusSeen{};
+    XmProcessTraversal(combo, XmTRAVERSE_CURRENT);
+    settle();
+    EXPECT_EQ(XmGetFocusWidget(sh.shell), arrow);
+    EXPECT_EQ(seen.in, 1);
+    EXPECT_EQ(seen.mode, NotifyNormal);
+    EXPECT_EQ(seen.detail, NotifyAncestor);
+}
+
 // ---------------------------------------------------------------- spin box
 
 struct Activations {
