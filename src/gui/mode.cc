@@ -109,7 +109,6 @@ void CreateModeResolutionList(Widget parent, ModeEntry **, int,
          {XmNorientation, XmVERTICAL},
          {XmNtopAttachment, XmATTACH_FORM},
          {XmNleftAttachment, XmATTACH_FORM},
-         {XmNrightAttachment, XmATTACH_FORM},
          {XmNbottomAttachment, XmATTACH_FORM}});
     ci.mode_combo = combo;
     ci.mode_list = XtNameToWidget(combo, "*List");

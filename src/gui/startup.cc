@@ -208,6 +208,37 @@ void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap,
 
 void MissingModeFile(int) { PostExitDialog1(infoptr->toplevel); }
 
+// Left edge of a label's text in shell coordinates (alignment beginning).
+int TextLeft(Widget w) {
+    Dimension ht = 0, st = 0, mw = 0, ml = 0;
+    XtVaGetValues(w, XmNhighlightThickness, &ht, XmNshadowThickness, &st,
+                  XmNmarginWidth, &mw, XmNmarginLeft, &ml, nullptr);
+    int x = ht + st + mw + ml;
+    for (Widget p = w; p && !XtIsShell(p); p = XtParent(p)) {
+        Position px = 0;
+        Dimension bw = 0;
+        XtVaGetValues(p, XmNx, &px, XmNborderWidth, &bw, nullptr);
+        x += px + bw;
+    }
+    return x;
+}
+
+// The header's columns over the shown line: the header's leading space
+// stands for the combo box's own inset, whatever the margins come to.
+void AlignHeader(Widget hdr, Widget combo) {
+    Widget label = combo ? XtNameToWidget(combo, "Label") : nullptr;
+    if (!hdr || !label) return;
+    XmString space = XmStringCreateLocalized(const_cast<char *>(" "));
+    int space_w = XmStringWidth(rsc_table.thisFixedFont, space);
+    XmStringFree(space);
+    int delta = TextLeft(hdr) + space_w - TextLeft(label);
+    Widget moved = delta > 0 ? label : hdr;
+    Dimension ml = 0;
+    XtVaGetValues(moved, XmNmarginLeft, &ml, nullptr);
+    XtVaSetValues(moved, XmNmarginLeft, (Dimension)(ml + (delta > 0 ? delta : -delta)),
+                  nullptr);
+}
+
 void SetupMissingModeHook() {
     mode_count_ptr = &infoptr->mode_count;
     missing_modefile_hook = MissingModeFile;
@@ -461,6 +492,8 @@ int StartUp(int *argc, char **argv) {
     WriteTrace("is_local=%d, remote_edit=%d", is_local, rsc_table.remoteEdit);
     LayoutButtonBar();
     AlignColumns(chip_cap, mem_cap, detmem_cap, radio);
+    AlignHeader(XtNameToWidget(ci.toplevel, "*Hdr1"), ci.vendor_combo);
+    AlignHeader(hdr2, ci.mode_combo);
     XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, True, nullptr);
     XtMapWidget(ci.toplevel);
     return 1;

@@ -143,7 +143,6 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
          {XmNlabelString, (XmString)lab},
          {XmNtopAttachment, XmATTACH_FORM},
          {XmNleftAttachment, XmATTACH_FORM},
-         {XmNrightAttachment, XmATTACH_FORM},
          {XmNbottomAttachment, XmATTACH_FORM}});
     ci.vendor_combo = combo;
     ci.vendor_list = XtNameToWidget(combo, "*List");

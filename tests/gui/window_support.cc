@@ -81,11 +81,21 @@ void WindowTest::WriteFile(const std::string &path, const std::string &text) con
 }
 
 std::string Text(XmString s) {
-    if (!s) return "";
-    char *t = (char *)XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
-                                      nullptr, 0, XmOUTPUT_ALL);
-    std::string r = t ? t : "";
-    XtFree(t);
+    std::string r;
+    XmStringContext ctx;
+    if (!s || !XmStringInitContext(&ctx, s)) return r;
+    unsigned int len;
+    XtPointer val;
+    XmStringComponentType type;
+    while ((type = XmStringGetNextTriple(ctx, &len, &val)) != XmSTRING_COMPONENT_END) {
+        if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT ||
+            type == XmSTRING_COMPONENT_WIDECHAR_TEXT)
+            r.append((const char *)val, len);
+        else if (type == XmSTRING_COMPONENT_SEPARATOR)
+            r += '\n';
+        XtFree((char *)val);
+    }
+    XmStringFreeContext(ctx);
     return r;
 }
 
