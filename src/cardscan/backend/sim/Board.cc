@@ -145,8 +145,10 @@ bool parse_board(const std::string &path, BoardSpec *spec, std::string *err)
                     spec->ramdac_8bit = true;
                 else if (w[i].rfind("cmd=", 0) == 0 && number(w[i].substr(4), 0xFF, &a))
                     spec->ramdac_cmd = int(a);
+                else if (w[i].rfind("index=", 0) == 0 && number(w[i].substr(6), 0xFF, &a))
+                    spec->ramdac_index = int(a);
                 else
-                    return fail("unknown ramdac option \"" + w[i] + "\" (8bit, cmd=N)");
+                    return fail("unknown ramdac option \"" + w[i] + "\" (8bit, cmd=N, index=N)");
             }
         } else if (key == "pci") {
             if (n != 2 || (w[1] != "mech1" && w[1] != "mech2"))
@@ -253,6 +255,8 @@ bool build_machine(const BoardSpec &spec, Machine *m, std::string *err)
         dac->set_eight_bit(spec.ramdac_8bit);
         if (spec.ramdac_cmd >= 0)
             dac->set_command(uint8_t(spec.ramdac_cmd));
+        if (spec.ramdac_index >= 0)
+            dac->set_write_index(uint8_t(spec.ramdac_index));
         vga->set_ramdac(std::move(dac));
         m->set_vga(vga.get());
         m->add_device_back(std::move(vga));

@@ -10,10 +10,10 @@
 //   adapter cga | adapter mcga   second adapter at 0x3D4
 //   chip FAMILY [MODEL] [key=value...]   a registered chip model (chips/)
 //   memory KB                 video memory, for the chip models
-//   ramdac NAME [8bit] [cmd=N]  generic sierra15 sierra16 acumos att20c490 att20c491
+//   ramdac NAME [8bit] [cmd=N] [index=N]  generic sierra15 sierra16 acumos att20c490 att20c491
 //                             att20c492 att20c493 att20c497 ss2410 bt485 bt484;
 //                             "8bit" starts the palette 8 bits wide, cmd= sets the
-//                             command register
+//                             command register, index= the write index the BIOS left
 //   pci mech1|mech2           the PCI host's configuration mechanism
 //   pci-device BUS DEV VENDOR DEVICE [CLASS]   function 0 of a device
 //   rom ADDR SIZE             a ROM image: 0x55 0xAA, size byte SIZE/512, zeros
@@ -69,6 +69,7 @@ struct BoardSpec {
     std::string ramdac = "generic";
     bool ramdac_8bit = false;
     int ramdac_cmd = -1;        // starting command register, -1 = the model's own
+    int ramdac_index = -1;      // starting write index (the Bt48x address register)
     int pci_mech = 0;           // 0 none, 1, 2
     std::vector<PciDeviceSpec> pci;
     std::vector<RomImage> roms;  // in file order; later ones overlay earlier ones

@@ -44,6 +44,7 @@ class DacModel {
     uint8_t command() const { return cmd_; }
     void set_command(uint8_t v) { cmd_ = v; }
     void set_eight_bit(bool on) { force8_ = on; }
+    void set_write_index(uint8_t i) { write_index_ = i; }
     uint8_t palette(int entry, int component) const { return pal_[entry][component]; }
     void snapshot(Snapshot &s) const;
 
