@@ -252,7 +252,11 @@ echo "@@init: command ended with status $status"
 send "@@STDOUT"; base64 /tmp/.out >/dev/ttyS1; send "@@END"
 send "@@STDERR"; base64 /tmp/.err >/dev/ttyS1; send "@@END"
 send "@@EXIT $status"
-sync
+# Power off only when the host has read everything: the UART may still hold
+# output that a power-off would lose.
+while read -t 20 -r line <&9; do
+    [ "$line" = "@@BYE" ] && break
+done
 poweroff -f
 """
 
@@ -486,6 +490,7 @@ class Guest:
                         ctl.sendall(f"@@NAK {name} {e}\n".encode())
                 elif line.startswith("@@EXIT "):
                     status = int(line.split()[1])
+                    ctl.sendall(b"@@BYE\n")
             if status is not None:
                 break
         dec = {k: base64.b64decode("".join(v)).decode(errors="replace") for k, v in data.items()}

@@ -14,6 +14,7 @@ import os
 import shutil
 import sys
 
+sys.dont_write_bytecode = True  # nothing of a test run lands in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import guest  # noqa: E402
 
@@ -363,7 +364,7 @@ def modeshow_case(board, depth):
                   "modeshow --hold 10 \"$cfg\" >/tmp/ms.out 2>/tmp/ms.err & pid=$!\n"
                   "vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')\n"
                   "echo \"testvt $vt\"\n"
-                  "guesttool fbstable 30\n"
+                  "guesttool waitsleep $pid 60\n"
                   "hostshot pattern\n"
                   "kill -0 $pid && echo 'shot_in_hold yes'\n"
                   "guesttool vtmode $vt | sed 's/^/during./'\n"

@@ -9,7 +9,7 @@
  *   guesttool vtmode N            KDGETMODE and VT_GETMODE of /dev/ttyN
  *   guesttool waitgfx SECONDS     wait until the active VT is in KD_GRAPHICS, print its number
  *   guesttool fbinfo              /dev/fb0 geometry
- *   guesttool fbstable SECONDS    wait until /dev/fb0 stops changing
+ *   guesttool waitsleep PID SECS  wait until process PID sleeps (holds its picture)
  *   guesttool holdvts CMD ARGS    open every VT, then run CMD with all of them held
  *
  * Output is "key value" lines so the host side can parse it without guessing. */
@@ -26,6 +26,7 @@
 #include <sys/io.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -264,39 +265,31 @@ static int cmd_fbinfo(void)
     return 0;
 }
 
-static int fb_hash(uint64_t *out)
+/* A program that has finished drawing and holds its picture sleeps: wait
+ * until the process is blocked in nanosleep or clock_nanosleep. */
+static int cmd_waitsleep(int pid, double seconds)
 {
-    int fd = open("/dev/fb0", O_RDONLY);
-    if (fd < 0)
-        return fail("open /dev/fb0");
-    static unsigned char buf[1 << 16];
-    uint64_t h = 1469598103934665603ull;
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        for (ssize_t i = 0; i < n; i++)
-            h = (h ^ buf[i]) * 1099511628211ull;
-    close(fd);
-    *out = h;
-    return 0;
-}
-
-static int cmd_fbstable(double seconds)
-{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/syscall", pid);
     double end = now() + seconds;
-    uint64_t prev = 0, cur = 0;
-    if (fb_hash(&prev))
-        return 1;
     while (now() < end) {
-        usleep(400000);
-        if (fb_hash(&cur))
+        FILE *f = fopen(path, "r");
+        if (!f) {
+            fprintf(stderr, "guesttool: process %d ended before it slept\n", pid);
             return 1;
-        if (cur == prev) {
-            printf("stable %016llx\n", (unsigned long long)cur);
+        }
+        char buf[32] = "";
+        if (!fgets(buf, sizeof buf, f))
+            buf[0] = 0;
+        fclose(f);
+        int nr = atoi(buf);
+        if ((nr == SYS_nanosleep || nr == SYS_clock_nanosleep) && buf[0] != 'r') {
+            printf("sleeping %d\n", pid);
             return 0;
         }
-        prev = cur;
+        usleep(20000);
     }
-    fprintf(stderr, "guesttool: /dev/fb0 still changing after %.0f seconds\n", seconds);
+    fprintf(stderr, "guesttool: process %d did not sleep within %.0f seconds\n", pid, seconds);
     return 1;
 }
 
@@ -349,11 +342,11 @@ int main(int argc, char **argv)
         return cmd_waitgfx(atof(argv[2]));
     if (!strcmp(c, "fbinfo"))
         return cmd_fbinfo();
-    if (!strcmp(c, "fbstable") && argc == 3)
-        return cmd_fbstable(atof(argv[2]));
+    if (!strcmp(c, "waitsleep") && argc == 4)
+        return cmd_waitsleep(atoi(argv[2]), atof(argv[3]));
     if (!strcmp(c, "holdvts") && argc > 2)
         return cmd_holdvts(argv + 2);
     fprintf(stderr, "usage: guesttool ports | mem ADDR LEN | roms | dac | vt | vtmode N | "
-                    "waitgfx SECONDS | fbinfo | fbstable SECONDS | holdvts CMD [ARGS]\n");
+                    "waitgfx SECONDS | fbinfo | waitsleep PID SECONDS | holdvts CMD [ARGS]\n");
     return 2;
 }
