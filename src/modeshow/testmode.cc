@@ -72,6 +72,8 @@ int testmode(char *configfile)
     }
     int blocks = r_configfile(f, pSIScreen, 0);
     fclose(f);
+    // The reader gave the slot fresh flags and table blocks.
+    HWroutines = nullptr;
     if (blocks == 0) {
         printf("Cannot read config file: %s\n", configfile);
         fflush(stdout);
@@ -155,6 +157,7 @@ int testmode(char *configfile)
 
     close_terminal();
     watchdog_stop();
-    UnloadDisplayLibrary();
+    if (UnloadDisplayLibrary() == 0)
+        cfg->vendor_string = nullptr; // it lived in the module
     return 1;
 }

@@ -1,0 +1,305 @@
+// The test run through the modeshow program on the simulated console: the
+// failures and messages of the run, the demo count, the signals and the
+// watchdog, and the frame-buffer module where there is no frame buffer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <time.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using mstest::Result;
+using mstest::Screen;
+
+class Run : public ::testing::Test {
+protected:
+    std::string log() const { return tmp.file("console.log"); }
+    std::string trace() const { return tmp.file("trace"); }
+    std::string png() const { return tmp.file("picture.png"); }
+
+    std::map<std::string, std::string> env(const std::string &demo = "") const
+    {
+        return {{"DPYTUNE_SIM_CONSOLE", "log=" + log()},
+                {"LD_LIBRARY_PATH", std::string(MODULE_DIR) + ":" + TEST_MODULE_DIR},
+                {"MODESHOW_DEMO", demo},
+                {"DPYTUNE_CONSOLE", ""}};
+    }
+    Result run(const Screen &s, const std::string &demo = "", const std::string &hold = "0",
+               double kill_after = 0, int sig = 0)
+    {
+        std::string cfg = mstest::write_config(tmp.file("Quorconfig"), s);
+        unlink(log().c_str());
+        return mstest::run_modeshow({"--console", "sim", "--hold", hold, cfg}, env(demo), kill_after, sig);
+    }
+    Screen soft(const std::string &extra = "") const
+    {
+        Screen s;
+        s.info2vendorlib = "png=" + png() + ",trace=" + trace() + (extra.empty() ? "" : "," + extra);
+        return s;
+    }
+
+    // Every graphics mode set was undone and the terminal closed last.
+    void expect_restored()
+    {
+        std::vector<std::string> l = mstest::read_lines(log());
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l.back(), "close /dev/tty2");
+        int last_graphics = -1, last_text = -1;
+        for (int i = 0; i < static_cast<int>(l.size()); ++i) {
+            if (l[static_cast<size_t>(i)].rfind("KDSETMODE 1", 0) == 0)
+                last_graphics = i;
+            if (l[static_cast<size_t>(i)] == "KDSETMODE 0")
+                last_text = i;
+        }
+        EXPECT_GT(last_text, last_graphics);
+        EXPECT_EQ(mstest::count_prefix(l, "VT_SETMODE 0 "), 1);
+    }
+
+    mstest::TempDir tmp;
+};
+
+TEST_F(Run, CompleteTestWritesThePicture)
+{
+    Result r = run(soft());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    mstest::Picture pic;
+    ASSERT_TRUE(mstest::read_png(png(), &pic));
+    EXPECT_EQ(pic.width, 640);
+    EXPECT_EQ(pic.height, 480);
+    expect_restored();
+    // end_screen comes before text mode.
+    std::vector<std::string> t = mstest::read_lines(trace());
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back(), "end_screen");
+}
+
+TEST_F(Run, MissingFileAndIncompleteBlock)
+{
+    unlink(log().c_str());
+    Result r = mstest::run_modeshow({"--console", "sim", "--hold", "0", tmp.file("nosuch")}, env());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "There is no current Quorconfig file.\n");
+    expect_restored();
+
+    std::string cfg = tmp.file("short");
+    FILE *f = fopen(cfg.c_str(), "w");
+    fputs("KEYBOARD = us\nDEFINE SCREEN 0\n chipset = X\n memory = 1024\nEND\n", f);
+    fclose(f);
+    r = mstest::run_modeshow({"--console", "sim", "--hold", "0", cfg}, env());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Cannot read config file: " + cfg + "\n");
+}
+
+TEST_F(Run, RefusedModuleNamesEndTheProgram)
+{
+    // A standard VGA block completes one line short, so it can lack the
+    // module's name.
+    Screen none = soft();
+    none.chipset = "STDVGA";
+    none.with_vendor_lib = false;
+    Result r = run(none);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "\nInvalid vendor_lib specified.\n");
+    expect_restored();
+
+    Screen path = soft();
+    path.vendor_lib = std::string(MODULE_DIR) + "/libdpysoft.so";
+    r = run(path);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "\nInvalid vendor_lib <" + path.vendor_lib +
+                         "> specified.\nPaths other than LD_RUN_PATH and LD_LIBRARY_PATH\nare not allowed.\n\n");
+    EXPECT_EQ(r.out, "");
+    expect_restored();
+}
+
+TEST_F(Run, ModulesThatCannotBeLoaded)
+{
+    Screen missing = soft();
+    missing.vendor_lib = "libdpynosuch.so";
+    Result r = run(missing);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dlopen <libdpynosuch.so> failed\nReason: libdpynosuch.so: cannot open shared "
+                     "object file: No such file or directory\n");
+    EXPECT_EQ(r.out, "Cannot dlopen library: libdpynosuch.so\n");
+    expect_restored();
+    // The loader closed the terminal; the run's second close did nothing.
+    std::vector<std::string> l = mstest::read_lines(log());
+    EXPECT_EQ(mstest::count_prefix(l, "close /dev/tty2"), 1);
+    EXPECT_EQ(mstest::count_prefix(l, "0x4B0F"), 1);
+
+    Screen noentry = soft();
+    noentry.vendor_lib = "libdpynoentry.so";
+    r = run(noentry);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("dlsym DisplayFuncs/DM_InitFunction in <libdpynoentry.so> failed\nReason: ", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find("undefined symbol: DM_InitFunction\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "Cannot dlopen library: libdpynoentry.so\n");
+    expect_restored();
+}
+
+TEST_F(Run, InitialisationFailureReports)
+{
+    struct Case {
+        const char *version, *out;
+    } cases[] = {
+        {"0x101", "Error detected at display initialization time.\nScreen 0 :\n    Display Class: VGA256\n"
+                  "    Vendor Library: libdpysoft.so\n    Vendor String: dpysoft: initialisation refused "
+                  "(initfail=1)\n     Display Module SI version: 101\n"},
+        {"0x100", "Error detected at display initialization time.\nDisplay Class: VGA256\n, SI version: 100\n"},
+        {"0", "Error detected at display initialization time.\nDisplay Class: VGA256\n, SI version: 0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        Result r = run(soft(std::string("initfail=1,version=") + c.version));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        expect_restored();
+    }
+}
+
+TEST_F(Run, DemoCount)
+{
+    // The pattern draws 43 lines; each demo step adds a copy or a line.
+    struct Case {
+        const char *demo;
+        int copies, lines;
+    } cases[] = {
+        {nullptr, 0, 43}, {"", 0, 43}, {"0", 0, 43}, {"-5", 0, 43}, {"40", 41 + 2, 43 + 40},
+        {"100", 101 + 6, 43 + 100}, {"12abc", 13, 43 + 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.demo ? c.demo : "(unset)");
+        std::string cfg = mstest::write_config(tmp.file("Quorconfig"), soft());
+        auto e = env();
+        if (c.demo && !*c.demo) {
+            // Set but empty: run it through the shell's env to keep the variable.
+            e.erase("MODESHOW_DEMO");
+        }
+        std::vector<std::string> args = {"--console", "sim", "--hold", "0", cfg};
+        Result r;
+        if (c.demo && !*c.demo) {
+            setenv("MODESHOW_DEMO", "", 1);
+            r = mstest::run_modeshow(args, e);
+            unsetenv("MODESHOW_DEMO");
+        } else {
+            if (c.demo)
+                e["MODESHOW_DEMO"] = c.demo;
+            r = mstest::run_modeshow(args, e);
+        }
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> t = mstest::read_lines(trace());
+        EXPECT_EQ(mstest::count_prefix(t, "copy_area"), c.copies);
+        EXPECT_EQ(mstest::count_prefix(t, "polyline"), c.lines);
+        EXPECT_EQ(mstest::count_prefix(t, "draw_bitmap"), 18); // the banner is always there
+        unlink(trace().c_str());
+    }
+}
+
+TEST_F(Run, SignalsDuringTheTestRestoreTheConsole)
+{
+    struct Case {
+        const char *name;
+        int sig;
+        const char *crash; // raised inside the module, else sent from outside
+        int status;        // exit status, or -1: ends by the signal
+    } cases[] = {
+        {"SIGINT", SIGINT, nullptr, 255}, {"SIGTERM", SIGTERM, nullptr, -1},
+        {"SIGHUP", SIGHUP, nullptr, -1},  {"SIGSEGV", SIGSEGV, "segv", -1},
+        {"SIGBUS", SIGBUS, "bus", -1},    {"SIGFPE", SIGFPE, "fpe", -1},
+        {"SIGABRT", SIGABRT, "abort", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(log().c_str());
+        Result r = c.crash ? run(soft(std::string("crash=") + c.crash))
+                           : run(soft(), "", "30", 1.0, c.sig);
+        if (c.status >= 0) {
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_NE(r.err.find("interrupt, exiting...\n"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.signal, c.sig) << r.err;
+        }
+        std::vector<std::string> l = mstest::read_lines(log());
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l.back(), "close /dev/tty2");
+        EXPECT_EQ(l[l.size() - 2].rfind("VT_SETMODE 0 ", 0), 0u);
+        EXPECT_EQ(mstest::count_prefix(l, "KDSETMODE 0"), 1);
+    }
+}
+
+double seconds()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+TEST_F(Run, WatchdogEndsAWedgedModuleCall)
+{
+    double t0 = seconds();
+    Result r = run(soft("stall=fill"));
+    double took = seconds() - t0;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "modeshow: the display module did not return within 10 seconds; console restored\n");
+    EXPECT_GE(took, 10.0);
+    EXPECT_LT(took, 20.0);
+    expect_restored();
+}
+
+TEST_F(Run, WatchdogLeavesTimeOutsideModuleCallsAlone)
+{
+    // An 11-second hold is longer than the watchdog's limit but no module
+    // call is running then.
+    Result r = run(soft(), "", "11");
+    EXPECT_EQ(r.status, 0) << r.err;
+    expect_restored();
+}
+
+TEST_F(Run, FrameBufferModuleFailsCleanlyWithoutAFrameBuffer)
+{
+    std::string plain = tmp.file("not-a-framebuffer");
+    FILE *f = fopen(plain.c_str(), "w");
+    fputs("x", f);
+    fclose(f);
+    struct Case {
+        std::string device, reason;
+    } cases[] = {
+        {tmp.file("nosuch"), "cannot open " + tmp.file("nosuch") + ": No such file or directory"},
+        {plain, "FBIOGET_VSCREENINFO on " + plain + ": Inappropriate ioctl for device"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device);
+        Screen s;
+        s.vendor_lib = "libdpyfb.so";
+        s.info2vendorlib = "fb=" + c.device;
+        Result r = run(s);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Error detected at display initialization time.\nScreen 0 :\n    Display Class: VGA256\n"
+                         "    Vendor Library: libdpyfb.so\n    Vendor String: dpyfb: " + c.reason +
+                             "\n     Display Module SI version: 101\n");
+        expect_restored();
+    }
+}
+
+TEST_F(Run, UsageErrors)
+{
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, {"--hold", "x", "f"}, {"--hold", "-1", "f"}, {"--console", "vt", "f"},
+          {"--bogus", "f"}, {"a", "b"}}) {
+        Result r = mstest::run_modeshow(args, env());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: modeshow"), std::string::npos);
+    }
+}
+
+} // namespace

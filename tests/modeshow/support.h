@@ -1,0 +1,75 @@
+// Helpers of the mode-test tests: configuration fixtures in the layout the
+// writer produces, running the modeshow program, reading pictures.
+#ifndef DPY_TESTS_MODESHOW_SUPPORT_H
+#define DPY_TESTS_MODESHOW_SUPPORT_H
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mstest {
+
+// The screen block's values; the defaults are a 640x480x8 PseudoColor
+// screen at 60 Hz on the software module.
+struct Screen {
+    std::string chipset = "CLGD5434";
+    std::string cls = "VGA256";
+    std::string vendor_lib = "libdpysoft.so";
+    int width = 640, height = 480;
+    std::string visual = "PseudoColor";
+    int depth = 8;
+    std::string monitor = "MULTISYNC_60";
+    int refresh = 60;
+    std::string info2vendorlib; // written between double quotes
+    bool with_vendor_lib = true;
+};
+
+// A temporary directory removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes a configuration file for one screen; returns its path.
+std::string write_config(const std::string &path, const Screen &s);
+
+struct Result {
+    int status = -1;     // exit status, or -1 when killed by a signal
+    int signal = 0;      // the signal that ended it
+    std::string out, err;
+};
+
+// Runs modeshow with the arguments, adding the environment entries to its
+// own (an empty value unsets).  kill_after: seconds before sending
+// kill_signal (0: never).
+Result run_modeshow(const std::vector<std::string> &args,
+                    const std::map<std::string, std::string> &env, double kill_after = 0,
+                    int kill_signal = 0, double timeout = 60);
+
+std::vector<std::string> read_lines(const std::string &path);
+std::string read_file(const std::string &path);
+int count_prefix(const std::vector<std::string> &lines, const std::string &prefix);
+
+// A picture: palette PNGs give the indices, RGB ones 0xRRGGBB.
+struct Picture {
+    int width = 0, height = 0;
+    bool indexed = false;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+};
+bool read_png(const std::string &path, Picture *out);
+
+// The RGB of a TrueColor pixel as the software module writes it.
+uint32_t true_rgb(uint32_t pixel, int red_bits, int green_bits, int blue_bits);
+
+} // namespace mstest
+
+#endif
