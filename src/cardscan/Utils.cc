@@ -4,11 +4,9 @@
 
 int rdinx(unsigned short port, int index)
 {
-    if (port == 0x3C0) {
-        // Reading input status puts the attribute flip-flop in the address state.
-        unsigned short status = (inp(0x3CC) & 0x01) ? 0x3DA : 0x3BA;
-        inp(status);
-    }
+    unsigned short status = (inp(0x3CC) & 0x01) ? 0x3DA : 0x3BA;
+    if (port == 0x3C0)
+        inp(status);  // puts the attribute flip-flop in the address state
     outp(port, index);
     return inp(port + 1);
 }
