@@ -117,16 +117,16 @@ extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
                 if (val) { dpy::set_string(work.vendor_lib, val); lines++; }
             } else if (strcmp(key, "virtual_size") == 0) {
                 if (val) {
-                    sscanf(val, "%dx%d", &work.virtual_width,
-                           &work.virtual_height);
+                    dpy::scan_dims(val, &work.virtual_width,
+                                   &work.virtual_height);
                     lines++;
                 }
             } else if (strcmp(key, "display_size") == 0) {
                 if (val) {
-                    sscanf(val, "%dx%d", &work.display_width,
-                           &work.display_height);
+                    dpy::scan_dims(val, &work.display_width,
+                                   &work.display_height);
                     if (window)
-                        sscanf(val, "%dx%d", &g->width, &g->height);
+                        dpy::scan_dims(val, &g->width, &g->height);
                     lines++;
                 }
             } else if (strcmp(key, "visual") == 0) {

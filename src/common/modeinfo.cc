@@ -72,7 +72,7 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
             static_cast<ModeEntry *>(calloc(1, sizeof(ModeEntry))));
         m->model = strdup(tok[0]);
         // A resolution that is not WIDTHxHEIGHT leaves 0 where it fails.
-        sscanf(tok[1], "%dx%d", &m->width, &m->height);
+        dpy::scan_dims(tok[1], &m->width, &m->height);
         m->monitor = strdup(tok[2]);
         m->fb_depth = atoi(tok[3]);
         m->visual = strdup(tok[4]);

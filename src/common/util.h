@@ -29,6 +29,49 @@ inline void set_string(char *&field, const char *value)
 
 inline const char *or_empty(const char *s) { return s ? s : ""; }
 
+inline bool c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One "%d" conversion as sscanf does it (leading white space, a sign,
+// decimal digits, the value as strtol clamps it, cut to int); false and p
+// unchanged when there are no digits.  The readers convert a few numbers
+// on every line, and sscanf's format machinery is most of their time.
+inline bool scan_int(const char *&p, int &out)
+{
+    const char *s = p;
+    while (c_space(*s))
+        s++;
+    bool neg = false;
+    if (*s == '+' || *s == '-')
+        neg = *s++ == '-';
+    if (*s < '0' || *s > '9')
+        return false;
+    const unsigned long limit = neg ? 0x8000000000000000UL : 0x7fffffffffffffffUL;
+    unsigned long v = 0;
+    bool over = false;
+    for (; *s >= '0' && *s <= '9'; s++) {
+        unsigned d = static_cast<unsigned>(*s - '0');
+        if (over || v > (limit - d) / 10)
+            over = true;
+        else
+            v = v * 10 + d;
+    }
+    if (over)
+        v = limit;
+    long value = neg ? static_cast<long>(0 - v) : static_cast<long>(v);
+    out = static_cast<int>(value);
+    p = s;
+    return true;
+}
+
+// sscanf(s, "%dx%d", w, h): stores what converts, in order.
+inline void scan_dims(const char *s, int *w, int *h)
+{
+    if (!scan_int(s, *w) || *s != 'x')
+        return;
+    s++;
+    scan_int(s, *h);
+}
+
 } // namespace dpy
 
 #endif

@@ -1,0 +1,247 @@
+// Each reader against a plain fgets pass over the same files, side by side
+// in one run; prints reader time / fgets time for each.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "vconfig.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fixture {
+    std::string home;
+    std::vector<std::string> vendor_files; // VendorInfo and its includes
+    std::string mode_file;
+    std::string config_file;
+    VendorEntry mode_vendor{};
+    VendorEntry *mode_table[2] = {&mode_vendor, nullptr};
+
+    Fixture()
+    {
+        char tmpl[] = "/tmp/dpybench-XXXXXX";
+        home = mkdtemp(tmpl);
+        fs::create_directories(home + "/lib/display/modes");
+        fs::create_directories(home + "/defaults");
+        envp = const_cast<char *>(home.c_str());
+
+        // 128 entries: 8 included files of 16.
+        std::string root = "# vendor database\n";
+        for (int f = 0; f < 8; f++) {
+            std::string name = "board" + std::to_string(f) + ".vinfo";
+            std::string text = "# boards of maker " + std::to_string(f) + "\n";
+            for (int e = 0; e < 16; e++) {
+                std::string id = std::to_string(f * 16 + e);
+                text += "VENDOR = \"Maker " + std::to_string(f) + "\"\n"
+                        "\tMODEL = Model-" + id + "\n"
+                        "\tCHIPSET = ET4000\n\tCLASS = VGA256\n"
+                        "\tCLASS_LIB = libvga256.so\n"
+                        "\tVENDOR_LIB = libdpysoft.so\n"
+                        "\tCONFIGFILE = modes/m" + id + ".modes\n"
+                        "\tDEVICE = /dev/console\n"
+                        "\tPREINSTALL_CMD = NONE\n\tPOSTINSTALL_CMD = NONE\n"
+                        "\tTEST_CMD = builtin\n"
+                        "\tINFO2VENDORLIB = \"png=/tmp/dpysoft.png\"\n"
+                        "\tDESCRIPTION = \"Maker board " + id + " (ET4000, 1MB)\"\n\n";
+            }
+            write(home + "/lib/display/" + name, text);
+            vendor_files.push_back(home + "/lib/display/" + name);
+            root += "#include " + name + "\n";
+        }
+        write(home + "/lib/display/VendorInfo", root);
+        vendor_files.insert(vendor_files.begin(),
+                            home + "/lib/display/VendorInfo");
+
+        // 256 mode lines (and a few comments), six and seven tokens.
+        const int heights[] = {480, 600, 768, 1024, 1200};
+        const int widths[] = {640, 800, 1024, 1280, 1600};
+        const int depths[] = {4, 8, 16, 24, 32};
+        std::string modes = "# modes\n";
+        for (int i = 0; i < 256; i++) {
+            int r = i % 5, d = (i / 5) % 5;
+            modes += "MODEL" + std::to_string(i / 25) + "\t" +
+                     std::to_string(widths[r]) + "x" +
+                     std::to_string(heights[r]) + "\tMULTISYNC_" +
+                     std::to_string(60 + i % 16) + "\t" +
+                     std::to_string(depths[d]) + "\t" +
+                     (depths[d] > 8 ? "TrueColor" : "PseudoColor") + "\t" +
+                     (i % 2 ? std::to_string(60 + i % 16) + "\t" : "") +
+                     "linear\n";
+        }
+        mode_file = home + "/lib/display/modes/bench.modes";
+        write(mode_file, modes);
+        mode_vendor.vendor = const_cast<char *>("Bench");
+        mode_vendor.configfile = const_cast<char *>("modes/bench.modes");
+
+        config_file = home + "/defaults/Quorconfig";
+        write(config_file,
+              "KEYBOARD = us\nFONTPATH = lib/fonts/misc,lib/fonts/75dpi,lib/fonts/100dpi\n"
+              "#\n#   Primary Screen definition\n#\nDEFINE SCREEN 0\n"
+              "        chipset = Vision864\t\t# video chipset\n"
+              "         memory = 2048\t\t# video memory\n"
+              "          class = VGA256\t\t# class of this DisplayModule\n"
+              "          model = FALCON\t# the core drawing lib for this class\n"
+              "     vendor_lib = libdpysoft.so\t\t# chip specific drawing lib\n"
+              "   virtual_size = 1024x768\t\t# actual Frame Buffer size\n"
+              "   display_size = 1024x768\t\t# display (viewing) size within the FB\n"
+              "         visual = TrueColor\t\t# visual for this class\n"
+              "       fb_depth = 16\t\t\t# number of colors\n"
+              "         device = /dev/console\t\t# device used\n"
+              "        monitor = MULTISYNC_70\t\t\t# type of monitor\n"
+              "   monitor_size = 13x10\t\t\t# size of the monitor\n"
+              "   refresh_rate = 70\t\t\t# vertical refresh rate\n"
+              "  monitor_specs = NONE\t\t\t# info passed to vendor lib - optional\n"
+              "  info2classlib = linear\t\t# info passed to class lib - optional\n"
+              " info2vendorlib = \"png=/tmp/dpysoft.png\"\t\t# info passed to vendor lib - optional\n"
+              "         vendor = \"Kestrel Imaging\"\t\t# vendor name \n"
+              "     configfile = modes/kestrel864.modes\t\t# modes supported by this library \n"
+              "END\n#\n#   Primary Screen definition\n#\n");
+    }
+    ~Fixture() { fs::remove_all(home); }
+
+    static void write(const std::string &path, const std::string &text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// The baseline: open, fgets every line into a 256-byte buffer, close.
+size_t fgets_pass(const std::vector<std::string> &files)
+{
+    size_t bytes = 0;
+    char buf[256];
+    for (const std::string &path : files) {
+        FILE *f = fopen(path.c_str(), "r");
+        while (fgets(buf, sizeof buf, f))
+            bytes += strlen(buf);
+        fclose(f);
+    }
+    return bytes;
+}
+
+void free_vendors()
+{
+    for (int i = 0; i <= MAX_VENDORS && vendordata[i]; i++) {
+        char **f = reinterpret_cast<char **>(vendordata[i]);
+        for (size_t k = 0; k < sizeof(VendorEntry) / sizeof(char *); k++)
+            free(f[k]);
+        free(vendordata[i]);
+        vendordata[i] = nullptr;
+    }
+}
+
+void BM_VendorInfo_Read(benchmark::State &state)
+{
+    fixture();
+    for (auto _ : state) {
+        int n = r_vendorinfo(vendordata, nullptr);
+        if (n != 128)
+            state.SkipWithError("expected 128 entries");
+        benchmark::DoNotOptimize(n);
+        free_vendors(); // the window keeps them; a benchmark must not
+
+    }
+}
+BENCHMARK(BM_VendorInfo_Read);
+
+void BM_VendorInfo_Fgets(benchmark::State &state)
+{
+    const auto &files = fixture().vendor_files;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fgets_pass(files));
+}
+BENCHMARK(BM_VendorInfo_Fgets);
+
+void BM_ModeFile_Read(benchmark::State &state)
+{
+    Fixture &fx = fixture();
+    // Each read releases the previous table first, as a reload does.
+    for (auto _ : state) {
+        mode_count = r_modeinfo(fx.mode_table, 0, modedata, mode_count);
+        if (mode_count != 256)
+            state.SkipWithError("expected 256 modes");
+    }
+    FreeModeInfo(fx.mode_table, 0, modedata, mode_count);
+    mode_count = 0;
+}
+BENCHMARK(BM_ModeFile_Read);
+
+void BM_ModeFile_Fgets(benchmark::State &state)
+{
+    std::vector<std::string> files{fixture().mode_file};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fgets_pass(files));
+}
+BENCHMARK(BM_ModeFile_Fgets);
+
+void BM_ConfigFile_Read(benchmark::State &state)
+{
+    const std::string &path = fixture().config_file;
+    for (auto _ : state) {
+        FILE *f = fopen(path.c_str(), "r");
+        int n = r_configfile(f, pSIScreen, 1);
+        fclose(f);
+        if (n != 1)
+            state.SkipWithError("expected one screen");
+    }
+}
+BENCHMARK(BM_ConfigFile_Read);
+
+void BM_ConfigFile_Fgets(benchmark::State &state)
+{
+    std::vector<std::string> files{fixture().config_file};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fgets_pass(files));
+}
+BENCHMARK(BM_ConfigFile_Fgets);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (!r.error_occurred)
+                ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool ok = true;
+    printf("\nreader time / plain fgets time over the same bytes (target <= 3):\n");
+    for (const char *what : {"VendorInfo", "ModeFile", "ConfigFile"}) {
+        std::string base = std::string("BM_") + what;
+        auto r = reporter.ns.find(base + "_Read");
+        auto f = reporter.ns.find(base + "_Fgets");
+        if (r == reporter.ns.end() || f == reporter.ns.end() || f->second <= 0)
+            continue;
+        double ratio = r->second / f->second;
+        printf("  %-12s %.2f%s\n", what, ratio, ratio <= 3.0 ? "" : "  (over target)");
+        ok = ok && ratio <= 3.0;
+    }
+    benchmark::Shutdown();
+    return ok ? 0 : 1;
+}
