@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "backend/backend.h"
+#include "backend/sim/SimBackend.h"
 #include "cardscan.h"
 
 namespace {
@@ -12,10 +14,12 @@ namespace {
 void usage(FILE *to)
 {
     fprintf(to,
-            "usage: cardscan [--board FILE] [--json]\n"
+            "usage: cardscan [--board FILE] [--json] [--diff]\n"
             "  --board FILE  probe the simulated board described in FILE\n"
             "                (the same as DPYTUNE_BOARD=FILE)\n"
-            "  --json        print the result as one JSON document\n");
+            "  --json        print the result as one JSON document\n"
+            "  --diff        on a simulated board, list the registers the probe\n"
+            "                left changed\n");
 }
 
 std::string json_string(const char *s)
@@ -52,10 +56,12 @@ void print_name(const char *label, const char *name)
 
 int main(int argc, char **argv)
 {
-    bool json = false;
+    bool json = false, show_diff = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--json") == 0) {
             json = true;
+        } else if (strcmp(argv[i], "--diff") == 0) {
+            show_diff = true;
         } else if (strcmp(argv[i], "--board") == 0 && i + 1 < argc) {
             setenv("DPYTUNE_BOARD", argv[++i], 1);
         } else if (strncmp(argv[i], "--board=", 8) == 0) {
@@ -70,8 +76,21 @@ int main(int argc, char **argv)
         }
     }
 
+    // Load the board up front so its registers can be compared afterwards;
+    // cardscan keeps a board that is already loaded.
+    sim::Snapshot before;
+    sim::Machine *machine = nullptr;
+    if (show_diff && select_io_backend() == 0 && io_backend() == &sim::SimBackend) {
+        machine = sim::current_machine();
+        before = machine->snapshot();
+    }
+
     ProbeResult r;
     int rc = cardscan(&r);
+    if (machine != nullptr) {
+        for (const std::string &line : sim::diff(before, machine->snapshot()))
+            printf("changed: %s\n", line.c_str());
+    }
     if (json) {
         if (rc == 1)
             printf("{\"result\": 1, \"chipset\": %s, \"coproc\": %s, \"memory\": %d, "

@@ -68,6 +68,16 @@ TEST(Program, JsonDocumentComesLast)
               "\"ramdac\": null}\n");
 }
 
+TEST(Program, DiffListsRegistersLeftChanged)
+{
+    Ran r = run("--diff --json --board " + board("ramdac-cirrus5428.board"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "\nchanged: SR06 0x0F -> 0x12\n"
+              "{\"result\": 1, \"chipset\": \"Cirrus CL-GD5428\", \"coproc\": null, "
+              "\"memory\": 1024, \"ramdac\": \"Cirrus Logic Built-in 15/16/24-bit DAC\"}\n");
+}
+
 TEST(Program, BadBoardFileAndArguments)
 {
     Ran r = run("--board /nonexistent/x.board");
