@@ -421,6 +421,8 @@ void PopdownCB(Widget shell, XtPointer client, XtPointer)
     if (!C(w).popped)
         return;
     C(w).popped = False;
+    XtUngrabKeyboard(C(w).shell, XtLastTimestampProcessed(XtDisplay(w)));
+    XtUngrabPointer(C(w).shell, XtLastTimestampProcessed(XtDisplay(w)));
     // The grab shell does not give the focus back to our window itself.
     Window fw = C(w).focus_before;
     if (fw != None && fw != PointerRoot && XtWindowToWidget(XtDisplay(w), fw))

@@ -321,6 +321,33 @@ TEST_F(ComboPick, FocusEventsReachTheBox)
     EXPECT_EQ(seen.detail, NotifyAncestor);
 }
 
+int escapes_seen = 0;
+void EscapeEH(Widget, XtPointer, XEvent *ev, Boolean *)
+{
+    if (ev->type == KeyPress && XLookupKeysym(&ev->xkey, 0) == XK_Escape)
+        escapes_seen++;
+}
+
+// Escape in the open list closes only the list, even when the window has
+// grabbed Escape for itself; once closed, the window's grab works again.
+TEST_F(ComboPick, EscapeInTheListStaysInTheList)
+{
+    XtGrabKey(sh.shell, XKeysymToKeycode(app().dpy, XK_Escape), AnyModifier, False, GrabModeAsync,
+              GrabModeAsync);
+    XtInsertRawEventHandler(sh.shell, KeyPressMask, False, EscapeEH, nullptr, XtListHead);
+    make(XmVERTICAL);
+    escapes_seen = 0;
+    key(XK_Down);
+    ASSERT_TRUE(testx::pump_until(app().app, [&] { return open(); }));
+    settle(100);
+    key(XK_Escape);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(escapes_seen, 0);
+    key(XK_Escape);                                   // now it is the window's
+    EXPECT_EQ(escapes_seen, 1);
+    EXPECT_TRUE(picks.empty());
+}
+
 // ---------------------------------------------------------------- spin box
 
 struct Activations {
