@@ -54,7 +54,14 @@ def find_qemu():
 
 
 def find_kernel():
-    kernels = sorted(glob.glob("/boot/vmlinuz-*"))
+    """The newest /boot/vmlinuz-*, or the one DPYTUNE_GUEST_KERNEL names."""
+    chosen = os.environ.get("DPYTUNE_GUEST_KERNEL")
+    if chosen:
+        if not os.path.exists(chosen):
+            raise Skip(f"kernel {chosen} (DPYTUNE_GUEST_KERNEL) not found")
+        kernels = [chosen]
+    else:
+        kernels = sorted(glob.glob("/boot/vmlinuz-*"))
     if not kernels:
         raise Skip("no kernel in /boot/vmlinuz-* (install the Debian package linux-image-amd64)")
     kernel = kernels[-1]
