@@ -41,10 +41,12 @@
 // offers `wmask` (bits a write changes; the rest keep their value, so a
 // read-only register is wmask 0), `sticky` (bits that stay 1 once written 1),
 // `locked` (while it returns true, writes are ignored), `on_read` (the value
-// a read returns, may have side effects) and `on_write` (sees every write,
-// may change what is stored).  Plain ports a chip adds are answered in the
-// device's read/write; their state belongs in snapshot() so the register-diff
-// report covers them.  Chip models with their own RAMDAC select lines (S3
+// a read returns, may have side effects) and `on_write` (sees every write
+// that is not locked out, may change what is stored).  Plain ports a chip
+// adds are answered in the device's read/write; their state belongs in
+// snapshot() so the register-diff report covers them.  Index latches (the
+// index ports, the attribute flip-flop, the DAC indices, PCI addresses) are
+// left out of snapshots: every probe moves them and none restores them.  Chip models with their own RAMDAC select lines (S3
 // CR55) call m.vga()->ramdac().set_rs_high().
 //
 // Board files (see Board.h for the full list of keys) select and configure
