@@ -281,6 +281,15 @@ exit 1
 """
 
 
+def _die_with_parent():
+    """QEMU goes when the harness goes, even when a test runner kills it."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 class Result:
     def __init__(self, status, stdout, stderr, console, shots, workdir):
         self.status = status
@@ -387,7 +396,7 @@ class Guest:
             args += ["-device", d]
         qlog = open(os.path.join(work, "qemu.log"), "wb")
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=qlog, stderr=qlog,
-                                start_new_session=True)
+                                start_new_session=True, preexec_fn=_die_with_parent)
         deadline = time.monotonic() + timeout
         ctl = qmp = None
         try:

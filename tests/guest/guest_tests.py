@@ -132,7 +132,7 @@ def case_harness(c):
 #     at 0xA8, the 5434): no Cirrus match;
 #   - unknown CR indexes read 0xFF (CR35 never changes): no S3; 0x3CD reads 0:
 #     no Tseng; GR09 (offset register) is writable with GR0F cleared: no WD;
-#     SR05 and SR10 are plain registers, SR10 writable with SR05 = 0: no NCR;
+#     SR05 keeps its bits 0 and 2 fixed: no NCR;
 #     SR0E reads back 0 after 0 is written: no Trident; size 0x4D: no Compaq.
 #   => a generic VGA as well.
 #
@@ -153,6 +153,19 @@ BOARDS = {
     "cirrus": dict(vga="cirrus", devices=[]),
     "isa_cirrus": dict(vga="none", devices=["isa-cirrus-vga"]),
     "none": dict(vga="none", devices=[]),
+}
+
+# Writability tests the answers rest on: (port, index or "-", mask) -> whether
+# the mask bits can be cleared and set. CR35 with CR38 as the board has it
+# (0 on std, ignored on Cirrus); port 0x3CD is Tseng's segment register; GR09
+# with GR0F as the BIOS left it (0); SR05 bits 0 and 2 for NCR.
+WRITABLE = {
+    "std": {("0x3d4", "0x35", "0x0f"): 1, ("0x3cd", "-", "0x3f"): 0,
+            ("0x3ce", "0x09", "0x7f"): 0, ("0x3c4", "0x05", "0x05"): 0},
+    "cirrus": {("0x3d4", "0x35", "0x0f"): 0, ("0x3cd", "-", "0x3f"): 0,
+               ("0x3ce", "0x09", "0x7f"): 1, ("0x3c4", "0x05", "0x05"): 0},
+    "isa_cirrus": {("0x3d4", "0x35", "0x0f"): 0, ("0x3cd", "-", "0x3f"): 0},
+    "none": {},
 }
 
 GENERIC = {"result": 1, "chipset": "", "coproc": None, "memory": -1, "ramdac": None}
@@ -180,7 +193,10 @@ def probe_case(board):
         g = guest.Guest(vga=b["vga"], devices=b["devices"], workdir=workdir(c.name), timeout=150)
         g.add_program(need(GUESTTOOL, "guesttool"))
         g.add_program(cardscan)
-        r = g.run("guesttool ports | sed 's/^/reg /'\n"
+        tests = "".join(f"guesttool writable {p} {i} {m} | sed 's/^/reg /'\n"
+                        for p, i, m in WRITABLE[board])
+        r = g.run(tests +
+                  "guesttool ports | sed 's/^/reg /'\n"
                   "guesttool roms | sed 's/^/reg /'\n"
                   "guesttool dac | sed 's/^/reg /'\n"
                   "cardscan --json\n"
@@ -192,6 +208,10 @@ def probe_case(board):
         roms = [l.split()[2:5:2] for l in r.stdout.splitlines() if l.startswith("reg rom ")]
         roms = {int(a, 16): int(s, 16) for a, s in roms}
         # The facts the expected answers rest on (see the table above).
+        for (p, i, m), want in WRITABLE[board].items():
+            got = [l.split()[-1] for l in r.stdout.splitlines()
+                   if l.startswith(f"reg writable {int(p, 16):#x} {i} {int(m, 16):#x} ")]
+            c.eq(f"writable bits {m} of {p} index {i}", got, [str(want)])
         if board == "std":
             c.eq("misc output", reg.get("misc"), "0x67")
             c.eq("BIOS size byte at 0xC0000", roms.get(0xC0000), 0x4E)
@@ -361,7 +381,9 @@ def modeshow_case(board, depth):
         w, h = FB_BOARDS[board]["size"]
         r = g.run(prologue +
                   "guesttool vt | sed 's/^/before./'\n"
-                  "modeshow --hold 10 \"$cfg\" >/tmp/ms.out 2>/tmp/ms.err & pid=$!\n"
+                  # The default hold of 5 seconds; the picture is taken as
+                  # soon as the program sleeps, drawing done.
+                  "modeshow \"$cfg\" >/tmp/ms.out 2>/tmp/ms.err & pid=$!\n"
                   "vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')\n"
                   "echo \"testvt $vt\"\n"
                   "guesttool waitsleep $pid 60\n"
@@ -475,6 +497,11 @@ def main(argv):
         for f in c.failures:
             print("  " + f)
         return 1
+    # A passed case keeps its pictures and logs, not the guest's file system.
+    try:
+        os.unlink(os.path.join(ARTIFACTS, argv[1], "initramfs.cpio"))
+    except OSError:
+        pass
     print(f"passed: {argv[1]}")
     return 0
 

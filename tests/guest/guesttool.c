@@ -2,6 +2,7 @@
  * board and the console really do, independently of the programs under test.
  *
  *   guesttool ports               VGA misc output, attribute test, CR/SR/GR dumps, PCI list
+ *   guesttool writable PORT INDEX|- MASK   can the mask bits be cleared and set
  *   guesttool mem ADDR LEN        /dev/mem bytes at ADDR by pread and by mmap (hex)
  *   guesttool roms                55AA signatures in 0xC0000-0xF7FFF (2 KB steps) with size byte
  *   guesttool dac                 palette entry 0 width test (reads back 0xFF or 0x3F)
@@ -101,6 +102,32 @@ static int cmd_ports(void)
         }
         outl(old, 0xCF8);
     }
+    iopl(0);
+    return 0;
+}
+
+/* Whether the mask bits of a register can be both cleared and set; the
+ * register keeps its value. INDEX "-" means a plain port. */
+static int cmd_writable(unsigned port, const char *index_arg, unsigned mask)
+{
+    if (iopl(3) < 0)
+        return fail("iopl(3)");
+    int plain = !strcmp(index_arg, "-");
+    unsigned index = plain ? 0 : (unsigned)strtoul(index_arg, NULL, 0);
+    unsigned saved_index = plain ? 0 : inb(port);
+#define RD() (plain ? inb(port) : rd_indexed(port, index))
+#define WR(v) (plain ? outb((v), port) : (outb(index, port), outb((v), port + 1)))
+    unsigned old = RD();
+    WR(old & ~mask);
+    unsigned lo = RD() & mask;
+    WR(old | mask);
+    unsigned hi = RD() & mask;
+    WR(old);
+#undef RD
+#undef WR
+    if (!plain)
+        outb(saved_index, port);
+    printf("writable %#x %s %#x %d\n", port, index_arg, mask, lo == 0 && hi == mask);
     iopl(0);
     return 0;
 }
@@ -328,6 +355,9 @@ int main(int argc, char **argv)
     const char *c = argc > 1 ? argv[1] : "";
     if (!strcmp(c, "ports"))
         return cmd_ports();
+    if (!strcmp(c, "writable") && argc == 5)
+        return cmd_writable((unsigned)strtoul(argv[2], NULL, 0), argv[3],
+                            (unsigned)strtoul(argv[4], NULL, 0));
     if (!strcmp(c, "mem") && argc == 4)
         return cmd_mem(strtoul(argv[2], NULL, 0), strtoul(argv[3], NULL, 0));
     if (!strcmp(c, "roms"))
@@ -346,7 +376,7 @@ int main(int argc, char **argv)
         return cmd_waitsleep(atoi(argv[2]), atof(argv[3]));
     if (!strcmp(c, "holdvts") && argc > 2)
         return cmd_holdvts(argv + 2);
-    fprintf(stderr, "usage: guesttool ports | mem ADDR LEN | roms | dac | vt | vtmode N | "
+    fprintf(stderr, "usage: guesttool ports | writable PORT INDEX|- MASK | mem ADDR LEN | roms | dac | vt | vtmode N | "
                     "waitgfx SECONDS | fbinfo | waitsleep PID SECONDS | holdvts CMD [ARGS]\n");
     return 2;
 }
