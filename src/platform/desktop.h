@@ -34,6 +34,7 @@
 #define DPY_DESKTOP_H
 
 #include <X11/Intrinsic.h>
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -120,6 +121,18 @@ int DmRegisterMnemonic(Widget w, DmMnemonicInfo records, int n);
  * every Caps/Num Lock combination), so they reach the shell's window even
  * where the focus sits in another client's window nested in it. */
 int DmRegisterMnemonicWithGrab(Widget w, DmMnemonicInfo records, int n);
+
+#if defined(__i386__) && !defined(__cplusplus)
+_Static_assert(sizeof(DtHelpRequest) == 96, "help request is 96 bytes");
+_Static_assert(offsetof(DtHelpRequest, help_file) == 48, "help file at 48");
+_Static_assert(offsetof(DtHelpRequest, section) == 52, "section at 52");
+_Static_assert(sizeof(DmMnemonicInfoRec) == 24, "mnemonic record is 24 bytes");
+#elif defined(__i386__)
+static_assert(sizeof(DtHelpRequest) == 96, "help request is 96 bytes");
+static_assert(offsetof(DtHelpRequest, help_file) == 48, "help file at 48");
+static_assert(offsetof(DtHelpRequest, section) == 52, "section at 52");
+static_assert(sizeof(DmMnemonicInfoRec) == 24, "mnemonic record is 24 bytes");
+#endif
 
 /* ---------- privilege check ---------- */
 /* The command the program runs through the shell to learn whether the

@@ -93,6 +93,7 @@
 #define DPY_DT_WIDGETS_H
 
 #include <Xm/Xm.h>
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -147,6 +148,12 @@ typedef struct {
     XEvent   *event;           /* the event that made the pick */
     XmString  item_or_text;    /* the picked item (owned by the box) */
 } DtComboBoxCallbackStruct;
+
+#ifdef __cplusplus
+static_assert(offsetof(DtComboBoxCallbackStruct, item_position) == 12, "4th 32-bit word");
+#else
+_Static_assert(offsetof(DtComboBoxCallbackStruct, item_position) == 12, "4th 32-bit word");
+#endif
 
 /* Spin box activate callback data (starts like XmAnyCallbackStruct). */
 typedef struct {
