@@ -111,7 +111,10 @@ int main(int argc, char **argv)
         bool plain = b == "vga-plain.board";
         benchmark::RegisterBenchmark(("cardscan/" + b.substr(0, b.size() - 6)).c_str(),
                                      [path, plain](benchmark::State &s) { scan(s, path, plain); })
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            // Each iteration reloads the board untimed; a fixed count keeps
+            // the report of over a hundred boards to seconds.
+            ->Iterations(50);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
