@@ -144,6 +144,11 @@ def case_harness(c):
 #     (index 8); the palette keeps 8-bit values (0xFF reads back 0xFF), which
 #     only adds the 0x80 flag that the name lookup drops.
 #
+# ati (QEMU's ati-vga, a Rage 128 Pro, PCI 1002:5046, with -vga none): the same
+#   VGA core as std (CR35 writable, 0x3CD dead, CR27 0), and its SeaVGABIOS
+#   build has zeros where an ATI BIOS has "761295520" at offset 0x31, so the
+#   ATI probe, which goes by that signature, does not match: a generic VGA.
+#
 # none (-vga none): QEMU's linuxboot ROM is the only ROM at 0xC0000 and its
 #   size byte is 3, below 0x30; no other candidate has a signature, so there
 #   is no video BIOS: result -1 with "Could not determine BIOS base address".
@@ -152,6 +157,7 @@ BOARDS = {
     "std": dict(vga="std", devices=[]),
     "cirrus": dict(vga="cirrus", devices=[]),
     "isa_cirrus": dict(vga="none", devices=["isa-cirrus-vga"]),
+    "ati": dict(vga="none", devices=["ati-vga"]),
     "none": dict(vga="none", devices=[]),
 }
 
@@ -165,6 +171,7 @@ WRITABLE = {
     "cirrus": {("0x3d4", "0x35", "0x0f"): 0, ("0x3cd", "-", "0x3f"): 0,
                ("0x3ce", "0x09", "0x7f"): 1, ("0x3c4", "0x05", "0x05"): 0},
     "isa_cirrus": {("0x3d4", "0x35", "0x0f"): 0, ("0x3cd", "-", "0x3f"): 0},
+    "ati": {("0x3d4", "0x35", "0x0f"): 1, ("0x3cd", "-", "0x3f"): 0},
     "none": {},
 }
 
@@ -172,6 +179,7 @@ GENERIC = {"result": 1, "chipset": "", "coproc": None, "memory": -1, "ramdac": N
 PROBE_EXPECT = {
     "std": GENERIC,
     "cirrus": GENERIC,
+    "ati": GENERIC,
     "isa_cirrus": {"result": 1, "chipset": "Cirrus CL-GD5430", "coproc": None, "memory": 2048,
                    "ramdac": "Cirrus Logic Built-in 15/16/24-bit DAC"},
     "none": {"result": -1, "chipset": None, "coproc": None, "memory": None, "ramdac": None},
@@ -199,6 +207,7 @@ def probe_case(board):
                   "guesttool ports | sed 's/^/reg /'\n"
                   "guesttool roms | sed 's/^/reg /'\n"
                   "guesttool dac | sed 's/^/reg /'\n"
+                  "guesttool mem 0xC0031 9 | sed 's/^/reg ati/'\n"
                   "cardscan --json\n"
                   "echo \"status $?\"\n"
                   "guesttool ports | sed 's/^/after /'\n")
@@ -227,6 +236,10 @@ def probe_case(board):
             c.eq("CR27 part id", crtc(reg, 0x27), 0xA0)
             c.eq("SR0A memory bits", (seq(reg, 0x0A) >> 3) & 3, 3)
             c.eq("palette keeps 8 bits", reg.get("dac"), "ff ff ff")
+        elif board == "ati":
+            c.true("PCI lists the Rage 128",
+                   "reg pci 00:02 1002:5046 class 030000" in r.stdout.splitlines())
+            c.eq("BIOS bytes at 0x31", reg.get("atipread"), " ".join(["00"] * 9))
         elif board == "none":
             c.eq("ROMs at the 32 KB candidates",
                  {a: s for a, s in roms.items() if a % 0x8000 == 0}, {0xC0000: 3})
@@ -467,6 +480,7 @@ CASES = {
     "cardscan_std": probe_case("std"),
     "cardscan_cirrus": probe_case("cirrus"),
     "cardscan_isa_cirrus": probe_case("isa_cirrus"),
+    "cardscan_ati": probe_case("ati"),
     "cardscan_no_video_bios": probe_case("none"),
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16),
