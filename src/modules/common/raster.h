@@ -83,8 +83,17 @@ public:
         const uint32_t pm = st.planemask & mask_;
         const uint32_t fg = st.fg & mask_;
         if (pm == mask_ && st.rop == SI_GX_COPY) {
-            for (int yy = ya; yy <= yb; ++yy)
-                std::fill(row(yy) + xa, row(yy) + xb + 1, static_cast<P>(fg));
+            // One row by doubling copies, the others copied from it.
+            const size_t n = static_cast<size_t>(xb - xa + 1);
+            P *first = row(ya) + xa;
+            first[0] = static_cast<P>(fg);
+            for (size_t done = 1; done < n;) {
+                size_t k = std::min(done, n - done);
+                memcpy(first + done, first, k * sizeof(P));
+                done += k;
+            }
+            for (int yy = ya + 1; yy <= yb; ++yy)
+                memcpy(row(yy) + xa, first, n * sizeof(P));
             return;
         }
         if (pm == mask_ && st.rop == SI_GX_XOR) {
@@ -108,10 +117,13 @@ public:
         int dy = y2 > y1 ? y1 - y2 : y2 - y1, sy = y1 < y2 ? 1 : -1;
         int err = dx + dy;
         int x = x1, y = y1;
+        const bool inside = x1 >= c.x1 && x1 <= c.x2 && x2 >= c.x1 && x2 <= c.x2 && y1 >= c.y1 &&
+                            y1 <= c.y2 && y2 >= c.y1 && y2 <= c.y2;
+        const bool plain = pm == mask_ && st.rop == SI_GX_COPY;
         for (;;) {
-            if (x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2) {
+            if (inside || (x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2)) {
                 P *p = row(y) + x;
-                *p = combine(st.rop, pm, fg, *p);
+                *p = plain ? static_cast<P>(fg) : combine(st.rop, pm, fg, *p);
             }
             if (x == x2 && y == y2)
                 break;
