@@ -163,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(Boards, ProbeTable, ::testing::ValuesIn(cases()),
                              return n;
                          });
 
+TEST(Driver, PlainVgaScanIsCheap)
+{
+    ScanRun r = scan_board(board("vga-plain.board"));
+    ASSERT_EQ(r.rc, 1);
+    EXPECT_LT(r.accesses, 2000u);
+}
+
 TEST(Driver, RefusedPrivilegeTouchesNoPort)
 {
     ScanRun r = scan_board(board("fail-iopl.board"));
