@@ -63,7 +63,7 @@ int testmode(char *configfile)
     if (openvt() == -1)
         return 0;
 
-    FILE *f = fopen(configfile, "r");
+    FILE *f = configfile ? fopen(configfile, "r") : nullptr;
     if (!f) {
         printf("There is no current Quorconfig file.\n");
         fflush(stdout);

@@ -452,6 +452,10 @@ TEST_F(Pictures, GraphicsStateClipAndRectangleLayouts)
     EXPECT_TRUE(has("fill_rects 10,10 621x461"));
     EXPECT_TRUE(has("fill_rects 32,208 576x64")) << "banner box";
     EXPECT_TRUE(has("polyline 15,15 15,465"));
+    // 18 glyphs from x 32 at y 224.
+    EXPECT_TRUE(has("draw_bitmap 32,224 32x32"));
+    EXPECT_TRUE(has("draw_bitmap 576,224 32x32"));
+    EXPECT_FALSE(has("draw_bitmap 608,224 32x32"));
 
     ASSERT_EQ(test(s, "png=none,version=0,caps=fill+line+bitmap+copy"), 1);
     t = calls();

@@ -256,6 +256,30 @@ TEST_F(Run, WatchdogEndsAWedgedModuleCall)
     expect_restored();
 }
 
+TEST_F(Run, WatchdogTimesEachCallOnItsOwn)
+{
+    // 101 block copies of 120 ms each: 12 seconds of demo, no call near 10.
+    Result r = run(soft("delay=copy:120"), "100");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mstest::count_prefix(mstest::read_lines(trace()), "copy_area"), 107);
+    expect_restored();
+}
+
+TEST_F(Run, BlockedConsoleOpenEndsAfterTwentySeconds)
+{
+    std::map<std::string, std::string> e = env();
+    e["DPYTUNE_SIM_CONSOLE"] = "hang=open,log=" + log();
+    std::string cfg = mstest::write_config(tmp.file("Quorconfig"), soft());
+    double t0 = seconds();
+    Result r = mstest::run_modeshow({"--console", "sim", "--hold", "0", cfg}, e);
+    double took = seconds() - t0;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot open /dev/tty0: Interrupted system call\n");
+    EXPECT_GE(took, 19.5);
+    EXPECT_LT(took, 30.0);
+    EXPECT_EQ(mstest::read_lines(log()), std::vector<std::string>{"open /dev/tty0 O_WRONLY -> EINTR"});
+}
+
 TEST_F(Run, WatchdogLeavesTimeOutsideModuleCallsAlone)
 {
     // An 11-second hold is longer than the watchdog's limit but no module

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -93,7 +94,8 @@ public:
         for (int &v : fd_vt_)
             v = -1;
         const char *env = getenv("DPYTUNE_SIM_CONSOLE");
-        configure(env ? env : "");
+        if (!configure(env ? env : ""))
+            fprintf(stderr, "simulated console: bad setting in DPYTUNE_SIM_CONSOLE \"%s\"\n", env);
     }
 
     const char *name() const override { return "sim"; }

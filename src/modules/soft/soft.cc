@@ -26,6 +26,7 @@
  *   trace=PATH      append one line per call to PATH.
  *   stall=CALL      never return from CALL: init, state, colormap, fill,
  *                   line, copy, bitmap or end (a wedged board).
+ *   delay=CALL:MS   take MS milliseconds over every CALL (a slow board).
  *   crash=SIG       raise SIGSEGV, SIGBUS, SIGFPE or SIGABRT (segv, bus,
  *                   fpe, abort) in the first fill_rects call.
  * A bad setting makes initialisation fail with the reason in the vendor
@@ -44,6 +45,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -71,6 +73,8 @@ struct Module {
     bool getcmap = true;
     bool initfail = false;
     std::string stall;
+    std::string delay_call;
+    int delay_ms = 0;
     int crash = 0;
     FILE *trace = nullptr;
 
@@ -126,6 +130,11 @@ void maybe_stall(const char *call)
     if (M.stall == call)
         for (;;)
             pause();
+    if (M.delay_ms > 0 && M.delay_call == call) {
+        struct timespec t = {M.delay_ms / 1000, (M.delay_ms % 1000) * 1000000L};
+        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
+    }
 }
 
 bool is_map_class(int c)
@@ -208,6 +217,11 @@ Rgb color_of(uint32_t p)
     switch (M.vclass) {
     case SI_StaticColor:
         return static_color(p, M.depth);
+    case SI_StaticGray: {
+        uint32_t top = M.depth >= 24 ? 0xFFFFFF : (1u << M.depth) - 1;
+        uint16_t v = static_cast<uint16_t>(top ? (p & top) * 65535ull / top : 0);
+        return Rgb{v, v, v};
+    }
     case SI_TrueColor: {
         uint16_t c[3];
         for (int k = 0; k < 3; ++k) {
@@ -633,6 +647,12 @@ std::string parse_settings(const char *text)
                 return "cannot open trace " + val;
         } else if (key == "stall") {
             M.stall = val;
+        } else if (key == "delay") {
+            size_t colon = val.find(':');
+            if (colon == std::string::npos || !parse_number(val.substr(colon + 1), n) || n < 0)
+                return "bad delay " + val;
+            M.delay_call = val.substr(0, colon);
+            M.delay_ms = n;
         } else if (key == "crash") {
             M.crash = val == "segv" ? SIGSEGV : val == "bus" ? SIGBUS : val == "fpe" ? SIGFPE
                     : val == "abort" ? SIGABRT : 0;
@@ -698,7 +718,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         if (M.depth < 1 || M.depth > 32)
             return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
         size_t n = size_t{1} << (M.depth > 24 ? 24 : M.depth);
-        if (M.vclass != SI_StaticColor)
+        if (M.vclass != SI_StaticColor && M.vclass != SI_StaticGray)
             M.map.assign(n, Rgb{});
         M.visual.cmap_size = static_cast<int32_t>(n);
     }
