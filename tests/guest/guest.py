@@ -447,6 +447,21 @@ class Guest:
                 raise GuestError(f"QMP error: {msg['error']}")
             # greetings and events are skipped
 
+    def _settled_screendump(self, qmp_file, path, deadline):
+        """A screendump of a screen that has stopped changing. Frame buffers
+        with deferred I/O (the DRM drivers' emulated fbdev) reach the display
+        some time after the program has drawn, so one picture may be stale:
+        take pictures until two in a row agree."""
+        prev = None
+        for _ in range(20):
+            self._qmp(qmp_file, {"execute": "screendump", "arguments": {"filename": path}})
+            with open(path, "rb") as f:
+                cur = f.read()
+            if cur == prev or time.monotonic() > deadline - 2:
+                return
+            prev = cur
+            time.sleep(0.3)
+
     @staticmethod
     def _tail(path, lines=40):
         try:
@@ -498,8 +513,7 @@ class Guest:
                     name = re.sub(r"[^A-Za-z0-9_.-]", "_", line.split(" ", 1)[1])
                     path = os.path.join(work, name + ".ppm")
                     try:
-                        self._qmp(qmp_file, {"execute": "screendump",
-                                             "arguments": {"filename": path}})
+                        self._settled_screendump(qmp_file, path, deadline)
                         shots[name] = path
                         ctl.sendall(f"@@ACK {name}\n".encode())
                     except GuestError as e:

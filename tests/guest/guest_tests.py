@@ -388,43 +388,86 @@ def check_pattern(c, img, w, h, depth, rate):
     c.true("banner glyphs drawn", lit > 40 * (len(text) - 2), f"{lit} white pixels")
 
 
-def modeshow_case(board, depth):
+MODE_RUN = r"""
+one() {  # one TAG [NAME=VALUE...]: a mode test, its picture and its VT around it
+    tag=$1; shift
+    guesttool vt | sed "s/^/$tag.before./"
+    env "$@" modeshow "$cfg" >/tmp/$tag.out 2>/tmp/$tag.err & pid=$!
+    vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')
+    echo "$tag.testvt $vt"
+    guesttool waitsleep $pid 60     # drawing done, the hold has begun
+    hostshot $tag
+    kill -0 $pid && echo "$tag.shot_in_hold yes"
+    guesttool vtmode $vt | sed "s/^/$tag.during./"
+    wait $pid; echo "$tag.status $?"
+    guesttool vtmode $vt | sed "s/^/$tag.after./"
+    echo "--- $tag stderr"; cat /tmp/$tag.err
+}
+"""
+
+
+def check_mode_run(c, kv, tag, first=True):
+    """One run of MODE_RUN: a complete test on the first free VT (tty1 is held,
+    as a login console would be, so the first test takes tty2), graphics and process-controlled switching while it
+    holds the picture, text mode and automatic switching afterwards."""
+    sub = lambda p: {k[len(p):]: v for k, v in kv.items() if k.startswith(p)}
+    c.eq(f"{tag}: modeshow exit status", kv.get(f"{tag}.status"), "0")
+    b = sub(f"{tag}.before.")
+    # The console counts the VT in front as in use, and a test leaves its own
+    # VT in front: a second test takes the next one.
+    front, vt = ("1", "2") if first else ("2", "3")
+    c.eq(f"{tag}: VT before", (b.get("active"), b.get("free")), (front, vt))
+    c.eq(f"{tag}: test VT", kv.get(f"{tag}.testvt"), vt)
+    c.eq(f"{tag}: screendump during the hold", kv.get(f"{tag}.shot_in_hold"), "yes")
+    d = sub(f"{tag}.during.")
+    c.eq(f"{tag}: KDGETMODE during the test", d.get("kdmode"), "graphics")
+    c.eq(f"{tag}: VT_GETMODE during the test", d.get("vtmode"), "process")
+    c.eq(f"{tag}: release signal during the test", d.get("relsig"), "2")
+    check_vt_restored(c, sub(f"{tag}.after."), f"after the {tag} test")
+
+
+def check_demos(c, img, w, h):
+    """The demo boxes after MODESHOW_DEMO=40: the block trail that copy_area
+    leaves in the first box, the second box black (its 40 lines have pixel
+    values 0-39, near black on a TrueColor screen), the scroll box white."""
+    def share(x1, y1, x2, y2, pred):
+        n = sum(1 for y in range(y1, y2, 3) for x in range(x1, x2, 3) if pred(img.at(x, y)))
+        return n / len(range(y1, y2, 3)) / len(range(x1, x2, 3))
+    dark = lambda p: max(p) <= 40
+    white = lambda p: min(p) >= 240
+    red = lambda p: p[0] >= 100 and p[1] <= 60 and p[2] <= 60
+    x0, y0 = w // 16, h // 16
+    # The block is a copy of the screen's middle (the red ramp) moved 40
+    # times by (3, 1) from the box's corner.
+    c.true("block trail of copy_area", share(x0, y0, x0 + x0 + 120, y0 + y0 + 40, red) > 0.5,
+           f"{share(x0, y0, x0 + x0 + 120, y0 + y0 + 40, red):.2f} red")
+    c.true("rest of the block box black", share(x0 + x0 + 130, y0 + y0 + 50, 7 * w // 16,
+                                                7 * h // 16, dark) > 0.98)
+    c.true("lines box dark", share(9 * w // 16, y0, 15 * w // 16, 7 * h // 16, dark) > 0.95)
+    c.true("scroll box white", share(x0, 9 * h // 16, 7 * w // 16, 15 * h // 16 - 20,
+                                     white) > 0.95)
+
+
+def modeshow_case(board, depth, demo=False):
     def run(c):
         g, prologue = mode_guest(c, board)
         w, h = FB_BOARDS[board]["size"]
-        r = g.run(prologue +
-                  "guesttool vt | sed 's/^/before./'\n"
-                  # The default hold of 5 seconds; the picture is taken as
-                  # soon as the program sleeps, drawing done.
-                  "modeshow \"$cfg\" >/tmp/ms.out 2>/tmp/ms.err & pid=$!\n"
-                  "vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')\n"
-                  "echo \"testvt $vt\"\n"
-                  "guesttool waitsleep $pid 60\n"
-                  "hostshot pattern\n"
-                  "kill -0 $pid && echo 'shot_in_hold yes'\n"
-                  "guesttool vtmode $vt | sed 's/^/during./'\n"
-                  "wait $pid; echo \"modeshow_status $?\"\n"
-                  "guesttool vtmode $vt | sed 's/^/after./'\n"
-                  "echo '--- modeshow stdout'; cat /tmp/ms.out\n"
-                  "echo '--- modeshow stderr'; cat /tmp/ms.err\n", timeout=None)
+        # The default hold of 5 seconds; the picture is taken as soon as the
+        # program sleeps. With demo, a second test in a row draws the demos.
+        r = g.run(prologue + MODE_RUN + "one pattern\n" +
+                  ("one demo MODESHOW_DEMO=40\n" if demo else ""), timeout=None)
         kv = keyvals(r.stdout)
         c.eq("guest status", r.status, 0)
         c.eq("frame buffer", kv.get("fb", "").split(" visual")[0], f"{w}x{h} bpp {depth} "
              f"stride {w * depth // 8}")
-        c.eq("modeshow exit status", kv.get("modeshow_status"), "0")
-        # tty1 is held, as a login console would be: the test takes tty2.
-        c.eq("VT before", (kv.get("before.active"), kv.get("before.free")), ("1", "2"))
-        c.eq("test VT", kv.get("testvt"), "2")
-        c.eq("screendump during the hold", kv.get("shot_in_hold"), "yes")
-        c.eq("KDGETMODE during the test", kv.get("during.kdmode"), "graphics")
-        c.eq("VT_GETMODE during the test", kv.get("during.vtmode"), "process")
-        c.eq("release signal during the test", kv.get("during.relsig"), "2")
-        after = {k[len("after."):]: v for k, v in kv.items() if k.startswith("after.")}
-        check_vt_restored(c, after, "after the test")
-        if "pattern" in r.shots:
-            check_pattern(c, guest.Image(r.shots["pattern"]), w, h, depth, 60)
-        else:
-            c.true("screendump taken", False)
+        for tag in ("pattern", "demo") if demo else ("pattern",):
+            check_mode_run(c, kv, tag, first=tag == "pattern")
+            if tag not in r.shots:
+                c.true(f"{tag}: screendump taken", False)
+            elif tag == "pattern":
+                check_pattern(c, guest.Image(r.shots[tag]), w, h, depth, 60)
+            else:
+                check_demos(c, guest.Image(r.shots[tag]), w, h)
     return run
 
 
@@ -484,7 +527,7 @@ CASES = {
     "cardscan_no_video_bios": probe_case("none"),
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16),
-    "modeshow_std_bochs": modeshow_case("std_bochs", 32),
+    "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),
     "console_failures": case_console_failures,
 }
 
