@@ -211,4 +211,32 @@ TEST_F(Access, StandardAdapterProbes)
     EXPECT_EQ(id, 0x300);
 }
 
+// The Linux backend's mapping, on a file standing in for the memory device.
+TEST(LinuxBackend, MapsPagesOfTheDevice)
+{
+    char path[] = "/tmp/dpy-mem-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string image(0xC2000, '\0');
+    image[0xC0000] = 0x55;
+    image[0xC0001] = (char)0xAA;
+    image[0xC1FFF] = 0x42;
+    ASSERT_EQ(write(fd, image.data(), image.size()), ssize_t(image.size()));
+    close(fd);
+
+    int mem = LinuxBackend.mem_open(path);
+    ASSERT_GE(mem, 0);
+    const unsigned char *p = static_cast<const unsigned char *>(
+        LinuxBackend.mem_map(mem, 0x2000, 0xC0000));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 0x55);
+    EXPECT_EQ(p[1], 0xAA);
+    EXPECT_EQ(p[0x1FFF], 0x42);
+    LinuxBackend.mem_unmap(p, 0x2000);
+    EXPECT_EQ(LinuxBackend.mem_map(mem, 4096, 0xC0001), nullptr);  // not page aligned
+    LinuxBackend.mem_close(mem);
+    unlink(path);
+    EXPECT_EQ(LinuxBackend.mem_open("/nonexistent/mem"), -1);
+}
+
 }  // namespace
