@@ -5,17 +5,27 @@ back its output, its exit status and any screendumps it asked for.
 The guest is Debian's own kernel with an initramfs built here: the static
 busybox, the files the caller names (programs get the shared libraries that
 ldd lists for them), kernel modules with their dependencies, and an /init that
-runs the command. QEMU runs under TCG with no network; every boot has a time
-limit.
+runs the command with tty1 held (as a login console would hold it). QEMU runs
+under TCG with no network; every boot has a time limit. The kernel boots
+through its PVH entry from an ELF image unpacked once into a cache, which
+halves the boot; a "vga=" option needs the real-mode setup, so it boots the
+bzImage.
 
 Two serial ports:
-  ttyS0  the kernel console and the init's progress, kept in console.log;
+  ttyS0  the kernel console, the init's progress and the command's output as
+         it comes, kept in console.log;
   ttyS1  the control line: the init sends the command's output (base64) and
-         exit status; a guest program that wants a picture of the screen runs
-         "hostshot NAME", which prints "@@SCREENDUMP NAME" on ttyS1 and waits
-         for the host's "@@ACK NAME" after the QMP screendump is written.
+         exit status and powers off when the host has answered "@@BYE"; a
+         guest program that wants a picture of the screen runs "hostshot
+         NAME", which prints "@@SCREENDUMP NAME" and waits for "@@ACK NAME",
+         sent once a QMP screendump of the settled screen is written.
 
-Command line:  guest.py [--vga std] [--append ARGS] [--file HOST[:GUEST]] -- COMMAND
+Command line:
+  guest.py [--vga std|cirrus|none] [--device DEV] [--append ARGS] [--module NAME]
+           [--program HOST[:GUEST]] [--file HOST:GUEST] [--timeout S] -- COMMAND
+  guest.py --prepare      check the tools and unpack the kernel into the cache
+Exit status: the command's, 77 when something the guest needs is missing,
+125 when the guest failed (no boot, a hang past the time limit).
 """
 
 import argparse
@@ -61,7 +71,9 @@ def find_kernel():
             raise Skip(f"kernel {chosen} (DPYTUNE_GUEST_KERNEL) not found")
         kernels = [chosen]
     else:
-        kernels = sorted(glob.glob("/boot/vmlinuz-*"))
+        # Newest by version: 6.1.0-59 after 6.1.0-9.
+        kernels = sorted(glob.glob("/boot/vmlinuz-*"), key=lambda k: [
+            int(t) if t.isdigit() else t for t in re.split(r"(\d+)", k)])
     if not kernels:
         raise Skip("no kernel in /boot/vmlinuz-* (install the Debian package linux-image-amd64)")
     kernel = kernels[-1]
