@@ -1,0 +1,259 @@
+// The Test and Save flows of the real program, driven from the keyboard.
+#include "harness.h"
+
+#include <X11/keysym.h>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+const char kTest[] = "Screenwright: Test";
+const char kSave[] = "Screenwright: Save";
+const char kCancel[] = "Screenwright: Cancel";
+
+class Flows : public Session {
+protected:
+    // All Choices, then the Larkspur board by type-ahead, then its mode
+    // `downs` rows below the first.  Memory first: a mode picked while no
+    // memory is stated asks for it.
+    void ChooseLarkspur(int memory_rights, int downs) {
+        Screen &s = *screen_;
+        s.Alt('v');
+        s.Key('a');
+        s.Alt('d');
+        for (int i = 0; i < memory_rights; i++) s.Key(XK_Right);
+        s.Key(XK_space);
+        s.Alt('n');
+        s.Key(XK_Down);
+        s.Key('l');
+        s.Key(XK_space);
+        s.Alt('o');
+        s.Key(XK_Down);
+        for (int i = 0; i < downs; i++) s.Key(XK_Down);
+        s.Key(XK_space);
+    }
+    // Return on a dialog that must come up; its window.
+    Window Answer(const char *title, std::set<Window> skip = {}, KeySym key = XK_Return,
+                  bool alt = false) {
+        Window d = screen_->WaitDialog(title, skip);
+        if (!d) return 0;
+        screen_->Focus(d);
+        screen_->Key(key, alt);
+        return d;
+    }
+    bool WaitPicture(int timeout_ms = 25000) {
+        for (int t = 0; t < timeout_ms; t += 100) {
+            if (PngSize(Png()).first) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void ExpectUntouched() {
+        EXPECT_EQ(ReadFile(Config()), original_);
+        EXPECT_FALSE(Exists(Backup()));
+    }
+};
+
+const Choice kLarkspur1MB{"Larkspur Micro", "LM-22E", 1, 1024, 13, 10};
+
+// The whole way with the keyboard only: choose, test, see the picture,
+// save, confirm the notice, leave.
+TEST_F(Flows, KeyboardChooseTestSaveAndLeave) {
+    pid_t pid = Start();
+    Window main = Main();
+    ASSERT_TRUE(main);
+    ChooseLarkspur(1, 1);
+
+    keys::Test(*screen_);
+    Window test = Answer(kTest);
+    ASSERT_TRUE(test) << "no test dialog";
+    // The detected chip (an unknown VGA) does not fit the board's chipset.
+    Window warning = Answer(kTest, {test});
+    ASSERT_TRUE(warning) << "no chipset warning";
+    ASSERT_TRUE(WaitPicture()) << "the software module drew nothing";
+    EXPECT_EQ(PngSize(Png()), std::make_pair(640u, 480u));
+    ASSERT_TRUE(screen_->WaitGone(warning, 20000));
+    EXPECT_TRUE(Running(pid));
+
+    screen_->Focus(main);
+    keys::Save(*screen_);
+    Window logout = Answer(kSave);
+    ASSERT_TRUE(logout) << "no logout notice";
+    ASSERT_TRUE(screen_->WaitGone(logout));
+    EXPECT_TRUE(Running(pid)) << "OK of the notice ends only a save from the exit dialog";
+
+    std::string generated = "/tmp/QUORCONFIG." + std::to_string(pid);
+    EXPECT_TRUE(Exists(generated));
+    screen_->Focus(main);
+    keys::Cancel(*screen_);
+    EXPECT_EQ(WaitExit(pid, 5000), 0) << Err(pid);
+
+    std::string fs_expected;
+    EXPECT_EQ(ReadFile(Config()), Expected(kLarkspur1MB, &fs_expected));
+    EXPECT_EQ(ReadFile(Backup()), original_);
+    EXPECT_EQ(ReadFile(xhome_ + "/lib/fs/config"), fs_expected);
+    EXPECT_FALSE(Exists(generated)) << "Cancel after a save removes the generated file";
+}
+
+// Leaving with unsaved changes asks first; No changes nothing, Yes saves.
+struct ExitCase {
+    const char *name;
+    KeySym leave;        // Escape, or the Cancel mnemonic with Alt
+    bool alt;
+    bool yes;
+};
+
+class ExitDialog : public Flows, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitDialog, AsksBeforeLeaving) {
+    const ExitCase &c = GetParam();
+    pid_t pid = Start();
+    Window main = Main();
+    ASSERT_TRUE(main);
+    ChooseLarkspur(2, 0);
+    screen_->Focus(main);
+    screen_->Key(c.leave, c.alt);
+    Window exit_dialog = Answer(kCancel, {}, c.yes ? 'y' : 'n', true);
+    ASSERT_TRUE(exit_dialog) << "no exit dialog";
+    if (!c.yes) {
+        EXPECT_EQ(WaitExit(pid, 5000), 0) << Err(pid);
+        ExpectUntouched();
+        return;
+    }
+    // Untested after the change of board: the untested-save question first.
+    Window untested = Answer(kSave);
+    ASSERT_TRUE(untested);
+    Window logout = Answer(kSave, {untested});
+    ASSERT_TRUE(logout) << "no logout notice";
+    EXPECT_EQ(WaitExit(pid, 5000), 0) << "OK of the notice ends a save begun by Yes";
+    EXPECT_EQ(ReadFile(Config()), Expected({"Larkspur Micro", "LM-22E", 0, 2048, 13, 10}));
+    EXPECT_EQ(ReadFile(Backup()), original_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leave, ExitDialog,
+                         ::testing::Values(ExitCase{"EscapeNo", XK_Escape, false, false},
+                                           ExitCase{"CancelNo", 'c', true, false},
+                                           ExitCase{"EscapeYes", XK_Escape, false, true},
+                                           ExitCase{"CancelYes", 'c', true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Flows, SaveUntestedAnyway) {
+    pid_t pid = Start();
+    Window main = Main();
+    ASSERT_TRUE(main);
+    ChooseLarkspur(1, 1);
+    keys::Save(*screen_);
+    Window untested = Answer(kSave);
+    ASSERT_TRUE(untested) << "no untested-save question";
+    Window logout = Answer(kSave, {untested});
+    ASSERT_TRUE(logout) << "no logout notice";
+    EXPECT_FALSE(Exists(Png())) << "nothing was tested";
+    screen_->Focus(main);
+    keys::Cancel(*screen_);
+    EXPECT_EQ(WaitExit(pid, 5000), 0);
+    EXPECT_EQ(ReadFile(Config()), Expected(kLarkspur1MB));
+    EXPECT_EQ(ReadFile(Backup()), original_);
+}
+
+TEST_F(Flows, SaveUntestedTestsFirstThenSaves) {
+    pid_t pid = Start();
+    Window main = Main();
+    ASSERT_TRUE(main);
+    ChooseLarkspur(1, 1);
+    keys::Save(*screen_);
+    Window untested = Answer(kSave, {}, 't', true);     // its Test button
+    ASSERT_TRUE(untested);
+    Window test = Answer(kTest);
+    ASSERT_TRUE(test) << "no test dialog";
+    Window warning = Answer(kTest, {test});
+    ASSERT_TRUE(warning) << "no chipset warning";
+    ASSERT_TRUE(WaitPicture());
+    Window after = Answer(kSave, {untested}, XK_Return, false);
+    ASSERT_TRUE(after) << "no save-after-test question";
+    Window logout = Answer(kSave, {untested, after});
+    ASSERT_TRUE(logout) << "no logout notice";
+    ASSERT_TRUE(screen_->WaitGone(logout));
+    // Its Test button leaves the untested-save question up; close it.
+    ASSERT_TRUE(screen_->Viewable(untested));
+    screen_->Focus(untested);
+    screen_->Key(XK_Escape);
+    ASSERT_TRUE(screen_->WaitGone(untested));
+    screen_->Focus(main);
+    keys::Cancel(*screen_);
+    EXPECT_EQ(WaitExit(pid, 5000), 0);
+    EXPECT_EQ(ReadFile(Config()), Expected(kLarkspur1MB));
+    EXPECT_EQ(ReadFile(Backup()), original_);
+}
+
+// The vendor's commands: a failing pre- or post-install command ends the
+// program with status 1 before anything is installed; a test command other
+// than "builtin" runs through the shell instead of the built-in test.
+struct CommandCase {
+    const char *name;
+    const char *key;
+    const char *message;   // null: the test-command case
+};
+
+class VendorCommand : public Flows, public ::testing::WithParamInterface<CommandCase> {
+protected:
+    void SetEveryEntry(const std::string &key, const std::string &value) {
+        std::regex line("(" + key + "[ \t]*=).*");
+        for (auto &e : fs::recursive_directory_iterator(xhome_ + "/lib/display")) {
+            if (!e.is_regular_file() || e.path().extension() != ".vinfo") continue;
+            std::string text = ReadFile(e.path());
+            WriteFile(e.path(), std::regex_replace(text, line, "$1 " + value));
+        }
+        std::string root = xhome_ + "/lib/display/VendorInfo";
+        WriteFile(root, std::regex_replace(ReadFile(root), line, "$1 " + value));
+    }
+};
+
+TEST_P(VendorCommand, RunsThroughTheShell) {
+    const CommandCase &c = GetParam();
+    std::string marker = work_ + "/ran";
+    SetEveryEntry(c.key, "\"echo ran > " + marker + "; exit " + (c.message ? "3" : "0") + "\"");
+    pid_t pid = Start();
+    Window main = Main();
+    ASSERT_TRUE(main);
+    ChooseLarkspur(1, 1);
+    if (c.message) {
+        keys::Save(*screen_);
+        Answer(kSave);      // untested: save anyway
+        EXPECT_EQ(WaitExit(pid, 10000), 1);
+        EXPECT_NE(Err(pid).find(std::string(c.message) + "\n"), std::string::npos) << Err(pid);
+        EXPECT_TRUE(Exists(marker));
+        ExpectUntouched();
+        return;
+    }
+    keys::Test(*screen_);
+    Window test = Answer(kTest);
+    ASSERT_TRUE(test);
+    Answer(kTest, {test});  // the chipset warning
+    for (int i = 0; i < 100 && !Exists(marker); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Exists(marker)) << "the vendor's test command did not run";
+    EXPECT_FALSE(Exists(Png())) << "the built-in test ran instead";
+    // It counts as tested: Save goes straight to the notice.
+    screen_->Focus(main);
+    keys::Save(*screen_);
+    Window logout = Answer(kSave);
+    ASSERT_TRUE(logout);
+    screen_->Focus(main);
+    keys::Cancel(*screen_);
+    EXPECT_EQ(WaitExit(pid, 5000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, VendorCommand,
+    ::testing::Values(
+        CommandCase{"PreinstallFails", "PREINSTALL_CMD", "Error Vendor's PREINSTALL command failed"},
+        CommandCase{"PostinstallFails", "POSTINSTALL_CMD", "Error Vendor's POSTINSTALL command failed"},
+        CommandCase{"OwnTestCommand", "TEST_CMD", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,127 @@
+// Driving the real dpytune program as a user would: a private Xvfb with
+// twm, a scratch X home copied from the sample one, a simulated board and
+// console, XTest keys, and what can be seen from outside: windows, files,
+// output and the exit status.
+#ifndef DPY_E2E_HARNESS_H
+#define DPY_E2E_HARNESS_H
+
+#include "testx.h"
+
+#include <X11/Xlib.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2e {
+
+std::string ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const std::string &text);
+bool Exists(const std::string &path);
+// Replaces every occurrence of from with to in every regular file below dir.
+void ReplaceInTree(const std::string &dir, const std::string &from, const std::string &to);
+// Width and height of a PNG file, {0,0} when it is not one.
+std::pair<unsigned, unsigned> PngSize(const std::string &path);
+// Runs a shell command; its exit status.
+int Shell(const std::string &cmd);
+
+struct WindowInfo {
+    Window id;
+    std::string name;       // WM_NAME
+    std::string res_name;   // WM_CLASS name
+    bool viewable;
+};
+
+// One X display the program runs on, seen through a connection of our own.
+class Screen {
+public:
+    explicit Screen(const std::string &display);
+    ~Screen();
+    Display *dpy() const { return dpy_; }
+    const std::string &name() const { return name_; }
+
+    std::vector<WindowInfo> Windows();
+    // The program's main window ("dpytune" shell), viewable; 0 on timeout.
+    Window WaitMain(int timeout_ms = 15000);
+    // A viewable window with this title that is none of those in skip.
+    Window WaitDialog(const std::string &title, const std::set<Window> &skip = {},
+                      int timeout_ms = 15000);
+    bool WaitGone(Window w, int timeout_ms = 10000);
+    bool Viewable(Window w);
+    // The ICCCM state the window manager set: 1 normal, 3 iconic, 0 none.
+    long WmState(Window w);
+    // Pointer into the window and the keyboard focus onto it.
+    void Focus(Window w);
+    // One key, with Alt held around it (pressed first, released last, with
+    // pauses Motif needs to see the modifier).
+    void Key(KeySym sym, bool alt = false);
+    void Alt(KeySym sym) { Key(sym, true); }
+    void Keys(const std::vector<KeySym> &syms);
+    void SendMessage(Window w, const char *type, const char *data0);
+    std::string Shot(const std::string &name);
+
+private:
+    Display *dpy_;
+    std::string name_;
+};
+
+struct Launch {
+    std::string board = "vga-plain.board";  // file under the board folder
+    bool may_edit = true;                   // -xrm ignorePrivChk
+    std::vector<std::string> xrm;           // further resource lines
+    std::string display;                    // default: the session's
+    uid_t uid = 0;                          // run as this user when not 0
+};
+
+// One choice in the window, for computing the file it must save.
+struct Choice {
+    std::string vendor, model;
+    int mode_index;
+    int memory_kb;
+    int width_in, height_in;
+};
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    pid_t Start(const Launch &how = Launch());
+    // Exit status (128 + signal for a signal), -1 when still running.
+    int WaitExit(pid_t pid, int timeout_ms = 15000);
+    bool Running(pid_t pid);
+    std::string Out(pid_t pid) { return ReadFile(out_[pid]); }
+    std::string Err(pid_t pid) { return ReadFile(err_[pid]); }
+
+    std::string Config() const { return xhome_ + "/defaults/Quorconfig"; }
+    std::string Backup() const { return Config() + ".bak"; }
+    // Where the software display module writes its picture.
+    std::string Png() const { return work_ + "/dpysoft.png"; }
+    // The configuration make_configfile writes for this choice, computed in
+    // a fresh copy of the sample X home.
+    std::string Expected(const Choice &c, std::string *fs_config = nullptr);
+
+    // The main window of a started program, focused.
+    Window Main();
+
+    std::unique_ptr<testx::Xvfb> x_;
+    std::unique_ptr<Screen> screen_;
+    std::string work_;      // scratch folder of this test
+    std::string xhome_;     // the program's X home inside it
+    std::string original_;  // the configuration as copied
+    std::map<pid_t, std::string> out_, err_;
+    std::vector<pid_t> started_;
+};
+
+// Keys of the window, in one place.
+namespace keys {
+inline void Test(Screen &s) { s.Alt('t'); }
+inline void Save(Screen &s) { s.Alt('s'); }
+inline void Cancel(Screen &s) { s.Alt('c'); }
+}  // namespace keys
+
+}  // namespace e2e
+
+#endif
