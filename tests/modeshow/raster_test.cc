@@ -1,0 +1,133 @@
+// The modules' frame-buffer drawing: plane mask and raster operations,
+// overlapping copies in every direction, bitmaps, clipping.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "raster.h"
+
+namespace {
+
+constexpr int kW = 24, kH = 20;
+
+struct Frame {
+    std::vector<uint8_t> px = std::vector<uint8_t>(kW * kH);
+    raster::Surface<uint8_t> s{px.data(), kW, kH, kW, 8};
+    raster::Clip all = s.screen();
+    uint8_t at(int x, int y) const { return px[static_cast<size_t>(y) * kW + x]; }
+    void numbered()
+    {
+        for (int i = 0; i < kW * kH; ++i)
+            px[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
+    }
+};
+
+TEST(Raster, PlaneMaskAndRasterOperations)
+{
+    Frame f;
+    raster::State st;
+    st.fg = 0xF0;
+    f.s.fill(0, 0, kW, kH, st, f.all);
+    st.fg = 0x3C;
+    st.rop = SI_GX_XOR;
+    f.s.fill(2, 2, 4, 4, st, f.all);
+    EXPECT_EQ(f.at(3, 3), 0xF0 ^ 0x3C);
+    EXPECT_EQ(f.at(6, 3), 0xF0) << "outside the rectangle";
+    st.rop = SI_GX_COPY;
+    st.planemask = 0x0F;
+    st.fg = 0xAA;
+    f.s.fill(10, 10, 2, 2, st, f.all);
+    EXPECT_EQ(f.at(10, 10), 0xFA) << "only the low planes change";
+    st.planemask = ~0u;
+    st.rop = SI_GX_XOR;
+    st.fg = 0xFF;
+    f.s.line(0, 15, 23, 15, st, f.all);
+    f.s.line(0, 15, 23, 15, st, f.all);
+    EXPECT_EQ(f.at(12, 15), 0xF0) << "a line drawn twice with xor leaves nothing";
+}
+
+TEST(Raster, OverlappingCopiesInEveryDirection)
+{
+    struct Move {
+        int sx, sy, dx, dy;
+    } moves[] = {{2, 2, 5, 3}, {5, 3, 2, 2}, {2, 5, 3, 2}, {4, 2, 1, 6}, {3, 3, 3, 7}, {3, 7, 3, 3}, {1, 1, 4, 1}};
+    for (const Move &m : moves) {
+        SCOPED_TRACE(testing::Message() << m.sx << "," << m.sy << " -> " << m.dx << "," << m.dy);
+        Frame f;
+        f.numbered();
+        Frame before = f;
+        raster::State st;
+        f.s.copy(m.sx, m.sy, m.dx, m.dy, 10, 8, st, f.all);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                bool inside = x >= m.dx && x < m.dx + 10 && y >= m.dy && y < m.dy + 8;
+                uint8_t want = inside ? before.at(x - m.dx + m.sx, y - m.dy + m.sy) : before.at(x, y);
+                ASSERT_EQ(f.at(x, y), want) << x << "," << y;
+            }
+    }
+}
+
+TEST(Raster, CopyLeavesPixelsWithoutSourceAlone)
+{
+    Frame f;
+    f.numbered();
+    Frame before = f;
+    raster::State st;
+    f.s.copy(-3, 0, 0, 0, 6, 2, st, f.all); // the left half of the source is off the screen
+    EXPECT_EQ(f.at(0, 0), before.at(0, 0));
+    EXPECT_EQ(f.at(3, 0), before.at(0, 0));
+    EXPECT_EQ(f.at(5, 1), before.at(2, 1));
+}
+
+TEST(Raster, BitmapsAreLeastSignificantBitFirst)
+{
+    const unsigned char bits[2 * 4] = {0x05, 0x80, 0, 0, 0xFF, 0, 0, 0}; // rows of 32 bits
+    SIBitmap bm{1, 1, 16, 2, 0, 0, bits, 0};
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque);
+        Frame f;
+        raster::State st;
+        st.fg = 9;
+        st.bg = 4;
+        st.fg = 0x77;
+        f.s.fill(0, 0, kW, kH, st, f.all);
+        st.fg = 9;
+        f.s.bitmap(&bm, 0, 0, 3, 5, 16, 2, opaque, st, f.all);
+        uint8_t off = opaque ? 4 : 0x77;
+        EXPECT_EQ(f.at(3, 5), 9);  // bit 0 of byte 0
+        EXPECT_EQ(f.at(4, 5), off);
+        EXPECT_EQ(f.at(5, 5), 9);  // bit 2
+        EXPECT_EQ(f.at(3 + 15, 5), 9); // bit 7 of byte 1
+        EXPECT_EQ(f.at(3 + 7, 6), 9);
+        EXPECT_EQ(f.at(3 + 8, 6), off);
+        EXPECT_EQ(f.at(3 + 16, 5), 0x77) << "beyond the bitmap's width";
+    }
+}
+
+TEST(Raster, ClipLimitsEveryPrimitive)
+{
+    Frame f;
+    raster::State st;
+    st.fg = 1;
+    raster::Clip c{4, 4, 9, 9};
+    f.s.fill(0, 0, kW, kH, st, c);
+    st.fg = 2;
+    f.s.line(0, 0, 19, 19, st, c);
+    const unsigned char ones[4 * 20] = {0xFF, 0xFF, 0xFF, 0xFF};
+    SIBitmap bm{1, 1, 32, 1, 0, 0, ones, 0};
+    f.s.bitmap(&bm, 0, 0, 0, 12, 32, 1, true, st, c);
+    f.s.copy(4, 4, 12, 12, 6, 6, st, c);
+    int outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (!(x >= 4 && x <= 9 && y >= 4 && y <= 9))
+                outside += f.at(x, y) != 0;
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(f.at(4, 4), 2) << "the diagonal inside the clip";
+    EXPECT_EQ(f.at(9, 4), 1);
+    // Lines far off the screen are clipped, not drawn over memory.
+    f.s.line(-30000, -30000, 30000, 30000, st, f.all);
+    EXPECT_EQ(f.at(12, 12), 2);
+}
+
+} // namespace
