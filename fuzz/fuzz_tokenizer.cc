@@ -1,20 +1,32 @@
 // Arbitrary bytes through the line reader and the tokenizer.
 #include "harness.h"
+#include "../tests/common/reference_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
     // The first byte picks the buffer size and the token vector size.
     int bufsize = 1 + data[0] % 300;
     int max = data[0] % 20;
     FILE *f = fmemopen(const_cast<uint8_t *>(data + 1), size - 1, "r");
-    if (!f)
-        return 0;
+    FILE *ref = fmemopen(const_cast<uint8_t *>(data + 1), size - 1, "r");
+    if (!f || !ref)
+        abort();
     char *buf = static_cast<char *>(malloc(static_cast<size_t>(bufsize)));
+    char *want = static_cast<char *>(malloc(static_cast<size_t>(bufsize)));
     char **tok = static_cast<char **>(calloc(static_cast<size_t>(max) + 1,
                                              sizeof(char *)));
-    while (config_fgets(buf, bufsize, f)) {
+    for (;;) {
+        // The chunked reader must store what the plain algorithm stores.
+        int got = config_fgets(buf, bufsize, f);
+        int stored = reference_fgets(want, bufsize, ref);
+        if (got != (stored > 0))
+            abort();
+        if (stored < 0)
+            break;
+        if (memcmp(buf, want, static_cast<size_t>(stored) + 1) != 0)
+            abort();
         size_t len = strlen(buf);
         int n = line_parse(buf, tok, max);
         if (n < 0 || (max >= 1 && n > max - 1) || (max >= 1 && tok[n]))
@@ -24,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 abort(); // a token outside the line it came from
     }
     free(tok);
+    free(want);
     free(buf);
+    fclose(ref);
     fclose(f);
     return 0;
 }

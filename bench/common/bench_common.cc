@@ -2,6 +2,8 @@
 // in one run; prints reader time / fgets time for each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,16 +212,78 @@ void BM_ConfigFile_Fgets(benchmark::State &state)
 }
 BENCHMARK(BM_ConfigFile_Fgets);
 
-// Keeps each benchmark's time per iteration for the ratios.
+// The ratios: reader and fgets pass alternate, so both see the same load
+// on the machine; the medians of many rounds are compared.
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class Reader>
+void ratio_of(benchmark::State &state, Reader reader,
+              const std::vector<std::string> &files)
+{
+    std::vector<double> r, f;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        reader();
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fgets_pass(files));
+        auto t2 = std::chrono::steady_clock::now();
+        r.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        f.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
+    }
+    state.counters["reader_ns"] = median(r);
+    state.counters["fgets_ns"] = median(f);
+    state.counters["ratio"] = median(f) > 0 ? median(r) / median(f) : 0;
+}
+
+void BM_Ratio_VendorInfo(benchmark::State &state)
+{
+    ratio_of(state, [] {
+        if (r_vendorinfo(vendordata, nullptr) != 128)
+            abort();
+        free_vendors(); // outside the window's work, but small
+    }, fixture().vendor_files);
+}
+BENCHMARK(BM_Ratio_VendorInfo);
+
+void BM_Ratio_ModeFile(benchmark::State &state)
+{
+    Fixture &fx = fixture();
+    ratio_of(state, [&fx] {
+        mode_count = r_modeinfo(fx.mode_table, 0, modedata, mode_count);
+        if (mode_count != 256)
+            abort();
+    }, {fx.mode_file});
+}
+BENCHMARK(BM_Ratio_ModeFile);
+
+void BM_Ratio_ConfigFile(benchmark::State &state)
+{
+    const std::string path = fixture().config_file;
+    ratio_of(state, [&path] {
+        FILE *f = fopen(path.c_str(), "r");
+        if (r_configfile(f, pSIScreen, 1) != 1)
+            abort();
+        fclose(f);
+    }, {path});
+}
+BENCHMARK(BM_Ratio_ConfigFile);
+
+// Keeps the ratio counters for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    std::map<std::string, double> ns;
+    std::map<std::string, double> ratio;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run &r : runs) {
+            auto it = r.counters.find("ratio");
+            if (!r.error_occurred && it != r.counters.end())
+                ratio[r.benchmark_name()] = it->second;
+        }
     }
 };
 
@@ -231,16 +295,15 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool ok = true;
-    printf("\nreader time / plain fgets time over the same bytes (target <= 3):\n");
+    printf("\nreader time / plain fgets time over the same bytes "
+           "(medians, alternating runs; target <= 3):\n");
     for (const char *what : {"VendorInfo", "ModeFile", "ConfigFile"}) {
-        std::string base = std::string("BM_") + what;
-        auto r = reporter.ns.find(base + "_Read");
-        auto f = reporter.ns.find(base + "_Fgets");
-        if (r == reporter.ns.end() || f == reporter.ns.end() || f->second <= 0)
+        auto it = reporter.ratio.find(std::string("BM_Ratio_") + what);
+        if (it == reporter.ratio.end())
             continue;
-        double ratio = r->second / f->second;
-        printf("  %-12s %.2f%s\n", what, ratio, ratio <= 3.0 ? "" : "  (over target)");
-        ok = ok && ratio <= 3.0;
+        printf("  %-12s %.2f%s\n", what, it->second,
+               it->second <= 3.0 ? "" : "  (over target)");
+        ok = ok && it->second <= 3.0;
     }
     benchmark::Shutdown();
     return ok ? 0 : 1;

@@ -91,7 +91,7 @@ extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
             strcmp(tok[1], "SCREEN") == 0) {
             lines++;
             // Without a number the screen is number 0.
-            work.screen_number = n >= 3 ? atoi(tok[2]) : 0;
+            work.screen_number = n >= 3 ? dpy::to_int(tok[2]) : 0;
             open = true;
             continue;
         }
@@ -103,7 +103,7 @@ extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
             if (strcmp(key, "chipset") == 0) {
                 if (val) { dpy::set_string(work.chipset, val); lines++; }
             } else if (strcmp(key, "memory") == 0) {
-                if (val) { work.memory = atoi(val); lines++; }
+                if (val) { work.memory = dpy::to_int(val); lines++; }
             } else if (strcmp(key, "class") == 0) {
                 if (val) { dpy::set_string(work.c_class, val); lines++; }
             } else if (strcmp(key, "model") == 0) {
@@ -138,7 +138,7 @@ extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
                 }
             } else if (strcmp(key, "fb_depth") == 0) {
                 if (val) {
-                    work.fb_depth = atoi(val);
+                    work.fb_depth = dpy::to_int(val);
                     if (window)
                         g->fb_depth = work.fb_depth;
                     lines++;

@@ -1,5 +1,7 @@
 // The mode database: one vendor entry's mode-information file.
 #include <cstring>
+#include <initializer_list>
+#include <malloc.h>
 #include <string>
 
 #include "common.h"
@@ -9,13 +11,38 @@ namespace {
 
 int loaded_index = -1;
 
+// An entry and its strings are one allocation: a reload makes and drops
+// hundreds of them, and one allocation each keeps that at the speed of
+// reading the file.  A string that someone replaced with a heap copy of
+// its own lies outside the block and is released on its own.
+ModeEntry *new_mode(const char *const *fields, size_t count)
+{
+    size_t len[5], total = sizeof(ModeEntry);
+    for (size_t i = 0; i < count; i++)
+        total += (len[i] = fields[i] ? strlen(fields[i]) + 1 : 0);
+    auto *m = static_cast<ModeEntry *>(malloc(total));
+    *m = ModeEntry{};
+    char *out = reinterpret_cast<char *>(m + 1);
+    char **slot[5] = {&m->model, &m->monitor, &m->visual, &m->info2classlib,
+                      &m->refresh_rate};
+    for (size_t i = 0; i < count; i++) {
+        if (!fields[i])
+            continue;
+        memcpy(out, fields[i], len[i]);
+        *slot[i] = out;
+        out += len[i];
+    }
+    return m;
+}
+
 void free_mode(ModeEntry *m)
 {
-    free(m->model);
-    free(m->monitor);
-    free(m->visual);
-    free(m->info2classlib);
-    free(m->refresh_rate);
+    const char *begin = reinterpret_cast<const char *>(m + 1);
+    const char *end = reinterpret_cast<const char *>(m) + malloc_usable_size(m);
+    for (char *s : {m->model, m->monitor, m->visual, m->info2classlib,
+                    m->refresh_rate})
+        if (s && (s < begin || s >= end))
+            free(s);
     free(m);
 }
 
@@ -43,12 +70,13 @@ extern "C" void FreeModeInfo(VendorEntry **, int, ModeEntry **modes,
 extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
                           ModeEntry **modes, int prev_count)
 {
-    if (prev_count >= 1)
-        FreeModeInfo(vendors, vendor_index, modes, prev_count);
     // No entry at that index has no file to read.
     if (!vendors || vendor_index < 0 || vendor_index >= MAX_VENDORS ||
-        !vendors[vendor_index] || !vendors[vendor_index]->configfile)
+        !vendors[vendor_index] || !vendors[vendor_index]->configfile) {
+        if (prev_count >= 1)
+            FreeModeInfo(vendors, vendor_index, modes, prev_count);
         return 0;
+    }
     const VendorEntry *v = vendors[vendor_index];
 
     std::string path =
@@ -58,6 +86,11 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
         path = v->configfile;
         fp.reset(fopen(path.c_str(), "r"));
     }
+    // The previous entries go now, whether or not a file was found.  (Only
+    // after the opening, so that the allocator is not made to tidy up the
+    // freed entries for the file's buffer.)
+    if (prev_count >= 1)
+        FreeModeInfo(vendors, vendor_index, modes, prev_count);
     if (!fp)
         return 0;
 
@@ -68,20 +101,14 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
         int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
         if (n < 6 || tok[0][0] == '#')
             continue;
-        std::unique_ptr<ModeEntry, ModeDeleter> m(
-            static_cast<ModeEntry *>(calloc(1, sizeof(ModeEntry))));
-        m->model = strdup(tok[0]);
+        // model, monitor, visual, info2classlib, refresh_rate
+        const char *fields[5] = {tok[0], tok[2], tok[4],
+                                 n == 7 ? tok[6] : tok[5],
+                                 n == 7 ? tok[5] : nullptr};
+        std::unique_ptr<ModeEntry, ModeDeleter> m(new_mode(fields, 5));
         // A resolution that is not WIDTHxHEIGHT leaves 0 where it fails.
         dpy::scan_dims(tok[1], &m->width, &m->height);
-        m->monitor = strdup(tok[2]);
-        m->fb_depth = atoi(tok[3]);
-        m->visual = strdup(tok[4]);
-        if (n == 7) {
-            m->refresh_rate = strdup(tok[5]);
-            m->info2classlib = strdup(tok[6]);
-        } else {
-            m->info2classlib = strdup(tok[5]);
-        }
+        m->fb_depth = dpy::to_int(tok[3]);
         if (pos >= MAX_MODES) {
             m.reset();
             fp.reset();

@@ -1,34 +1,69 @@
 // The one line reader and tokenizer behind every text file of the X home.
+#include <cstring>
 #include <initializer_list>
 
 #include "common.h"
 
+// Reads in chunks with fgets and joins the chunks where a backslash stood
+// right before a newline; byte for byte the same as reading one character
+// at a time (a backslash followed by a newline is dropped with it, any
+// other backslash stays), at the speed of fgets.
 extern "C" int config_fgets(char *buf, int size, FILE *stream)
 {
-    int stored = 0;
-    int room = size;
-    // One lock for the line instead of one per character.
-    flockfile(stream);
-    while (room > 1) {
-        int c = getc_unlocked(stream);
-        if (c == EOF)
+    if (size <= 1) {
+        if (size == 1)
+            buf[0] = '\0';
+        return 0;
+    }
+    int stored = 0; // characters kept in buf so far
+    int result = 0;
+    for (;;) {
+        const int room = size - stored; // always 2 or more here
+        char *chunk = buf + stored;
+        // Zeros first, so that the end of what fgets stored can be found
+        // even when the line holds NUL bytes.
+        memset(chunk, 0, static_cast<size_t>(room));
+        if (!fgets(chunk, room, stream)) {
+            result = stored > 0;
             break;
-        if (c == '\\') {
-            int next = getc_unlocked(stream);
-            if (next == '\n')
-                continue; // the logical line goes on with the next one
+        }
+        size_t len = strlen(chunk);
+        bool newline = len > 0 && chunk[len - 1] == '\n';
+        if (!newline && len != static_cast<size_t>(room - 1)) {
+            if (feof(stream) || ferror(stream)) {
+                result = 1; // the file ended inside the line
+                break;
+            }
+            const void *nl = memrchr(chunk, '\n', static_cast<size_t>(room - 1));
+            newline = nl != nullptr;
+            len = newline ? static_cast<size_t>(static_cast<const char *>(nl) - chunk) + 1
+                          : static_cast<size_t>(room - 1);
+        }
+        if (newline) {
+            if (len >= 2 && chunk[len - 2] == '\\') {
+                stored += static_cast<int>(len) - 2; // join the next line
+                chunk[len - 2] = '\0';
+                continue;
+            }
+            result = 1;
+            break;
+        }
+        // The buffer is full.  A backslash in its last place still looks
+        // at the next character: a newline there joins the lines.
+        if (chunk[len - 1] == '\\') {
+            int next = getc(stream);
+            if (next == '\n') {
+                stored += static_cast<int>(len) - 1;
+                chunk[len - 1] = '\0';
+                continue;
+            }
             if (next != EOF)
                 ungetc(next, stream);
         }
-        buf[stored++] = static_cast<char>(c);
-        room--;
-        if (c == '\n')
-            break;
+        result = 1;
+        break;
     }
-    funlockfile(stream);
-    if (size > 0)
-        buf[stored] = '\0';
-    return stored > 0;
+    return result;
 }
 
 // Character classes for the tokenizer.  White space is that of the C
@@ -56,9 +91,7 @@ inline unsigned char cls(const char *p)
     return kClasses.of[static_cast<unsigned char>(*p)];
 }
 
-} // namespace
-
-extern "C" int line_parse(char *line, char **tokens, int max)
+int parse_tokens(char *line, char **tokens, int max)
 {
     int count = 0;
     char *p = line;
@@ -130,4 +163,11 @@ extern "C" int line_parse(char *line, char **tokens, int max)
     if (max >= 1)
         tokens[count] = nullptr;
     return count;
+}
+
+} // namespace
+
+extern "C" int line_parse(char *line, char **tokens, int max)
+{
+    return parse_tokens(line, tokens, max);
 }

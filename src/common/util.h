@@ -45,22 +45,35 @@ inline bool scan_int(const char *&p, int &out)
         neg = *s++ == '-';
     if (*s < '0' || *s > '9')
         return false;
-    const unsigned long limit = neg ? 0x8000000000000000UL : 0x7fffffffffffffffUL;
+    const char *digits = s;
     unsigned long v = 0;
-    bool over = false;
-    for (; *s >= '0' && *s <= '9'; s++) {
-        unsigned d = static_cast<unsigned>(*s - '0');
-        if (over || v > (limit - d) / 10)
-            over = true;
-        else
-            v = v * 10 + d;
+    while (*s >= '0' && *s <= '9')
+        v = v * 10 + static_cast<unsigned>(*s++ - '0');
+    if (s - digits > 18) {
+        // Long enough to overflow: redo it with strtol's clamping.
+        const unsigned long limit =
+            neg ? 0x8000000000000000UL : 0x7fffffffffffffffUL;
+        v = 0;
+        for (const char *d = digits; d < s; d++) {
+            unsigned x = static_cast<unsigned>(*d - '0');
+            if (v > (limit - x) / 10) {
+                v = limit;
+                break;
+            }
+            v = v * 10 + x;
+        }
     }
-    if (over)
-        v = limit;
     long value = neg ? static_cast<long>(0 - v) : static_cast<long>(v);
     out = static_cast<int>(value);
     p = s;
     return true;
+}
+
+// atoi(s): the same conversion, 0 without digits.
+inline int to_int(const char *s)
+{
+    int v = 0;
+    return scan_int(s, v) ? v : 0;
 }
 
 // sscanf(s, "%dx%d", w, h): stores what converts, in order.

@@ -1,6 +1,7 @@
 // The vendor database: VendorInfo and the files it includes.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common.h"
 #include "util.h"
@@ -29,7 +30,7 @@ using Entry = std::unique_ptr<VendorEntry, EntryDeleter>;
 enum class Counts { Always, WithValue };
 
 struct Key {
-    const char *name;
+    std::string_view name;
     char *VendorEntry::*field;
     Counts counts;
 };
@@ -48,6 +49,14 @@ const Key kKeys[] = {
     {"INFO2VENDORLIB", &VendorEntry::info2vendorlib, Counts::Always},
     {"DESCRIPTION", &VendorEntry::description, Counts::Always},
 };
+
+const Key *find_key(std::string_view word)
+{
+    for (const Key &k : kKeys)
+        if (k.name == word) // compares the lengths first
+            return &k;
+    return nullptr;
+}
 
 [[noreturn]] void table_full()
 {
@@ -86,7 +95,8 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
         int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
         if (n == 0)
             continue;
-        bool include = strcmp(tok[0], "#include") == 0;
+        const std::string_view word(tok[0]);
+        bool include = word == "#include";
         if (!include && hash_line)
             continue;
         if (include) {
@@ -108,7 +118,7 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
                                        depth + 1);
             continue;
         }
-        if (strcmp(tok[0], "VENDOR") == 0 && keys == 0) {
+        if (word == "VENDOR" && keys == 0) {
             // Without a value the entry would have no name: not an entry.
             if (n >= 3 && tok[1][0] == '=') {
                 entry.reset(static_cast<VendorEntry *>(
@@ -120,20 +130,17 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
         }
         if (!entry)
             continue;
-        for (const Key &k : kKeys) {
-            if (strcmp(tok[0], k.name) != 0)
-                continue;
-            char *&field = entry.get()->*k.field;
-            if (k.field == &VendorEntry::info2vendorlib) {
+        if (const Key *k = find_key(word)) {
+            char *&field = entry.get()->*k->field;
+            if (k->field == &VendorEntry::info2vendorlib) {
                 dpy::set_string(field, n == 3 ? tok[2] : nullptr);
                 keys++;
             } else if (n >= 3) {
                 dpy::set_string(field, tok[2]);
                 keys++;
-            } else if (k.counts == Counts::Always) {
+            } else if (k->counts == Counts::Always) {
                 keys++;
             }
-            break;
         }
         if (keys >= kKeysPerEntry) {
             keys = 0;

@@ -131,6 +131,18 @@ TEST_F(ModeInfo, MissingFileCallsTheHookOnce)
     mode_count = window_count;
 }
 
+TEST_F(ModeInfo, ReleasesStringsTheCallerReplaced)
+{
+    load("a 640x480 M 8 V 60 i\nb 800x600 M 8 V i\n");
+    // LeakSanitizer notices if the replacement is not released; freeing a
+    // string that is not a heap copy of its own would crash.
+    modedata[0]->monitor = strdup("REPLACED_MONITOR");
+    modedata[1]->refresh_rate = strdup("75");
+    EXPECT_STREQ(modedata[0]->refresh_rate, "60");
+    EXPECT_EQ(R_MODEINFO(table_, 1, modedata, mode_count), 1);
+    EXPECT_EQ(mode_count, 0);
+}
+
 TEST_F(ModeInfo, SecondAttemptUsesTheNameAsItStands)
 {
     TempDir elsewhere;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common.h"
+#include "reference_reader.h"
 
 namespace {
 
@@ -138,6 +139,39 @@ TEST(ConfigFgets, LongAndBinaryLinesStayInBounds)
     EXPECT_EQ(lines[0].size(), 255u);
     EXPECT_EQ(lines[392], std::string(100000 - 392 * 255, 'x') + "\n");
     EXPECT_EQ(lines.back(), "a") << "a NUL ends the text as C sees it";
+}
+
+// The chunked reader against the one-character-at-a-time algorithm, on
+// inputs made of the bytes that matter: backslashes, newlines, NULs.
+TEST(ConfigFgets, SameAsReadingCharacterByCharacter)
+{
+    const char alphabet[] = {'\\', '\n', '\0', 'a', ' ', '"'};
+    unsigned seed = 12345;
+    for (int round = 0; round < 3000; round++) {
+        std::string data;
+        int len = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 40;
+        for (int i = 0; i < len; i++)
+            data += alphabet[((seed = seed * 1103515245 + 12345) >> 16) % 6];
+        if (data.empty())
+            continue;
+        int size = 1 + round % 9;
+        FILE *a = fmemopen(data.data(), data.size(), "r");
+        FILE *b = fmemopen(data.data(), data.size(), "r");
+        for (int line = 0; line < 50; line++) {
+            std::vector<char> got(static_cast<size_t>(size) + 1, 'X');
+            std::vector<char> want(static_cast<size_t>(size) + 1, 'X');
+            int r = config_fgets(got.data(), size, a);
+            int n = reference_fgets(want.data(), size, b);
+            ASSERT_EQ(r, n > 0 ? 1 : 0) << "round " << round;
+            if (n < 0)
+                break;
+            ASSERT_EQ(std::string(got.data(), static_cast<size_t>(n) + 1),
+                      std::string(want.data(), static_cast<size_t>(n) + 1))
+                << "round " << round << " line " << line;
+        }
+        fclose(a);
+        fclose(b);
+    }
 }
 
 TEST(CleanExit, ExitsWithStatus255)
