@@ -239,6 +239,17 @@ void AlignHeader(Widget hdr, Widget combo) {
                   nullptr);
 }
 
+// In a UTF-8 locale Xlib wants a font for every charset of its list, even
+// those ISO10646-1 covers; Motif then warns at every font set although the
+// texts show.  That one warning is dropped; all others pass on.
+XtErrorMsgHandler previous_warning;
+void WarningMsg(String name, String type, String cls, String dflt,
+                String *params, Cardinal *num_params) {
+    if (dflt && strstr(dflt, "Missing charsets in String to FontSet conversion"))
+        return;
+    previous_warning(name, type, cls, dflt, params, num_params);
+}
+
 void SetupMissingModeHook() {
     mode_count_ptr = &infoptr->mode_count;
     missing_modefile_hook = MissingModeFile;
@@ -402,6 +413,7 @@ int StartUp(int *argc, char **argv) {
     XtSetLanguageProc(nullptr, nullptr, nullptr);
     ci.toplevel = XtAppInitialize(&app_context, const_cast<char *>("Dpytune"),
                                   nullptr, 0, argc, argv, nullptr, nullptr, 0);
+    previous_warning = XtAppSetWarningMsgHandler(app_context, WarningMsg);
     // 4.
     int local = AmIRunning(ci.toplevel, app_context);
     // 5.

@@ -132,6 +132,7 @@ int SelectedPosition(Widget combo) {
 }
 
 void Pick(Widget combo, int position) {
+    XtVaSetValues(combo, DtNselectedPosition, position, nullptr);   // as a click does
     DtComboBoxCallbackStruct cbs{};
     cbs.reason = XmCR_SELECT;
     cbs.item_position = position;

@@ -818,8 +818,15 @@ TEST_F(WindowTest, TraceLinesWithSvDebug) {
     char *text = XmTextGetString(mini_help_widget);
     std::string t = text;
     XtFree(text);
-    EXPECT_NE(t.find(" 1. priv_user=1, ignore_priv_chk=0\n 2. is_local=1, remote_edit=0"),
-              std::string::npos) << t;
+    // Numbered lines, the first without a line break before it; the two of
+    // start-up follow each other (the key-grab line may come first).
+    ASSERT_EQ(t.rfind(" 1. ", 0), 0u) << t;
+    size_t p = t.find(". priv_user=1, ignore_priv_chk=0\n");
+    ASSERT_NE(p, std::string::npos) << t;
+    int n = atoi(t.substr(p - 2, 2).c_str());
+    char next[64];
+    snprintf(next, sizeof next, "\n%2d. is_local=1, remote_edit=0", n + 1);
+    EXPECT_NE(t.find(next), std::string::npos) << t;
 }
 
 TEST_F(WindowTest, WindowManagerCloseIsIgnoredAndSaveYourselfCancels) {
