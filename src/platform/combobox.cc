@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -324,7 +325,9 @@ void popup(Widget w)
     XtVaSetValues(c.shell, XmNx, (Position)x, XmNy, (Position)y, XmNwidth, sw, XmNheight, sh, NULL);
     c.popped = True;
     XGetInputFocus(XtDisplay(w), &c.focus_before, &c.revert_before);
-    XtPopup(c.shell, XtGrabNone);
+    // Spring-loaded: a press anywhere else in the application reaches the
+    // grab shell, which closes the list.
+    XtPopupSpringLoaded(c.shell);
     XmProcessTraversal(c.list, XmTRAVERSE_CURRENT);
 }
 
@@ -553,9 +556,11 @@ void GetValuesHook(Widget w, ArgList args, Cardinal *n)
 // by then the program has given the Label its font.
 void ChangeManaged(Widget w)
 {
-    if (C(w).label)
+    if (C(w).label && !XtIsRealized(w))
         C(w).label->core.width = label_need(w);
     xmFormClassRec.composite_class.change_managed(w);
+    if (C(w).label && XtIsRealized(w))
+        fit_label(w);
 }
 
 // The Label never gets narrower than the widest item: font and text

@@ -321,6 +321,25 @@ TEST_F(ComboPick, FocusEventsReachTheBox)
     EXPECT_EQ(seen.detail, NotifyAncestor);
 }
 
+int other_activations = 0;
+// A click on another control of the window while the list is open closes
+// the list without a pick.
+TEST_F(ComboPick, ClickOnTheWindowClosesTheList)
+{
+    Widget other = XtVaCreateManagedWidget("otherButton", xmArrowButtonWidgetClass, sh.box, NULL);
+    other_activations = 0;
+    XtAddCallback(other, XmNactivateCallback, [](Widget, XtPointer, XtPointer) { other_activations++; }, nullptr);
+    make(XmVERTICAL);
+    testx::click_widget(arrow);
+    ASSERT_TRUE(testx::pump_until(app().app, [&] { return open(); }));
+    settle(100);
+    testx::click_widget(other);
+    EXPECT_TRUE(testx::pump_until(app().app, [&] { return !open(); }));
+    settle(100);
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(other_activations, 0);                   // the closing click is swallowed
+}
+
 int escapes_seen = 0;
 void EscapeEH(Widget, XtPointer, XEvent *ev, Boolean *)
 {
