@@ -298,7 +298,10 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
 
     M.bpp = bpp;
     M.mem_len = static_cast<size_t>(M.fix.smem_len);
-    size_t need = static_cast<size_t>(M.fix.line_length) * M.var.yres;
+    // The visible part starts at the panning offset.
+    const size_t offset = static_cast<size_t>(M.fix.line_length) * M.var.yoffset +
+                          static_cast<size_t>(M.var.xoffset) * (static_cast<unsigned>(bpp) / 8);
+    size_t need = offset + static_cast<size_t>(M.fix.line_length) * M.var.yres;
     if (need == 0 || need > M.mem_len || M.fix.line_length % (static_cast<unsigned>(bpp) / 8))
         return fail_init(cfg, flags, "frame buffer memory too small");
     M.mem = mmap(nullptr, M.mem_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, 0);
@@ -323,13 +326,14 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     M.visual.blue_shift = static_cast<int32_t>(M.var.blue.offset);
 
     const int stride = static_cast<int>(M.fix.line_length) / (bpp / 8);
+    unsigned char *base = static_cast<unsigned char *>(M.mem) + offset;
     const int dmask_depth = want_d == 24 ? 24 : bpp == 32 ? 32 : want_d;
     if (bpp == 8)
-        M.s8 = raster::Surface<uint8_t>(static_cast<uint8_t *>(M.mem), want_w, want_h, stride, 8);
+        M.s8 = raster::Surface<uint8_t>(base, want_w, want_h, stride, 8);
     else if (bpp == 16)
-        M.s16 = raster::Surface<uint16_t>(static_cast<uint16_t *>(M.mem), want_w, want_h, stride, want_d);
+        M.s16 = raster::Surface<uint16_t>(reinterpret_cast<uint16_t *>(base), want_w, want_h, stride, want_d);
     else
-        M.s32 = raster::Surface<uint32_t>(static_cast<uint32_t *>(M.mem), want_w, want_h, stride, dmask_depth);
+        M.s32 = raster::Surface<uint32_t>(reinterpret_cast<uint32_t *>(base), want_w, want_h, stride, dmask_depth);
     M.clip = raster::Clip{0, 0, want_w - 1, want_h - 1};
     M.live = true;
 
