@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char *want = static_cast<char *>(malloc(static_cast<size_t>(bufsize)));
     char **tok = static_cast<char **>(calloc(static_cast<size_t>(max) + 1,
                                              sizeof(char *)));
+    char **reftok = static_cast<char **>(calloc(static_cast<size_t>(max) + 1,
+                                                sizeof(char *)));
     for (;;) {
         // The chunked reader must store what the plain algorithm stores.
         int got = config_fgets(buf, bufsize, f);
@@ -34,7 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < n; i++)
             if (tok[i] < buf || tok[i] + strlen(tok[i]) > buf + len)
                 abort(); // a token outside the line it came from
+        // And the same tokens as the plain tokenizer.
+        int m = reference_line_parse(want, reftok, max);
+        if (m != n)
+            abort();
+        for (int i = 0; i < n; i++)
+            if (tok[i] - buf != reftok[i] - want || strcmp(tok[i], reftok[i]))
+                abort();
     }
+    free(reftok);
     free(tok);
     free(want);
     free(buf);

@@ -15,11 +15,12 @@ int loaded_index = -1;
 // hundreds of them, and one allocation each keeps that at the speed of
 // reading the file.  A string that someone replaced with a heap copy of
 // its own lies outside the block and is released on its own.
-ModeEntry *new_mode(const char *const *fields, size_t count)
+ModeEntry *new_mode(const char *const *fields, const size_t *lens,
+                    size_t count)
 {
     size_t len[5], total = sizeof(ModeEntry);
     for (size_t i = 0; i < count; i++)
-        total += (len[i] = fields[i] ? strlen(fields[i]) + 1 : 0);
+        total += (len[i] = fields[i] ? lens[i] + 1 : 0);
     auto *m = static_cast<ModeEntry *>(malloc(total));
     *m = ModeEntry{};
     char *out = reinterpret_cast<char *>(m + 1);
@@ -93,19 +94,25 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
         FreeModeInfo(vendors, vendor_index, modes, prev_count);
     if (!fp)
         return 0;
+    // A mode file is read in one or two reads, not one per 4 KB.
+    static char filebuf[64 * 1024];
+    setvbuf(fp.get(), filebuf, _IOFBF, sizeof filebuf);
 
     char buf[CONFIG_LINE_SIZE];
     char *tok[CONFIG_MAX_TOKENS];
+    size_t len[CONFIG_MAX_TOKENS];
     int pos = 0;
     while (config_fgets(buf, sizeof buf, fp.get())) {
-        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        int n = dpy::line_parse_lengths(buf, tok, len, CONFIG_MAX_TOKENS);
         if (n < 6 || tok[0][0] == '#')
             continue;
         // model, monitor, visual, info2classlib, refresh_rate
         const char *fields[5] = {tok[0], tok[2], tok[4],
                                  n == 7 ? tok[6] : tok[5],
                                  n == 7 ? tok[5] : nullptr};
-        std::unique_ptr<ModeEntry, ModeDeleter> m(new_mode(fields, 5));
+        const size_t lens[5] = {len[0], len[2], len[4], n == 7 ? len[6] : len[5],
+                                n == 7 ? len[5] : 0};
+        std::unique_ptr<ModeEntry, ModeDeleter> m(new_mode(fields, lens, 5));
         // A resolution that is not WIDTHxHEIGHT leaves 0 where it fails.
         dpy::scan_dims(tok[1], &m->width, &m->height);
         m->fb_depth = dpy::to_int(tok[3]);

@@ -1,8 +1,13 @@
 // The one line reader and tokenizer behind every text file of the X home.
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common.h"
+#include "util.h"
 
 // Reads in chunks with fgets and joins the chunks where a backslash stood
 // right before a newline; byte for byte the same as reading one character
@@ -91,7 +96,7 @@ inline unsigned char cls(const char *p)
     return kClasses.of[static_cast<unsigned char>(*p)];
 }
 
-int parse_tokens(char *line, char **tokens, int max)
+int parse_tokens(char *line, char **tokens, size_t *lens, int max)
 {
     int count = 0;
     char *p = line;
@@ -156,6 +161,8 @@ int parse_tokens(char *line, char **tokens, int max)
                 break; // the end of the line ends the token
         }
         *out = '\0';
+        if (lens)
+            lens[count - 1] = static_cast<size_t>(out - tokens[count - 1]);
         if (ended_by == 0 || ended_by == '\n')
             break;
         p++; // over the white space that ended the token
@@ -165,9 +172,86 @@ int parse_tokens(char *line, char **tokens, int max)
     return count;
 }
 
+
+#ifdef __SSE2__
+// Most lines are short and hold no quote or backslash.  Such a line is cut
+// with one 64-bit mask of its white space: no branch per character, and
+// none that depends on the length of a token.  Returns -1 for the others.
+int parse_short(char *line, char **tokens, size_t *lens, int max)
+{
+    const size_t len = strnlen(line, 64);
+    if (len >= 64)
+        return -1;
+    alignas(16) char copy[64] = {};
+    memcpy(copy, line, len);
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    const __m128i four = _mm_set1_epi8(4), dq = _mm_set1_epi8('"');
+    const __m128i sq = _mm_set1_epi8('\''), bs = _mm_set1_epi8('\\');
+    uint64_t ws = 0, special = 0;
+    for (int i = 0; i < 4; i++) {
+        __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(copy + 16 * i));
+        // '\t' to '\r' are 9 to 13: v - 9 <= 4, unsigned.
+        __m128i t = _mm_sub_epi8(v, tab);
+        __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(t, four), t),
+                                     _mm_cmpeq_epi8(v, space));
+        __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dq),
+                                                _mm_cmpeq_epi8(v, sq)),
+                                   _mm_cmpeq_epi8(v, bs));
+        ws |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(blank)))
+              << (16 * i);
+        special |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(odd)))
+                   << (16 * i);
+    }
+    if (special)
+        return -1;
+    const uint64_t inside = (uint64_t{1} << len) - 1;
+    const uint64_t word = ~ws & inside;   // characters of tokens
+    const uint64_t stop = ws | ~inside;   // what ends a token
+    int count = 0;
+    unsigned pos = 0;
+    for (;;) {
+        uint64_t rest = pos < 64 ? word & (~uint64_t{0} << pos) : 0;
+        if (!rest || count >= max - 1)
+            break;
+        unsigned start = static_cast<unsigned>(__builtin_ctzll(rest));
+        unsigned end = static_cast<unsigned>(
+            __builtin_ctzll(stop & (~uint64_t{0} << start)));
+        tokens[count] = line + start;
+        if (lens)
+            lens[count] = end - start;
+        count++;
+        if (end >= len)
+            break;
+        char ended_by = line[end];
+        line[end] = '\0';
+        if (ended_by == '\n')
+            break;
+        pos = end + 1;
+    }
+    if (max >= 1)
+        tokens[count] = nullptr;
+    return count;
+}
+#endif
+
+int parse(char *line, char **tokens, size_t *lens, int max)
+{
+#ifdef __SSE2__
+    int n = parse_short(line, tokens, lens, max);
+    if (n >= 0)
+        return n;
+#endif
+    return parse_tokens(line, tokens, lens, max);
+}
+
 } // namespace
 
 extern "C" int line_parse(char *line, char **tokens, int max)
 {
-    return parse_tokens(line, tokens, max);
+    return parse(line, tokens, nullptr, max);
+}
+
+int dpy::line_parse_lengths(char *line, char **tokens, size_t *lens, int max)
+{
+    return parse(line, tokens, lens, max);
 }

@@ -27,6 +27,9 @@ inline void set_string(char *&field, const char *value)
     field = copy;
 }
 
+// line_parse that also gives each token's length.
+int line_parse_lengths(char *line, char **tokens, size_t *lens, int max);
+
 inline const char *or_empty(const char *s) { return s ? s : ""; }
 
 inline bool c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

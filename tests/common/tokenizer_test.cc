@@ -174,6 +174,38 @@ TEST(ConfigFgets, SameAsReadingCharacterByCharacter)
     }
 }
 
+// Both ways of cutting a line (short plain lines by mask, the rest one
+// character at a time) against the plain algorithm.
+TEST(LineParse, SameAsThePlainAlgorithm)
+{
+    const char alphabet[] = {' ', '\t', '\n', 'a', 'b', '"', '\'', '\\', '#',
+                             '=', '\r', '\x80'};
+    unsigned seed = 777;
+    auto rnd = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int round = 0; round < 20000; round++) {
+        std::string line;
+        int len = static_cast<int>(rnd() % (round % 3 ? 70 : 200));
+        bool plain = round % 2;
+        for (int i = 0; i < len; i++)
+            line += alphabet[rnd() % (plain ? 5 : sizeof alphabet)];
+        int max = static_cast<int>(rnd() % 18);
+        std::vector<char> a(line.begin(), line.end()), b = a;
+        a.push_back('\0');
+        b.push_back('\0');
+        std::vector<char *> ta(18, nullptr), tb(18, nullptr);
+        int na = line_parse(a.data(), ta.data(), max);
+        int nb = reference_line_parse(b.data(), tb.data(), max);
+        ASSERT_EQ(na, nb) << "line [" << line << "] max " << max;
+        for (int i = 0; i < na; i++) {
+            ASSERT_EQ(ta[i] - a.data(), tb[i] - b.data()) << line;
+            ASSERT_STREQ(ta[i], tb[i]) << line;
+        }
+        if (max >= 1) {
+            ASSERT_EQ(ta[na], nullptr);
+        }
+    }
+}
+
 TEST(CleanExit, ExitsWithStatus255)
 {
     EXPECT_EXIT(cleanexit1(-1), testing::ExitedWithCode(255), "");
