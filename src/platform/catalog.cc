@@ -14,11 +14,12 @@ struct Catalog {
     nl_catd cd = (nl_catd)-1;
 };
 
-// Opened catalogs stay open for the run: catgets results point into them.
+// Opened catalogs stay open for the run, past static destruction too:
+// catgets results point into them.
 std::map<std::string, Catalog> &catalogs()
 {
-    static std::map<std::string, Catalog> c;
-    return c;
+    static auto *c = new std::map<std::string, Catalog>;
+    return *c;
 }
 
 nl_catd try_open(const std::string &path)

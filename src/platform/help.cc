@@ -170,8 +170,14 @@ int show_help(Display *dpy, const DtHelpRequest &rq)
     }
     HelpWindow &hw = help_window(dpy);
     std::string wtitle = "Help: " + title;
-    XtVaSetValues(hw.shell, XmNtitle, wtitle.c_str(), XmNiconName,
-                  rq.icon_title && *rq.icon_title ? rq.icon_title : wtitle.c_str(), NULL);
+    std::string icon = rq.icon_title && *rq.icon_title ? rq.icon_title : "";
+    if (icon.empty() && rq.help_file && init.basename_fn) {
+        std::string copy = rq.help_file;
+        icon = init.basename_fn(copy.data());
+    }
+    if (icon.empty())
+        icon = wtitle;
+    XtVaSetValues(hw.shell, XmNtitle, wtitle.c_str(), XmNiconName, icon.c_str(), NULL);
     XmTextSetString(hw.text, (char *)text.c_str());
     XmTextShowPosition(hw.text, 0);
     XmTextSetTopCharacter(hw.text, 0);
