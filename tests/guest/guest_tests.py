@@ -311,6 +311,17 @@ def near(img, x, y, pred, r=1):
                if 0 <= x + dx < img.width and 0 <= y + dy < img.height)
 
 
+def banner_font():
+    """The 2048 bytes of the banner font, from the helper built beside these
+    tests, or None when it is not there."""
+    prog = os.environ.get("DPYTUNE_BANNER_FONT")
+    if not prog or not os.path.exists(prog):
+        return None
+    data = bytes(int(t, 16) for t in guest.subprocess.run(
+        [prog], capture_output=True, text=True, check=True).stdout.split())
+    return data if len(data) == 2048 else None
+
+
 def offgrid(v):
     """A coordinate at least two pixels away from the grid lines (15 + 32k)."""
     while (v - 15) % 32 in (30, 31, 0, 1, 2):
@@ -341,6 +352,9 @@ def check_pattern(c, img, w, h, depth, rate):
     c.true("frame bottom edge white", white(img.at(xf, B)), str(img.at(xf, B)))
     c.true("frame left edge erased by the grid", black(img.at(15, yf)), str(img.at(15, yf)))
     c.true("frame top edge erased by the grid", black(img.at(xf, 15)), str(img.at(xf, 15)))
+    for x, y in ((15, 15), (15, 15 + 32 * 3), (15 + 32 * 3, 15)):
+        c.true(f"frame where two grid lines cross it, ({x},{y})", white(img.at(x, y)),
+               str(img.at(x, y)))
     # Colour field: a grey, a red and a green ramp, each rising downwards.
     band = (B - 14) // 3
     x = 15 + 32 * 2 + 16
@@ -363,7 +377,10 @@ def check_pattern(c, img, w, h, depth, rate):
         p, q = img.at(gx, gy), img.at(gx + 2, gy)
         c.true(f"grid line at x {gx} inverts the ramp", all(abs(a + b - 255) <= 12
                                                             for a, b in zip(p, q)), f"{p} vs {q}")
-    gy = 15 + 32 * 4
+    gx, gy = 15 + 32 * 2, 15 + 32 * 4
+    p, q = img.at(gx, gy), img.at(gx + 3, gy)
+    c.true(f"grid lines crossing at ({gx},{gy}) cancel out (the inverse of the line beside)",
+           all(abs(a + b - 255) <= 12 for a, b in zip(p, q)), f"{p} vs {q}")
     p, q = img.at(40, gy), img.at(40, gy + 1)
     c.true(f"grid line at y {gy} inverts the ramp", all(abs(a + b - 255) <= 12 for a, b in zip(p, q)),
            f"{p} vs {q}")
@@ -383,9 +400,25 @@ def check_pattern(c, img, w, h, depth, rate):
         c.true(f"banner box black at ({x},{y})", black(img.at(x, y)), str(img.at(x, y)))
     for x, y in ((x0 - 4, top + 4), (x0 + tw + 3, top + 60)):
         c.true(f"outside the banner box at ({x},{y})", not black(img.at(x, y)), str(img.at(x, y)))
-    lit = sum(1 for y in range(h // 2 - 16, h // 2 + 16) for x in range(x0 + 32, x0 + tw - 32)
-              if white(img.at(x, y)))
-    c.true("banner glyphs drawn", lit > 40 * (len(text) - 2), f"{lit} white pixels")
+    font = banner_font()
+    if font is None:
+        lit = sum(1 for y in range(h // 2 - 16, h // 2 + 16) for x in range(x0 + 32, x0 + tw - 32)
+                  if white(img.at(x, y)))
+        c.true("banner glyphs drawn", lit > 40 * (len(text) - 2), f"{lit} white pixels")
+        return
+    # Every pixel of the glyph row: white where the font has a bit, else black.
+    glyphs = "0123456789@Hixz "
+    wrong = []
+    for i, ch in enumerate(text):
+        g = glyphs.find(ch) if ch in glyphs else 15
+        for gy in range(32):
+            for gx in range(32):
+                on = font[g * 128 + gy * 4 + gx // 8] >> (gx % 8) & 1
+                x, y = x0 + 32 * i + gx, h // 2 - 16 + gy
+                if not (white if on else black)(img.at(x, y)):
+                    wrong.append((x, y))
+    c.true("banner glyphs as the font has them", not wrong,
+           f"{len(wrong)} pixels wrong, first {wrong[:5]}")
 
 
 MODE_RUN = r"""
