@@ -16,7 +16,12 @@
  *                Label's font when the box is first managed/realised and
  *                at every later change of items or label string.
  *   "Arrow"      XmArrowButton, direct child; takes the keyboard focus for
- *                the box (XmProcessTraversal on the box lands here).
+ *                the box (XmProcessTraversal on the box lands here).  Its
+ *                FocusIn/FocusOut events are passed on to the box, so
+ *                focus handlers on the box see the focus arrive there.
+ * Opening: a click on the Arrow or the Label, or Down, Space, Return with
+ * the focus on the box.  While open, the list has the keyboard; a click
+ * anywhere else in the application closes it (that click is swallowed).
  *   "GrabShell"  popup shell (XmGrabShell) holding the scrolled list
  *                "ListSW" / "List".  XtNameToWidget(combo, "*List") finds
  *                the XmList; walking up its parents reaches the popup shell,
