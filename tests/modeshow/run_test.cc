@@ -30,12 +30,14 @@ protected:
                 {"MODESHOW_DEMO", demo},
                 {"DPYTUNE_CONSOLE", ""}};
     }
-    Result run(const Screen &s, const std::string &demo = "", const std::string &hold = "0",
-               double kill_after = 0, int sig = 0)
+    // sig: sent once the picture is drawn (the last glyph of the banner).
+    Result run(const Screen &s, const std::string &demo = "", const std::string &hold = "0", int sig = 0)
     {
         std::string cfg = mstest::write_config(tmp.file("Quorconfig"), s);
         unlink(log().c_str());
-        return mstest::run_modeshow({"--console", "sim", "--hold", hold, cfg}, env(demo), kill_after, sig);
+        unlink(trace().c_str());
+        return mstest::run_modeshow({"--console", "sim", "--hold", hold, cfg}, env(demo), sig,
+                                    sig ? trace() : "", "draw_bitmap 576,224 32x32");
     }
     Screen soft(const std::string &extra = "") const
     {
@@ -222,7 +224,7 @@ TEST_F(Run, SignalsDuringTheTestRestoreTheConsole)
         SCOPED_TRACE(c.name);
         unlink(log().c_str());
         Result r = c.crash ? run(soft(std::string("crash=") + c.crash))
-                           : run(soft(), "", "30", 1.0, c.sig);
+                           : run(soft(), "", "30", c.sig);
         if (c.status >= 0) {
             EXPECT_EQ(r.status, c.status);
             EXPECT_NE(r.err.find("interrupt, exiting...\n"), std::string::npos) << r.err;

@@ -98,8 +98,8 @@ static double now()
 }
 
 Result run_modeshow(const std::vector<std::string> &args,
-                    const std::map<std::string, std::string> &env, double kill_after,
-                    int kill_signal, double timeout)
+                    const std::map<std::string, std::string> &env, int kill_signal,
+                    const std::string &kill_when, const std::string &kill_text, double timeout)
 {
     TempDir tmp;
     std::string out = tmp.file("out"), err = tmp.file("err");
@@ -136,7 +136,7 @@ Result run_modeshow(const std::vector<std::string> &args,
         if (w == pid)
             break;
         double t = now() - start;
-        if (kill_after > 0 && !sent && t >= kill_after) {
+        if (!kill_when.empty() && !sent && read_file(kill_when).find(kill_text) != std::string::npos) {
             kill(pid, kill_signal);
             sent = true;
         }

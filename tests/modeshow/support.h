@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,11 +49,12 @@ struct Result {
 };
 
 // Runs modeshow with the arguments, adding the environment entries to its
-// own (an empty value unsets).  kill_after: seconds before sending
-// kill_signal (0: never).
+// own (an empty value unsets).  kill_signal is sent once the file
+// kill_when holds the text kill_text (kill_when empty: never).
 Result run_modeshow(const std::vector<std::string> &args,
-                    const std::map<std::string, std::string> &env, double kill_after = 0,
-                    int kill_signal = 0, double timeout = 60);
+                    const std::map<std::string, std::string> &env, int kill_signal = 0,
+                    const std::string &kill_when = "", const std::string &kill_text = "",
+                    double timeout = 60);
 
 std::vector<std::string> read_lines(const std::string &path);
 std::string read_file(const std::string &path);
