@@ -210,7 +210,10 @@ def probe_case(board):
                   "guesttool mem 0xC0031 9 | sed 's/^/reg ati/'\n"
                   "cardscan --json\n"
                   "echo \"status $?\"\n"
-                  "guesttool ports | sed 's/^/after /'\n")
+                  "guesttool ports | sed 's/^/after /'\n" +
+                  # Without root's rights the I/O privilege is refused.
+                  ("guesttool asuser 1000 cardscan --json | sed 's/^/user /'\n"
+                   if board == "std" else ""))
         c.eq("guest status", r.status, 0)
         reg = keyvals(r.stdout, "reg ")
         after = keyvals(r.stdout, "after ")
@@ -252,6 +255,11 @@ def probe_case(board):
         if PROBE_EXPECT[board]["chipset"] == "":
             c.true("generic VGA line printed", "Generic VGA (or unknown SVGA)\n" in r.stdout,
                    r.stdout)
+        if board == "std":
+            user = [l[5:] for l in r.stdout.splitlines() if l.startswith("user {")]
+            c.eq("cardscan as a user", [json.loads(l)["result"] for l in user], [-1])
+            c.true("as a user: messages", "Can not enable video \n" in r.stderr and
+                   ": Cannot enable video\n" in r.stderr, r.stderr)
         if board == "none":
             c.true("BIOS message", "Could not determine BIOS base address\n" in r.stderr,
                    r.stderr)

@@ -12,11 +12,13 @@
  *   guesttool fbinfo              /dev/fb0 geometry
  *   guesttool waitsleep PID SECS  wait until process PID sleeps (holds its picture)
  *   guesttool holdvts CMD ARGS    open every VT, then run CMD with all of them held
+ *   guesttool asuser UID CMD ARGS run CMD as user and group UID
  *
  * Output is "key value" lines so the host side can parse it without guessing. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fb.h>
 #include <linux/kd.h>
 #include <linux/vt.h>
@@ -349,6 +351,15 @@ static int cmd_holdvts(char **argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+/* Run a command as an ordinary user, without root's rights to ports. */
+static int cmd_asuser(int uid, char **argv)
+{
+    if (setgroups(0, NULL) < 0 || setgid((gid_t)uid) < 0 || setuid((uid_t)uid) < 0)
+        return fail("setuid");
+    execvp(argv[0], argv);
+    return fail(argv[0]);
+}
+
 int main(int argc, char **argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -374,9 +385,12 @@ int main(int argc, char **argv)
         return cmd_fbinfo();
     if (!strcmp(c, "waitsleep") && argc == 4)
         return cmd_waitsleep(atoi(argv[2]), atof(argv[3]));
+    if (!strcmp(c, "asuser") && argc > 3)
+        return cmd_asuser(atoi(argv[2]), argv + 3);
     if (!strcmp(c, "holdvts") && argc > 2)
         return cmd_holdvts(argv + 2);
     fprintf(stderr, "usage: guesttool ports | writable PORT INDEX|- MASK | mem ADDR LEN | roms | dac | vt | vtmode N | "
-                    "waitgfx SECONDS | fbinfo | waitsleep PID SECONDS | holdvts CMD [ARGS]\n");
+                    "waitgfx SECONDS | fbinfo | waitsleep PID SECONDS | holdvts CMD [ARGS] | "
+                    "asuser UID CMD [ARGS]\n");
     return 2;
 }
