@@ -1,0 +1,121 @@
+// Start-up of dpytune, from exec to its shell's window mapped, on the sample
+// X home with a simulated board, against a minimal Motif program (a shell
+// with one label) in the same run.  Targets: at most 1.5 times its time and
+// 1.5 times its peak memory.
+#include "testx.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <signal.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Run {
+    double seconds;
+    long peak_kb;
+};
+
+Display *dpy;
+std::vector<Run> runs[2];   // 0 dpytune, 1 minimal
+
+// Starts argv, waits for a top-level window to be mapped, ends the program
+// and reads its peak resident size.
+Run StartAndMap(const std::vector<std::string> &args) {
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, True);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> argv;
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    double seconds = -1;
+    while (seconds < 0) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == MapNotify && ev.xmap.event == DefaultRootWindow(dpy))
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    kill(pid, SIGKILL);
+    int status;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    return {seconds, ru.ru_maxrss};
+}
+
+std::vector<std::string> DpytuneArgs() {
+    return {DPYBENCH_BIN_DIR "/dpytune"};
+}
+std::vector<std::string> MinimalArgs() {
+    return {DPYBENCH_MINIMAL};
+}
+
+void BM_StartToMapped_dpytune(benchmark::State &state) {
+    for (auto _ : state) {
+        Run r = StartAndMap(DpytuneArgs());
+        runs[0].push_back(r);
+        state.SetIterationTime(r.seconds);
+        state.counters["peak_kB"] = (double)r.peak_kb;
+    }
+}
+void BM_StartToMapped_minimal_motif(benchmark::State &state) {
+    for (auto _ : state) {
+        Run r = StartAndMap(MinimalArgs());
+        runs[1].push_back(r);
+        state.SetIterationTime(r.seconds);
+        state.counters["peak_kB"] = (double)r.peak_kb;
+    }
+}
+BENCHMARK(BM_StartToMapped_dpytune)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToMapped_minimal_motif)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+
+double MedianSeconds(std::vector<Run> v) {
+    std::sort(v.begin(), v.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
+    return v[v.size() / 2].seconds;
+}
+long MaxPeak(const std::vector<Run> &v) {
+    long m = 0;
+    for (const Run &r : v) m = std::max(m, r.peak_kb);
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    testx::Xvfb server(false);
+    if (!server.ok()) {
+        fprintf(stderr, "bench_gui: cannot start Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QUORHOME", DPYBENCH_XHOME, 1);
+    setenv("DPYTUNE_BOARD", DPYBENCH_BOARD, 1);
+    setenv("XAPPLRESDIR", DPYBENCH_APP_DEFAULTS "/", 1);
+    dpy = XOpenDisplay(server.display().c_str());
+    if (!dpy) return 1;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (runs[0].empty() || runs[1].empty()) return 0;
+
+    double t = MedianSeconds(runs[0]) / MedianSeconds(runs[1]);
+    double m = (double)MaxPeak(runs[0]) / (double)MaxPeak(runs[1]);
+    printf("dpytune start-up to mapped window: %.2f times the minimal Motif program's time "
+           "(target at most 1.5), %.2f times its peak memory (target at most 1.5)\n", t, m);
+    printf("ratio time=%.3f memory=%.3f\n", t, m);
+    XCloseDisplay(dpy);
+    return 0;
+}
