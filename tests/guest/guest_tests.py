@@ -282,6 +282,8 @@ FB_BOARDS = {
     "cirrus_vesa": dict(vga="cirrus", append="vga=0x317", modules=[], mode=0, size=(1024, 768)),
     # The bochs DRM driver's frame buffer on the std board: 1280x800x32.
     "std_bochs": dict(vga="std", append="", modules=["bochs"], mode=1, size=(1280, 800)),
+    # The cirrus DRM driver's frame buffer: 1024x768x16.
+    "cirrus_drm": dict(vga="cirrus", append="", modules=["cirrus"], mode=0, size=(1024, 768)),
 }
 
 
@@ -442,6 +444,7 @@ one() {  # one TAG [NAME=VALUE...]: a mode test, its picture and its VT around i
     guesttool vtmode $vt | sed "s/^/$tag.during./"
     wait $pid; echo "$tag.status $?"
     guesttool vtmode $vt | sed "s/^/$tag.after./"
+    hostshot $tag.after
     echo "--- $tag stderr"; cat /tmp/$tag.err
 }
 """
@@ -509,6 +512,18 @@ def modeshow_case(board, depth, demo=False):
                 check_pattern(c, guest.Image(r.shots[tag]), w, h, depth, 60)
             else:
                 check_demos(c, guest.Image(r.shots[tag]), w, h)
+            # Afterwards the console shows its VT again: the empty text screen
+            # of the test VT, the picture gone.
+            after = r.shots.get(tag + ".after")
+            if after is None:
+                c.true(f"{tag}: screendump after the test", False)
+            else:
+                img = guest.Image(after)
+                dark = sum(1 for y in range(0, img.height, 4) for x in range(0, img.width, 4)
+                           if max(img.at(x, y)) <= 40)
+                c.true(f"{tag}: text console back after the test",
+                       dark >= 0.98 * len(range(0, img.height, 4)) * len(range(0, img.width, 4)),
+                       f"{dark} dark samples")
     return run
 
 
@@ -569,6 +584,7 @@ CASES = {
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16),
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),
+    "modeshow_cirrus_drm": modeshow_case("cirrus_drm", 16),
     "console_failures": case_console_failures,
 }
 
