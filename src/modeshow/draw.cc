@@ -191,7 +191,9 @@ void init_graphics(void)
         } else {
             delta = 256 / steps;
             for (int i = 0; i < steps; ++i) {
-                int c = i * delta;
+                // i * delta, but without dropping to 0 when there are more
+                // than 256 steps (delta 0 would make every ramp black).
+                int c = static_cast<int>(static_cast<int64_t>(i) * 256 / steps);
                 load_color(i, c, c, c);
                 load_color(steps + i, c, 0, 0);
                 load_color(2 * steps + i, 0, c, 0);

@@ -175,6 +175,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Config{"direct32_old", "DirectColor", 32, "version=0", " 640x480x32 @60 Hz "}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(Pictures, EveryVisualAndDepthDrawsTheTest)
+{
+    for (const char *visual : {"StaticColor", "PseudoColor", "TrueColor", "DirectColor"})
+        for (int depth : {4, 8, 15, 16, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << visual << " " << depth);
+            mstest::Screen s;
+            s.visual = visual;
+            s.depth = depth;
+            s.info2vendorlib = "png=" + png();
+            std::string cfg = mstest::write_config(tmp.file("Quorconfig"), s);
+            ASSERT_EQ(testmode(cfg.data()), 1);
+            mstest::Picture pic;
+            ASSERT_TRUE(load(&pic));
+            ASSERT_EQ(pic.width, 640);
+            // Border and diagonal in the same white, the field black.
+            EXPECT_EQ(pic.at(3, 100), pic.at(80, 60));
+            EXPECT_EQ(pic.at(12, 100), pic.indexed ? 0u : 0x000000u);
+            EXPECT_NE(pic.at(3, 100), pic.at(12, 100));
+            if (!pic.indexed) {
+                EXPECT_GE(pic.at(3, 100) & 0xFF, 0x80u) << "white is bright";
+            }
+        }
+}
+
 TEST_F(Pictures, PaletteStripes)
 {
     for (int depth : {4, 8}) {
