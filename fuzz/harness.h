@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,13 @@ inline const std::string &sandbox()
         for (const char *sub : {"/xhome", "/xhome/lib", "/xhome/lib/display",
                                 "/xhome/defaults", "/xhome/lib/fs"})
             mkdir((d + sub).c_str(), 0700);
+        // Removed at exit; the path is kept where no destructor runs first.
+        static char keep[64];
+        snprintf(keep, sizeof keep, "%s", d.c_str());
+        atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(keep, ec);
+        });
         return d;
     }();
     return dir;

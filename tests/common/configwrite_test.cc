@@ -153,9 +153,15 @@ TEST_F(ConfigWrite, BadIndexesEndTheProgram)
         {128, 5, vendor_msg}, {-1, 5, vendor_msg}, {4, 5, vendor_msg},
         {3, 256, mode_msg},   {3, -1, mode_msg},   {3, 6, mode_msg},
     };
+    // The file is created before the indexes are checked and stays behind
+    // empty; the dying child removes its own on the way out.
     for (const auto &c : cases)
-        EXPECT_EXIT(make_configfile(vendors_, c.v, modes_, c.m, 13, 10),
-                    testing::ExitedWithCode(255), c.msg)
+        EXPECT_EXIT(
+            {
+                atexit([] { unlink(unique_quorconfig); });
+                make_configfile(vendors_, c.v, modes_, c.m, 13, 10);
+            },
+            testing::ExitedWithCode(255), c.msg)
             << c.v << "/" << c.m;
 }
 
