@@ -108,7 +108,7 @@ bool ends_with_comma(const std::string &s)
 // The font server's file is moved by the system's mv, with no shell.
 void run_mv(const char *from, const char *to)
 {
-    const char *argv[] = {"mv", "-f", from, to, nullptr};
+    const char *argv[] = {"mv", from, to, nullptr};
     pid_t pid;
     if (posix_spawn(&pid, "/bin/mv", nullptr, nullptr,
                     const_cast<char *const *>(argv), environ) != 0)
