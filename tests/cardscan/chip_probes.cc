@@ -62,9 +62,10 @@ const std::vector<Case> &cases()
         {"tseng-w32p-c", "Tseng ET4000/W32p Revision C", Null, -1, Generic, {"0x217A"}},
 
         // WD / Paradise; the 90C2x path leaves CR 34 at 0xA6 unless CR 32 reads non-zero.
+        // No board is a 90C10: that answer needs an SR 10 whose eight bits all
+        // take 0 and 1 but whose bit 2 alone does not.
         {"wd-pvga1", "WD/Paradise PVGA1", Null, -1, Generic, {}},
         {"wd-90c00", "WD/Paradise 90C00", Null, -1, Generic, {}},
-        {"wd-90c10", "WD/Paradise 90C10", Null, -1, Generic, {}},
         {"wd-90c11", "WD/Paradise 90C11", Null, -1, Generic, {}},
         {"wd-90c20", "WD/Paradise 90C20", Null, -1, Generic, {"CR34"}},
         {"wd-90c20a", "WD/Paradise 90C20A", Null, -1, Generic, {"CR34"}},
@@ -313,7 +314,7 @@ TEST(ChipPorts, FilledFromTheCrtcBase)
 TEST(ChipModels, RejectBadChipLines)
 {
     const char *const lines[] = {
-        "chip wd 90c99",        "chip tseng et4000 cr38=1", "chip s3",
+        "chip wd 90c99",        "chip wd 90c10",            "chip tseng et4000 cr38=1", "chip s3",
         "chip cirrus cr27=0x1FF", "chip mach mach32 busy=soon", "chip trident version=x",
     };
     for (const char *line : lines) {

@@ -1,6 +1,6 @@
 // Western Digital / Paradise PVGA1A and WD90Cxx.
 //
-//   chip wd pvga1|90c00|90c10|90c11|90c20|90c20a|90c22|90c24|90c26|90c30|90c31
+//   chip wd pvga1|90c00|90c11|90c20|90c20a|90c22|90c24|90c26|90c30|90c31
 //           [cr32=N] [cr37=N] [sr10=N]
 //
 // Paradise registers and their locks:
@@ -11,8 +11,10 @@
 //   CR 34 (PR1B) holding 0xA0 unlocks the panel register CR 31 of the
 //   90C26/30/31.
 // Which of those registers each part has, and how many bits of them are
-// wired, is the table below.  The 90C10's SR 10 bit 2 (a FIFO option) holds
-// a 1 only while bit 3 is 1 too; elsewhere SR 10 is a plain 8-bit register.
+// wired, is the table below; the bits of each register are independent.
+// There is no 90C10: the probe names one only for an SR 10 whose eight bits
+// all take 0 and 1 but whose bit 2 then does not, which a register with
+// independent bits cannot be.
 // CR 32 (90C2x panel status) and CR 37 (90C3x) are read-only values.
 #include <cstring>
 #include <memory>
@@ -27,7 +29,6 @@ struct Part {
     bool pr10;         // CR 29 and the CR 2A-2F block
     bool pr20;         // SR 06 and SR 07 (bits 4-7)
     int sr10_mask;     // writable bits of SR 10, -1 absent
-    bool sr10_bit2_needs_bit3;
     bool sr14;         // SR 14 bits 0-3
     bool sr25;         // SR 25
     int cr31_mask;     // writable bits of CR 31, -1 absent
@@ -37,18 +38,17 @@ struct Part {
 };
 
 const Part Parts[] = {
-    // name     pr10   pr20   sr10  b2/b3  sr14   sr25   cr31  plock  c32/34 cr37
-    {"pvga1",  false, false,   -1, false, false, false,   -1, false, false, false},
-    {"90c00",  true,  false,   -1, false, false, false,   -1, false, false, false},
-    {"90c10",  true,  true,  0xFF, true,  false, false,   -1, false, false, false},
-    {"90c11",  true,  true,  0xFF, false, false, false,   -1, false, false, false},
-    {"90c20",  true,  true,  0x0F, false, false, false, 0x07, false, true,  false},
-    {"90c20a", true,  true,  0x0F, false, false, false, 0x97, false, true,  false},
-    {"90c22",  true,  true,  0x0F, false, false, false, 0x6F, false, true,  false},
-    {"90c24",  true,  true,  0xFF, false, true,  true,  0xFF, true,  true,  false},
-    {"90c26",  true,  true,  0xFF, false, true,  false, 0xFF, true,  true,  false},
-    {"90c30",  true,  true,  0xFF, false, true,  false, 0x3F, true,  true,  true},
-    {"90c31",  true,  true,  0xFF, false, true,  false, 0x3F, true,  true,  true},
+    // name     pr10   pr20   sr10   sr14   sr25   cr31  plock  c32/34 cr37
+    {"pvga1",  false, false,   -1, false, false,   -1, false, false, false},
+    {"90c00",  true,  false,   -1, false, false,   -1, false, false, false},
+    {"90c11",  true,  true,  0xFF, false, false,   -1, false, false, false},
+    {"90c20",  true,  true,  0x0F, false, false, 0x07, false, true,  false},
+    {"90c20a", true,  true,  0x0F, false, false, 0x97, false, true,  false},
+    {"90c22",  true,  true,  0x0F, false, false, 0x6F, false, true,  false},
+    {"90c24",  true,  true,  0xFF, true,  true,  0xFF, true,  true,  false},
+    {"90c26",  true,  true,  0xFF, true,  false, 0xFF, true,  true,  false},
+    {"90c30",  true,  true,  0xFF, true,  false, 0x3F, true,  true,  true},
+    {"90c31",  true,  true,  0xFF, true,  false, 0x3F, true,  true,  true},
 };
 
 std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
@@ -58,7 +58,7 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
         return nullptr;
     const Part *p = nullptr;
     if (a.model().empty()) {
-        *err = "chip wd: name the part (pvga1, 90c00 ... 90c31)";
+        *err = "chip wd: name the part (pvga1, 90c00, 90c11 ... 90c31)";
         return nullptr;
     }
     for (const Part &q : Parts)
@@ -108,13 +108,7 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
         for (int i = 0x08; i <= 0x0F; i++)
             chips::lockable(sr, uint8_t(i), 0x00, 0xFF, pr20_locked);
         if (p->sr10_mask >= 0) {
-            Reg &r = chips::lockable(sr, 0x10, uint8_t(sr10), uint8_t(p->sr10_mask), pr20_locked);
-            if (p->sr10_bit2_needs_bit3) {
-                r.on_write = [](uint8_t, uint8_t &stored) {
-                    if (!(stored & 0x08))
-                        stored &= uint8_t(~0x04);
-                };
-            }
+            chips::lockable(sr, 0x10, uint8_t(sr10), uint8_t(p->sr10_mask), pr20_locked);
         }
         for (int i = 0x11; i <= 0x13; i++)
             chips::lockable(sr, uint8_t(i), 0x00, 0xFF, pr20_locked);
