@@ -1,16 +1,12 @@
 /* The probe's internal interface: chip ids, descriptors, probe tables and the
  * driver's globals.  Every family file includes this one header.
  *
- * For the family files (Tseng, WD, Trident, Cirrus, ATI, S3, NCR, Compaq,
- * Mga, I128, 8514, ATIMach): each defines its descriptor below as an ordinary
- * (strong) global, e.g.
+ * Each family file (Tseng, WD, Trident, Cirrus, ATI, S3, NCR, Compaq, Mga,
+ * I128, 8514, ATIMach) defines its descriptor below, e.g.
  *     ProbeDescriptor Tseng_Descriptor = {"Tseng", Probe_Tseng, TsengMemory,
  *                                         Ports, 5, 0, 0, 0};
- * Until a family file exists, Fallbacks.cc supplies a weak descriptor of the
- * same name whose probe finds nothing; the strong one replaces it at link
- * time, so the library links before and after the family files land.  The
- * same holds for Compaq_RAMDAC (RamDac.cc calls it).  Port I/O goes only
- * through AsmMacros.h/Utils.h, BIOS reads through ReadBIOS (OS_SYSV.h). */
+ * Port I/O goes only through AsmMacros.h/Utils.h, BIOS reads through
+ * ReadBIOS (OS_SYSV.h). */
 #ifndef DPY_PROBE_H
 #define DPY_PROBE_H
 
