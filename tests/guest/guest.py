@@ -30,6 +30,7 @@ Exit status: the command's, 77 when something the guest needs is missing,
 
 import argparse
 import base64
+import fcntl
 import glob
 import json
 import lzma
@@ -107,8 +108,15 @@ def pvh_kernel(kernel):
     real-mode setup, so a vga= option needs the bzImage. None when the image
     cannot be unpacked here."""
     out = os.path.join(cache_dir(), "vmlinux-" + os.path.basename(kernel)[len("vmlinuz-"):])
-    if os.path.exists(out) and os.path.getmtime(out) >= os.path.getmtime(kernel):
-        return out
+    # Guests started together unpack it once: the others wait for the lock.
+    with open(os.path.join(cache_dir(), ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(out) and os.path.getmtime(out) >= os.path.getmtime(kernel):
+            return out
+        return _unpack_kernel(kernel, out)
+
+
+def _unpack_kernel(kernel, out):
     with open(kernel, "rb") as f:
         data = f.read()
     start = data.find(b"\xfd7zXZ\x00")
