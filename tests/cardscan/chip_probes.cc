@@ -316,6 +316,7 @@ TEST(ChipModels, RejectBadChipLines)
     const char *const lines[] = {
         "chip wd 90c99",        "chip wd 90c10",            "chip tseng et4000 cr38=1", "chip s3",
         "chip cirrus cr27=0x1FF", "chip mach mach32 busy=soon", "chip trident version=x",
+        "chip tseng et4000 key=maybe",
     };
     for (const char *line : lines) {
         std::string path = ::testing::TempDir() + "chip-bad.board";

@@ -27,6 +27,19 @@ inline bool byte_arg(ChipArgs &a, const char *key, int fallback, int *out, std::
     return true;
 }
 
+// The chip line's switch `key` ("on" or "off", off when absent) as a bool.
+// False with a reason on any other value.
+inline bool switch_arg(ChipArgs &a, const char *key, bool *on, std::string *err)
+{
+    std::string v = a.get(key, "off");
+    if (v != "on" && v != "off") {
+        *err = "chip " + a.family() + ": " + key + " must be on or off";
+        return false;
+    }
+    *on = v == "on";
+    return true;
+}
+
 // The model word of the chip line must be one of `models`; the first one is
 // the default when the line names none.
 inline bool model_arg(ChipArgs &a, std::initializer_list<const char *> models, std::string *model,

@@ -38,17 +38,15 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     if (!chips::byte_arg(a, "cr27", 0, &cr27, err) ||
         !chips::byte_arg(a, "sr0a", memory_scratch(a.memory_kb()), &sr0a, err))
         return nullptr;
-    std::string unlocked = a.get("unlocked", "off");
-    if (unlocked != "on" && unlocked != "off") {
-        *err = "chip cirrus: unlocked must be on or off";
+    bool unlocked;
+    if (!chips::switch_arg(a, "unlocked", &unlocked, err))
         return nullptr;
-    }
 
     IndexedRegs &sr = vga->seq();
     IndexedRegs &cr = vga->crtc();
     chips::read_only(cr, 0x27, uint8_t(cr27));
 
-    Reg &key = sr.define(0x06, unlocked == "on" ? 0x12 : 0x0F, 0xFF);
+    Reg &key = sr.define(0x06, unlocked ? 0x12 : 0x0F, 0xFF);
     key.on_write = [](uint8_t v, uint8_t &stored) { stored = v == 0x12 ? 0x12 : 0x0F; };
     auto locked = [&sr] { return sr.peek(0x06) != 0x12; };
     auto hidden = [&sr](uint8_t stored) -> uint8_t { return sr.peek(0x06) == 0x12 ? stored : 0xFF; };

@@ -45,14 +45,12 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     if (!chips::byte_arg(a, "version", 0, &version, err) ||
         !chips::byte_arg(a, "cr1f", memory_strap(a.memory_kb()), &cr1f, err))
         return nullptr;
-    std::string bank = a.get("new", "off");
-    if (bank != "on" && bank != "off") {
-        *err = "chip trident: new must be on or off";
+    bool new_bank;
+    if (!chips::switch_arg(a, "new", &new_bank, err))
         return nullptr;
-    }
 
     auto st = std::make_shared<State>();
-    st->new_bank = bank == "on";
+    st->new_bank = new_bank;
     IndexedRegs &sr = vga->seq();
 
     Reg &ver = chips::read_only(sr, 0x0B, uint8_t(version));

@@ -152,15 +152,13 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     if (!byte_arg(a, "cr37", memory_strap(a.memory_kb()), &cr37, err) ||
         !byte_arg(a, "ident", 0x00, &ident, err))
         return nullptr;
-    std::string key = a.get("key", "off");
-    if (key != "on" && key != "off") {
-        *err = "chip tseng: key must be on or off";
+    bool key_on;
+    if (!chips::switch_arg(a, "key", &key_on, err))
         return nullptr;
-    }
 
     bool et3000 = model == "et3000";
     bool w32 = model == "w32";
-    auto chip = std::make_unique<Tseng>(vga, et3000, w32, ident, key == "on");
+    auto chip = std::make_unique<Tseng>(vga, et3000, w32, ident, key_on);
     Tseng *t = chip.get();
     IndexedRegs &cr = vga->crtc();
     if (et3000) {
