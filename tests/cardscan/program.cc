@@ -34,48 +34,41 @@ Ran run(const std::string &args, const char *env = "")
     return r;
 }
 
-TEST(Program, PrintsTheDriverLinesThenTheResult)
+// The driver's own lines come first, then the result lines or, with --json,
+// one JSON document; the status says whether cardscan returned 1.
+TEST(Program, OutputAndStatus)
 {
-    Ran r = run("--board " + board("vga-mda.board"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "\nGeneric VGA (or unknown SVGA)\nSecond video: MDA\n"
-              "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n");
-
-    r = run("--board " + board("ramdac-cirrus5420.board"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "\nchipset: \"Cirrus CL-GD5420\"\ncoproc:  none\nmemory:  512 KB\n"
-              "ramdac:  \"Cirrus Logic Built-in 8-bit pseudo-color DAC\"\n");
-}
-
-TEST(Program, JsonDocumentComesLast)
-{
-    Ran r = run("--json --board " + board("vga-herc-standard.board"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "\nGeneric VGA (or unknown SVGA)\nSecond video: Hercules\n\tCHIPSET:  Standard\n"
-              "{\"result\": 1, \"chipset\": \"\", \"coproc\": null, \"memory\": -1, "
-              "\"ramdac\": null}\n");
-
-    // The environment variable selects the board as well.
-    std::string env = "DPYTUNE_BOARD=" + board("fail-nobios.board");
-    r = run("--json", env.c_str());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out,
-              "cardscan: Could not determine BIOS base address\n"
-              "{\"result\": -1, \"chipset\": null, \"coproc\": null, \"memory\": null, "
-              "\"ramdac\": null}\n");
-}
-
-TEST(Program, DiffListsRegistersLeftChanged)
-{
-    Ran r = run("--diff --json --board " + board("ramdac-cirrus5428.board"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "\nchanged: SR06 0x0F -> 0x12\n"
-              "{\"result\": 1, \"chipset\": \"Cirrus CL-GD5428\", \"coproc\": null, "
-              "\"memory\": 1024, \"ramdac\": \"Cirrus Logic Built-in 15/16/24-bit DAC\"}\n");
+    struct {
+        std::string args, env;
+        int status;
+        const char *out;
+    } cases[] = {
+        {"--board " + board("vga-mda.board"), "", 0,
+         "\nGeneric VGA (or unknown SVGA)\nSecond video: MDA\n"
+         "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n"},
+        {"--board " + board("ramdac-cirrus5420.board"), "", 0,
+         "\nchipset: \"Cirrus CL-GD5420\"\ncoproc:  none\nmemory:  512 KB\n"
+         "ramdac:  \"Cirrus Logic Built-in 8-bit pseudo-color DAC\"\n"},
+        {"--json --board " + board("vga-herc-standard.board"), "", 0,
+         "\nGeneric VGA (or unknown SVGA)\nSecond video: Hercules\n\tCHIPSET:  Standard\n"
+         "{\"result\": 1, \"chipset\": \"\", \"coproc\": null, \"memory\": -1, "
+         "\"ramdac\": null}\n"},
+        // The environment variable selects the board as well.
+        {"--json", "DPYTUNE_BOARD=" + board("fail-nobios.board"), 1,
+         "cardscan: Could not determine BIOS base address\n"
+         "{\"result\": -1, \"chipset\": null, \"coproc\": null, \"memory\": null, "
+         "\"ramdac\": null}\n"},
+        // --diff lists the registers the probes left changed.
+        {"--diff --json --board " + board("ramdac-cirrus5428.board"), "", 0,
+         "\nchanged: SR06 0x0F -> 0x12\n"
+         "{\"result\": 1, \"chipset\": \"Cirrus CL-GD5428\", \"coproc\": null, "
+         "\"memory\": 1024, \"ramdac\": \"Cirrus Logic Built-in 15/16/24-bit DAC\"}\n"},
+    };
+    for (const auto &c : cases) {
+        Ran r = run(c.args, c.env.c_str());
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.out, c.out) << c.args;
+    }
 }
 
 TEST(Program, BadBoardFileAndArguments)
