@@ -109,7 +109,14 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (runs[0].empty() || runs[1].empty()) return 0;
+    // The ratios from pairs run one after the other, so that both programs
+    // meet the same state of the machine and the server.
+    runs[0].clear();
+    runs[1].clear();
+    for (int i = 0; i < 21; i++) {
+        runs[0].push_back(StartAndMap(DpytuneArgs()));
+        runs[1].push_back(StartAndMap(MinimalArgs()));
+    }
 
     double t = MedianSeconds(runs[0]) / MedianSeconds(runs[1]);
     double m = (double)MaxPeak(runs[0]) / (double)MaxPeak(runs[1]);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libgen.h>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,8 @@ XtAppContext app_context;
 int priv_user;
 int is_local = 1;
 const char *priv_command = DtPrivCheckCommand;
+
+extern char **environ;
 
 namespace {
 
@@ -356,8 +359,26 @@ void WriteTrace(const char *fmt, ...) {
     dbg_line_nos++;
 }
 
+pid_t StartPrivilegeCheck(const char *command) {
+    const char *argv[] = {"sh", "-c", command, nullptr};
+    pid_t pid;
+    fflush(nullptr);
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr,
+                    const_cast<char *const *>(argv), environ) != 0)
+        return -1;
+    return pid;
+}
+
+int FinishPrivilegeCheck(pid_t pid) {
+    if (pid < 0) return 0;
+    int status;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+}
+
 int CheckPrivilege(const char *command) {
-    return system(command) == 0 ? 1 : 0;
+    return FinishPrivilegeCheck(StartPrivilegeCheck(command));
 }
 
 void ApplyPrivilegeDecision(int priv, int local) {
@@ -403,8 +424,9 @@ void LayoutButtonBar() {
 }
 
 int StartUp(int *argc, char **argv) {
-    // 1. privilege check
-    int priv = CheckPrivilege(priv_command);
+    // 1. the privilege check runs while the window is built; its status
+    // is taken where the decision needs it
+    pid_t priv_check = StartPrivilegeCheck(priv_command);
     // 2.
     infoptr = &curr_info;
     gptr = &gstate;
@@ -455,6 +477,7 @@ int StartUp(int *argc, char **argv) {
     SetupMissingModeHook();
     // 14.
     if (!ReadAndShowQuorconfig()) {
+        FinishPrivilegeCheck(priv_check);
         if (dialogs[DLG_EXIT1])
             XtAddCallback(dialogs[DLG_EXIT1], XmNunmapCallback,
                           LoneDialogGoneCB, nullptr);
@@ -490,7 +513,7 @@ int StartUp(int *argc, char **argv) {
     BuildSizeRow(rc1, mne);
     Separator(rc1);
     BuildButtonBar(rc1, option_menu, mne);
-    ApplyPrivilegeDecision(priv, local);
+    ApplyPrivilegeDecision(FinishPrivilegeCheck(priv_check), local);
     Separator(rc1);
     mini_help_widget = BuildMiniHelp(rc1);
 

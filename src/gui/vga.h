@@ -6,6 +6,8 @@
 #ifndef DPYTUNE_VGA_H
 #define DPYTUNE_VGA_H
 
+#include <sys/types.h>
+
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
@@ -135,7 +137,11 @@ int DpytuneMain(int argc, char **argv);
 /* Start-up up to the mapped window; returns 0 when the window was not
  * built (the missing-mode-file dialog decides), 1 when it is up. */
 int StartUp(int *argc, char **argv);
+/* The privilege command through the shell: 1 when its status is 0.  Start
+ * and Finish split it so that it can run while the window is built. */
 int CheckPrivilege(const char *command);
+pid_t StartPrivilegeCheck(const char *command);
+int FinishPrivilegeCheck(pid_t pid);
 void ApplyPrivilegeDecision(int priv, int local);
 void LayoutButtonBar(void);
 char *ggt(const char *id);
