@@ -250,7 +250,9 @@ export PATH=/bin:/sbin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-mkdir -p /dev/pts /tmp && mount -t tmpfs tmpfs /tmp
+# /tmp stays on the initramfs: files placed at their host paths (a build tree
+# under /tmp) must not be hidden by a mount.
+mkdir -p /dev/pts /tmp
 exec >/dev/ttyS0 2>&1
 echo "@@init: up"
 for m in $(cat /etc/modules.order 2>/dev/null); do
@@ -377,9 +379,14 @@ class Guest:
         for host, guest in self.programs:
             c.add_file(host, guest, 0o755)
             libs.update(shared_libraries(host))
+        system_dirs = ("/lib/", "/usr/lib/", "/lib64/", "/usr/lib64/")
         for lib in sorted(libs):
             real = os.path.realpath(lib)
             c.add_file(real, lib, 0o755)
+            # A library of the build tree also where the loader looks by
+            # default, whatever the program's run path says.
+            if not lib.startswith(system_dirs):
+                c.add_symlink("usr/lib/" + os.path.basename(lib), lib)
         # The loader looks for itself here on x86-64.
         if os.path.exists("/lib64/ld-linux-x86-64.so.2"):
             c.add_file(os.path.realpath("/lib64/ld-linux-x86-64.so.2"),
