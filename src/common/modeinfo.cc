@@ -103,7 +103,8 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
     size_t len[CONFIG_MAX_TOKENS];
     int pos = 0;
     while (config_fgets(buf, sizeof buf, fp.get())) {
-        int n = dpy::line_parse_lengths(buf, tok, len, CONFIG_MAX_TOKENS);
+        int n = dpy::line_parse_lengths(buf, sizeof buf, tok, len,
+                                        CONFIG_MAX_TOKENS);
         if (n < 6 || tok[0][0] == '#')
             continue;
         // model, monitor, visual, info2classlib, refresh_rate

@@ -177,19 +177,28 @@ int parse_tokens(char *line, char **tokens, size_t *lens, int max)
 // Most lines are short and hold no quote or backslash.  Such a line is cut
 // with one 64-bit mask of its white space: no branch per character, and
 // none that depends on the length of a token.  Returns -1 for the others.
-int parse_short(char *line, char **tokens, size_t *lens, int max)
+int parse_short(char *line, char **tokens, size_t *lens, int max,
+                size_t readable)
 {
     const size_t len = strnlen(line, 64);
     if (len >= 64)
         return -1;
-    alignas(16) char copy[64] = {};
-    memcpy(copy, line, len);
+    // Sixteen-byte loads need 64 readable bytes; a reader's own line buffer
+    // has them, any other string is copied first.  What lies past the end
+    // of the line is masked off below.
+    alignas(16) char copy[64];
+    const char *src = line;
+    if (readable < 64) {
+        memset(copy, 0, sizeof copy);
+        memcpy(copy, line, len);
+        src = copy;
+    }
     const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
     const __m128i four = _mm_set1_epi8(4), dq = _mm_set1_epi8('"');
     const __m128i sq = _mm_set1_epi8('\''), bs = _mm_set1_epi8('\\');
     uint64_t ws = 0, special = 0;
     for (int i = 0; i < 4; i++) {
-        __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(copy + 16 * i));
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * i));
         // '\t' to '\r' are 9 to 13: v - 9 <= 4, unsigned.
         __m128i t = _mm_sub_epi8(v, tab);
         __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(t, four), t),
@@ -202,9 +211,9 @@ int parse_short(char *line, char **tokens, size_t *lens, int max)
         special |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(odd)))
                    << (16 * i);
     }
-    if (special)
-        return -1;
     const uint64_t inside = (uint64_t{1} << len) - 1;
+    if (special & inside)
+        return -1;
     const uint64_t word = ~ws & inside;   // characters of tokens
     const uint64_t stop = ws | ~inside;   // what ends a token
     int count = 0;
@@ -234,10 +243,10 @@ int parse_short(char *line, char **tokens, size_t *lens, int max)
 }
 #endif
 
-int parse(char *line, char **tokens, size_t *lens, int max)
+int parse(char *line, char **tokens, size_t *lens, int max, size_t readable)
 {
 #ifdef __SSE2__
-    int n = parse_short(line, tokens, lens, max);
+    int n = parse_short(line, tokens, lens, max, readable);
     if (n >= 0)
         return n;
 #endif
@@ -248,10 +257,11 @@ int parse(char *line, char **tokens, size_t *lens, int max)
 
 extern "C" int line_parse(char *line, char **tokens, int max)
 {
-    return parse(line, tokens, nullptr, max);
+    return parse(line, tokens, nullptr, max, 0);
 }
 
-int dpy::line_parse_lengths(char *line, char **tokens, size_t *lens, int max)
+int dpy::line_parse_lengths(char *line, size_t bufsize, char **tokens,
+                            size_t *lens, int max)
 {
-    return parse(line, tokens, lens, max);
+    return parse(line, tokens, lens, max, bufsize);
 }

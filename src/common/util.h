@@ -27,8 +27,10 @@ inline void set_string(char *&field, const char *value)
     field = copy;
 }
 
-// line_parse that also gives each token's length.
-int line_parse_lengths(char *line, char **tokens, size_t *lens, int max);
+// line_parse on a line at the start of a buffer of bufsize bytes (which
+// lets it read past the line's end), also giving each token's length.
+int line_parse_lengths(char *line, size_t bufsize, char **tokens,
+                       size_t *lens, int max);
 
 inline const char *or_empty(const char *s) { return s ? s : ""; }
 
