@@ -106,7 +106,6 @@ VgaCore::VgaCore(Machine &m, Kind kind, bool color)
                       : i == 0x12 ? 0x3F : 0x0F;
         attr_.define(uint8_t(i), AttrInit[i], wmask).readable = readable;
     }
-    seq_.index_readable = gc_.index_readable = crtc_.index_readable = readable;
     dac_ = std::make_unique<DacModel>(DacModel::Generic);
 }
 

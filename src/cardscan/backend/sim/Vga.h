@@ -47,7 +47,6 @@ class IndexedRegs {
     uint8_t index = 0;
     uint8_t index_mask;
     uint8_t absent_value = 0xFF;  // what a read of an undefined register gives
-    bool index_readable = true;
 
     void snapshot(Snapshot &s) const;
 
