@@ -546,6 +546,7 @@ def case_console_failures(c):
               "kill $chvt 2>/dev/null; kill -9 $pid 2>/dev/null\n"
               "wait $pid; echo \"switch_status $?\"\n"
               "guesttool vtmode $vt | sed 's/^/switch./'\n"
+              "guesttool vt | sed 's/^/switch./'\n"
               # No console device at all.
               "rm /dev/tty0\n"
               "modeshow --hold 1 \"$cfg\" >/tmp/c.out 2>/tmp/c.err; echo \"nodev_status $?\"\n"
