@@ -114,17 +114,18 @@ def case_harness(c):
 # std (QEMU's VGA, PCI 1234:1111, SeaVGABIOS at 0xC0000, size byte 0x4E):
 #   - the BIOS search takes 0xC0000 (55 AA, size 0x4E >= 0x30); QEMU's own
 #     linuxboot ROM (size 3) and the others sit at non-candidate addresses;
-#   - misc output 0x67: colour, CRTC at 0x3D4; the MDA test on 0x3B4 reads
-#     0xFF (a colour board ignores the mono ports), so no second adapter;
+#   - misc output 0x67: colour, CRTC at 0x3D4; a colour board ignores the
+#     mono ports, so CR0F at 0x3B4 is not writable: no MDA, no second adapter;
 #   - the attribute colour-select register keeps 4 bits: VGA found;
 #   - PCI mechanism 1 works and lists only Intel bridges and 1234:1111: not a
 #     Number Nine or Matrox board, and mechanism 2 is not tried;
-#   - every CR index is a plain writable byte (CR35 too with CR38 = 0): no S3;
+#   - the CR indexes above 0x18 are plain bytes (CR35 writable with CR38 = 0,
+#     which a real S3 locks): no S3;
 #   - port 0x3CD reads 0 and ignores writes: no Tseng;
 #   - CR27 reads 0: no Cirrus id; no ATI signature in the BIOS;
 #   - SR and GR indexes wrap at 8 and 16: SR0E lands on SR06 (reads 0), so the
-#     Trident test byte is 0, not 2; GR09 (= GR09, mask 0) is never writable:
-#     no WD; BIOS size 0x4E > 0x40: no Compaq; SR05 keeps no bits: no NCR.
+#     Trident test byte is 0, not 2; GR09 keeps no bits, with GR0F locked or
+#     not: no WD; BIOS size 0x4E > 0x40: no Compaq; SR05 keeps no bits: no NCR.
 #   => a generic VGA: chipset "", no coprocessor, memory -1, no RAMDAC probe.
 #
 # cirrus (QEMU's CL-GD5446, PCI 1013:00B8, vgabios-cirrus size 0x4D):
@@ -164,11 +165,14 @@ BOARDS = {
 # Writability tests the answers rest on: (port, index or "-", mask) -> whether
 # the mask bits can be cleared and set. CR35 with CR38 as the board has it
 # (0 on std, ignored on Cirrus); port 0x3CD is Tseng's segment register; GR09
-# with GR0F as the BIOS left it (0); SR05 bits 0 and 2 for NCR.
+# with GR0F as the BIOS left it (0); SR05 bits 0 and 2 for NCR; CR0F of the
+# mono CRTC for MDA.
 WRITABLE = {
     "std": {("0x3d4", "0x35", "0x0f"): 1, ("0x3cd", "-", "0x3f"): 0,
-            ("0x3ce", "0x09", "0x7f"): 0, ("0x3c4", "0x05", "0x05"): 0},
+            ("0x3ce", "0x09", "0x7f"): 0, ("0x3c4", "0x05", "0x05"): 0,
+            ("0x3b4", "0x0f", "0xff"): 0},
     "cirrus": {("0x3d4", "0x35", "0x0f"): 0, ("0x3cd", "-", "0x3f"): 0,
+               ("0x3b4", "0x0f", "0xff"): 0,
                ("0x3ce", "0x09", "0x7f"): 1, ("0x3c4", "0x05", "0x05"): 0},
     "isa_cirrus": {("0x3d4", "0x35", "0x0f"): 0, ("0x3cd", "-", "0x3f"): 0},
     "ati": {("0x3d4", "0x35", "0x0f"): 1, ("0x3cd", "-", "0x3f"): 0},
@@ -229,6 +233,8 @@ def probe_case(board):
             c.eq("BIOS size byte at 0xC0000", roms.get(0xC0000), 0x4E)
             c.true("CR27 reads 0", crtc(reg, 0x27) == 0, reg.get("cr", ""))
             c.true("SR indexes wrap at 8", reg["sr"].split()[:8] == reg["sr"].split()[8:16])
+            c.true("PCI lists the std VGA",
+                   "reg pci 00:02 1234:1111 class 030000" in r.stdout.splitlines())
         elif board == "cirrus":
             c.eq("misc output", reg.get("misc"), "0x67")
             c.eq("BIOS size byte at 0xC0000", roms.get(0xC0000), 0x4D)
@@ -252,6 +258,7 @@ def probe_case(board):
         c.eq("cardscan --json", res, PROBE_EXPECT[board])
         c.eq("cardscan exit status", keyvals(r.stdout).get("status"),
              "0" if PROBE_EXPECT[board]["result"] == 1 else "1")
+        c.true("no second adapter", "Second video" not in r.stdout, r.stdout)
         if PROBE_EXPECT[board]["chipset"] == "":
             c.true("generic VGA line printed", "Generic VGA (or unknown SVGA)\n" in r.stdout,
                    r.stdout)
