@@ -242,6 +242,16 @@ TEST_F(WindowTest, TypeAheadJumpsToNextEntryAndWrapsRound) {
     EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs[1]);
     // Type-ahead only moves the highlight; the choice is still the old one.
     EXPECT_EQ(ci.changed, 1);   // from the undetected memory
+    int chosen = ci.vendor_index;
+
+    // The same from the keyboard, in the dropped-down list.
+    FocusWindow();
+    testx::click_widget(Child(ci.vendor_combo, "Arrow"));
+    Pump(300);
+    testx::key_tap(XtDisplay(ci.toplevel), XK_v);
+    Pump(200);
+    EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs[2 % vs.size()]);
+    EXPECT_EQ(ci.vendor_index, chosen);
 }
 
 TEST_F(WindowTest, PickingVendorReloadsModesAndMarksChanged) {
@@ -415,6 +425,15 @@ TEST_F(WindowTest, SizeListsInBothUnitsAndOther) {
     EXPECT_EQ(this_focus_widget, ci.width_spin);
     Pump(200);
     testx::save_png(XtDisplay(ci.toplevel), XtWindow(ci.toplevel), "gui-main-window-other");
+
+    // The fields take three characters; the spin box follows what is shown.
+    short columns = 0;
+    int max_length = 0, position = 0;
+    XtVaGetValues(ci.width_text, XmNcolumns, &columns, XmNmaxLength, &max_length, nullptr);
+    EXPECT_EQ(columns, 3);
+    EXPECT_EQ(max_length, 3);
+    XtVaGetValues(ci.width_spin, DtNposition, &position, nullptr);
+    EXPECT_EQ(position, 11);
 
     // Typed values are limited: inches 4..118.
     struct { const char *typed; int stored; } inch_cases[] = {{"200", 118}, {"2", 4}, {"12", 12}};
@@ -811,6 +830,22 @@ TEST_F(WindowTest, ButtonBarIsCentredAndCaptionsAligned) {
     ASSERT_EQ(widths.size(), 3u);
     EXPECT_EQ(widths[0], widths[1]);
     EXPECT_EQ(widths[1], widths[2]);
+}
+
+TEST_F(WindowTest, BarResourcesTakeEffect) {
+    // A window that cannot leave extraSpace on the screen: the first button
+    // sits at fbLeftOffset.
+    ASSERT_EQ(Start(StartOptions()
+                        .Resource("Dpytune.barHorizSp: 31")
+                        .Resource("Dpytune.extraSpace: 5000")
+                        .Resource("Dpytune.fbLeftOffset: 7")), 1);
+    Dimension spacing = 0;
+    XtVaGetValues(Child(infoptr->toplevel, "*bar_form"), XmNhorizontalSpacing, &spacing, nullptr);
+    EXPECT_EQ(spacing, 31);
+    Pump(200);
+    int offset = -1;
+    XtVaGetValues(Child(infoptr->toplevel, "*test"), XmNleftOffset, &offset, nullptr);
+    EXPECT_EQ(offset, 7);
 }
 
 TEST_F(WindowTest, TraceLinesWithSvDebug) {
