@@ -535,7 +535,8 @@ def modeshow_case(board, depth, demo=False):
 
 
 def case_console_failures(c):
-    """What the real console layer does when it cannot get a VT."""
+    """The real console layer's ways out: no free VT, a switch away during the
+    hold, a mode the frame buffer refuses, no console device."""
     g, prologue = mode_guest(c, "std_vesa")
     r = g.run(prologue +
               # Every VT held: no free one.
@@ -554,6 +555,12 @@ def case_console_failures(c):
               "wait $pid; echo \"switch_status $?\"\n"
               "guesttool vtmode $vt | sed 's/^/switch./'\n"
               "guesttool vt | sed 's/^/switch./'\n"
+              # A mode the frame buffer cannot show: the module's start-up
+              # fails on the open VT, which is given back all the same.
+              "cfg2=$(dpyconf write 0 1 12 9 4096)\n"
+              "modeshow --hold 1 \"$cfg2\" >/tmp/d.out 2>/tmp/d.err; echo \"init_status $?\"\n"
+              "for n in 1 2 3 4; do guesttool vtmode $n | sed \"s/^/init$n./\"; done\n"
+              "echo '--- d.out'; cat /tmp/d.out\n"
               # No console device at all.
               "rm /dev/tty0\n"
               "modeshow --hold 1 \"$cfg\" >/tmp/c.out 2>/tmp/c.err; echo \"nodev_status $?\"\n"
@@ -576,6 +583,15 @@ def case_console_failures(c):
     c.true("switch away: message", "interrupt, exiting...\n" in b_err, b_err)
     check_vt_restored(c, {k[7:]: v for k, v in kv.items() if k.startswith("switch.")},
                       "after the switch away")
+    # The module refuses the mode: the report on standard output, exit 1, and
+    # no VT left in graphics mode or process-controlled switching.
+    d_out = r.stdout.split("--- d.out\n", 1)[-1].split("--- a.err\n", 1)[0]
+    c.eq("mode refused: exit status", kv.get("init_status"), "1")
+    c.true("mode refused: report", "Error detected at display initialization time.\n" in d_out
+           and "cannot show 1280x800x32" in d_out, d_out)
+    for n in range(1, 5):
+        check_vt_restored(c, {k[len(f"init{n}."):]: v for k, v in kv.items()
+                              if k.startswith(f"init{n}.")}, f"of tty{n} after the refused mode")
     # No /dev/tty0: the open fails and says why.
     c.eq("no console device: exit status", kv.get("nodev_status"), "1")
     c.true("no console device: message",
