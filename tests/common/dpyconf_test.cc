@@ -13,6 +13,7 @@ using nlohmann::json;
 namespace {
 
 struct Result {
+    pid_t pid = -1;
     int status = -1;
     std::string out, err;
 };
@@ -43,6 +44,7 @@ Result dpyconf(const std::vector<std::string> &args, const std::string &xhome,
         _exit(127);
     }
     Result r;
+    r.pid = pid;
     int st;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -236,6 +238,8 @@ TEST_F(SampleHome, ExitStatusesAndMessages)
     };
     for (const ExitCase &c : cases) {
         Result r = dpyconf(c.args, xhome());
+        // A writer that dies on a bad index leaves its empty file behind.
+        unlink(("/tmp/QUORCONFIG." + std::to_string(r.pid)).c_str());
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
         const std::string &s = std::string(c.stream) == "out" ? r.out : r.err;
         EXPECT_NE(s.find(c.message), std::string::npos) << c.what << ": " << s;
