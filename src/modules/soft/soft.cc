@@ -44,6 +44,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,6 +62,54 @@ enum ClipKind { CLIP_BITMAP, CLIP_FILL, CLIP_LINE, CLIP_COPY, CLIP_TEXT, NCLIPS 
 
 struct Rgb {
     uint16_t r = 0, g = 0, b = 0;
+};
+
+// The frame: fresh zero pages from the kernel, on huge pages where it
+// offers them (the test's vertical lines touch every row).
+class FrameMemory {
+public:
+    FrameMemory() = default;
+    FrameMemory(const FrameMemory &) = delete;
+    FrameMemory &operator=(const FrameMemory &) = delete;
+    FrameMemory &operator=(FrameMemory &&o) noexcept
+    {
+        std::swap(map_, o.map_);
+        std::swap(len_, o.len_);
+        std::swap(base_, o.base_);
+        return *this;
+    }
+    ~FrameMemory() { release(); }
+
+    void *allocate(size_t bytes)
+    {
+        release();
+        constexpr size_t kHuge = size_t{2} << 20;
+        len_ = bytes + kHuge;
+        void *m = mmap(nullptr, len_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) {
+            len_ = 0;
+            return nullptr;
+        }
+        map_ = m;
+        uintptr_t a = (reinterpret_cast<uintptr_t>(m) + kHuge - 1) & ~(kHuge - 1);
+        base_ = reinterpret_cast<void *>(a);
+#ifdef MADV_HUGEPAGE
+        madvise(base_, (bytes + kHuge - 1) & ~(kHuge - 1), MADV_HUGEPAGE);
+#endif
+        return base_;
+    }
+    void release()
+    {
+        if (map_)
+            munmap(map_, len_);
+        map_ = base_ = nullptr;
+        len_ = 0;
+    }
+
+private:
+    void *map_ = nullptr;
+    size_t len_ = 0;
+    void *base_ = nullptr;
 };
 
 struct Module {
@@ -82,9 +131,7 @@ struct Module {
     bool live = false;
     int width = 0, height = 0;
     SIVisual visual{};
-    std::vector<uint8_t> fb8;
-    std::vector<uint16_t> fb16;
-    std::vector<uint32_t> fb32;
+    FrameMemory fb;
     raster::Surface<uint8_t> s8;
     raster::Surface<uint16_t> s16;
     raster::Surface<uint32_t> s32;
@@ -539,9 +586,7 @@ SIBool soft_end_screen(void)
         return SI_SUCCEED;
     M.live = false;
     bool ok = M.png == "none" || write_png(M.png);
-    M.fb8 = {};
-    M.fb16 = {};
-    M.fb32 = {};
+    M.fb.release();
     M.map = {};
     for (auto &c : M.comp)
         c = {};
@@ -727,16 +772,16 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         return fail_init(cfg, flags, "initialisation refused (initfail=1)");
 
     size_t pixels = static_cast<size_t>(M.width) * static_cast<size_t>(M.height);
-    if (M.depth <= 8) {
-        M.fb8.assign(pixels, 0);
-        M.s8 = raster::Surface<uint8_t>(M.fb8.data(), M.width, M.height, M.width, M.depth);
-    } else if (M.depth <= 16) {
-        M.fb16.assign(pixels, 0);
-        M.s16 = raster::Surface<uint16_t>(M.fb16.data(), M.width, M.height, M.width, M.depth);
-    } else {
-        M.fb32.assign(pixels, 0);
-        M.s32 = raster::Surface<uint32_t>(M.fb32.data(), M.width, M.height, M.width, M.depth);
-    }
+    const size_t bpp = M.depth <= 8 ? 1 : M.depth <= 16 ? 2 : 4;
+    void *mem = M.fb.allocate(pixels * bpp);
+    if (!mem)
+        return fail_init(cfg, flags, "no memory for the frame buffer");
+    if (M.depth <= 8)
+        M.s8 = raster::Surface<uint8_t>(static_cast<uint8_t *>(mem), M.width, M.height, M.width, M.depth);
+    else if (M.depth <= 16)
+        M.s16 = raster::Surface<uint16_t>(static_cast<uint16_t *>(mem), M.width, M.height, M.width, M.depth);
+    else
+        M.s32 = raster::Surface<uint32_t>(static_cast<uint32_t *>(mem), M.width, M.height, M.width, M.depth);
     for (auto &c : M.clips)
         c = raster::Clip{0, 0, M.width - 1, M.height - 1};
     M.live = true;
