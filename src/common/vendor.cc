@@ -2,13 +2,15 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 #include "common.h"
 #include "util.h"
 
 namespace {
 
-// Loops in the include graph would otherwise recurse without bound.
+// Includes nest at most this deep (the root file is level 0).
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kKeysPerEntry = 13;
 
@@ -64,9 +66,17 @@ const Key *find_key(std::string_view word)
     cleanexit1(-1);
 }
 
+// The files being read, outermost first, to recognise an include loop.
+struct FileId {
+    bool known;
+    dev_t dev;
+    ino_t ino;
+};
+using IncludeStack = std::vector<FileId>;
+
 // Reads one file into base[offset...]; base has MAX_VENDORS + 1 slots.
 int read_vendor_file(VendorEntry **base, int offset, const char *name,
-                     int depth)
+                     IncludeStack &open_files)
 {
     base[offset] = nullptr;
     std::string path = name ? std::string(name)
@@ -82,6 +92,24 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
         printf("Cannot open Vendor database file : %s\n", path.c_str());
         return 0;
     }
+    // A file that includes itself, directly or through others, would be
+    // read again and again; what it includes of itself is skipped.
+    struct stat st {};
+    const bool known = fstat(fileno(fp.get()), &st) == 0;
+    if (known) {
+        for (const FileId &f : open_files)
+            if (f.known && f.dev == st.st_dev && f.ino == st.st_ino) {
+                fprintf(stderr,
+                        "Vendor database includes itself, skipping: %s\n",
+                        path.c_str());
+                return 0;
+            }
+    }
+    open_files.push_back({known, st.st_dev, st.st_ino});
+    struct Pop {
+        IncludeStack &s;
+        ~Pop() { s.pop_back(); }
+    } pop{open_files};
 
     const std::string display_dir = std::string(dpy::xhome()) +
                                     "/lib/display/";
@@ -107,7 +135,7 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
             std::string inc = strstr(tok[1], display_dir.c_str())
                                   ? std::string(tok[1])
                                   : display_dir + tok[1];
-            if (depth >= kMaxIncludeDepth) {
+            if (static_cast<int>(open_files.size()) > kMaxIncludeDepth) {
                 fprintf(stderr,
                         "Vendor database includes nested too deep, "
                         "skipping: %s\n",
@@ -115,7 +143,7 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
                 continue;
             }
             stored += read_vendor_file(base, offset + stored, inc.c_str(),
-                                       depth + 1);
+                                       open_files);
             continue;
         }
         if (word == "VENDOR" && keys == 0) {
@@ -162,8 +190,10 @@ extern "C" int r_vendorinfo(VendorEntry **table, const char *name)
         return 0;
     // The limit holds for vendordata as a whole; a table of the caller's
     // own counts from its first slot.
+    IncludeStack open_files;
     if (table >= vendordata && table <= vendordata + MAX_VENDORS)
         return read_vendor_file(vendordata,
-                                static_cast<int>(table - vendordata), name, 0);
-    return read_vendor_file(table, 0, name, 0);
+                                static_cast<int>(table - vendordata), name,
+                                open_files);
+    return read_vendor_file(table, 0, name, open_files);
 }

@@ -172,25 +172,42 @@ TEST_F(VendorInfo, EntryDoesNotSpanFiles)
 
 TEST_F(VendorInfo, IncludeLoopsStopWithOneLine)
 {
-    // Two files that include each other before any entry: nothing, once.
+    // Two files that include each other before any entry.
     write_file(home.display("a.vinfo"), "#include b.vinfo\n");
-    write_file(home.display("b.vinfo"), "#include a.vinfo\n");
+    write_file(home.display("b.vinfo"), "#include a.vinfo\n" +
+                                            vendor_entry("B"));
     CaptureStderr();
-    EXPECT_EQ(read_root("#include a.vinfo\n" + vendor_entry("Root")), 1);
+    EXPECT_EQ(read_root("#include a.vinfo\n" + vendor_entry("Root")), 2);
     std::string err = GetCapturedStderr();
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("nested too deep"), std::string::npos) << err;
-    EXPECT_STREQ(vendordata[0]->vendor, "Root");
+    EXPECT_EQ(err, "Vendor database includes itself, skipping: " +
+                       home.display("a.vinfo") + "\n");
+    EXPECT_EQ(vendor_names(3), (std::vector<std::string>{"B", "Root", "<null>"}));
     clear_vendors();
 
-    // A file that includes itself: every level reads the rest of the file.
+    // A file that includes itself three times would otherwise be read
+    // 3^16 times; the rest of it is read once.
     CaptureStderr();
-    int n = read_root("#include VendorInfo\n" + vendor_entry("Self"));
+    int n = read_root("#include VendorInfo\n#include VendorInfo\n" +
+                      vendor_entry("Self") + "#include VendorInfo\n");
     err = GetCapturedStderr();
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(VendorInfo, IncludesNestSixteenDeep)
+{
+    for (int i = 1; i <= 20; i++)
+        write_file(home.display("f" + std::to_string(i) + ".vinfo"),
+                   "#include f" + std::to_string(i + 1) + ".vinfo\n" +
+                       vendor_entry("F" + std::to_string(i)));
+    CaptureStderr();
+    int n = read_root("#include f1.vinfo\n" + vendor_entry("Root"));
+    std::string err = GetCapturedStderr();
     EXPECT_EQ(n, 17);
-    EXPECT_STREQ(vendordata[16]->vendor, "Self");
-    EXPECT_EQ(vendordata[17], nullptr);
+    EXPECT_STREQ(vendordata[0]->vendor, "F16");
+    EXPECT_STREQ(vendordata[16]->vendor, "Root");
+    EXPECT_EQ(err, "Vendor database includes nested too deep, skipping: " +
+                       home.display("f17.vinfo") + "\n");
 }
 
 TEST_F(VendorInfo, TableFullEndsTheProgram)
