@@ -17,6 +17,12 @@ const char *const focus_details[] = {
     "Ancestor", "Virtual", "Inferior", "Nonlinear", "NonlinearVirtual",
     "Pointer", "PointerRoot", "DetailNone"};
 
+// Motif refuses a traversal started while it is still moving the focus, so
+// the redirection runs once this focus change is over.
+void MoveFocusLater(XtPointer client, XtIntervalId *) {
+    XmProcessTraversal((Widget)client, XmTRAVERSE_CURRENT);
+}
+
 template <size_t N>
 const char *NameOf(const char *const (&names)[N], int value) {
     return value >= 0 && value < (int)N ? names[value] : "?";
@@ -38,7 +44,8 @@ void MiniHelpEH(Widget w, XtPointer client, XEvent *event, Boolean *) {
         Widget target = this_focus_widget;
         this_focus_widget = nullptr;
         last_help_index = -2;
-        XmProcessTraversal(target, XmTRAVERSE_CURRENT);
+        XtAppAddTimeOut(XtWidgetToApplicationContext(w), 0, MoveFocusLater,
+                        (XtPointer)target);
         return;
     }
     if (index == last_help_index) return;
