@@ -424,58 +424,58 @@ void LayoutButtonBar() {
 }
 
 int StartUp(int *argc, char **argv) {
-    // 1. the privilege check runs while the window is built; its status
-    // is taken where the decision needs it
+    // The privilege command runs while the window is built; its status
+    // is taken where the decision needs it.
     pid_t priv_check = StartPrivilegeCheck(priv_command);
-    // 2.
+    // the shared records
     infoptr = &curr_info;
     gptr = &gstate;
     CurrInfo &ci = *infoptr;
-    // 3.
+    // the toolkit
     XtSetLanguageProc(nullptr, nullptr, nullptr);
     ci.toplevel = XtAppInitialize(&app_context, const_cast<char *>("Dpytune"),
                                   nullptr, 0, argc, argv, nullptr, nullptr, 0);
     previous_warning = XtAppSetWarningMsgHandler(app_context, WarningMsg);
-    // 4.
+    // one window per display; a second start ends in here
     int local = AmIRunning(ci.toplevel, app_context);
-    // 5.
+    // the X home
     init_envp();
-    // 6.
+    // nothing to test or save yet
     ci.mode_index = 0;
     ci.tested = 1;
     ci.saved = 1;
     ci.changed = 0;
     ci.exit_after_save = 0;
     memsize = -1;
-    // 7.
+    // the hardware, once
     ProbeResult probe{};
     if (cardscan(&probe) == 1) {
         chipname = const_cast<char *>(probe.coproc ? probe.coproc : probe.chipset);
         memsize = probe.memory;
     }
-    // 8.
+    // the vendor database
     ci.vendor_count = r_vendorinfo(vendordata, nullptr);
-    // 9.
+    // the resources of class Dpytune
     XtGetApplicationResources(ci.toplevel, &rsc_table, my_resources,
                               XtNumber(my_resources), nullptr, 0);
-    // 10.
+    // the desktop services
     Dti_Initialize(ci.toplevel, realpath, basename, dirname);
-    // 11.
+    // the shell: title, no Close
     XtVaSetValues(ci.toplevel, XmNallowShellResize, True, XmNtitle,
                   ggt(TXT_TITLE), XmNdeleteResponse, XmDO_NOTHING,
                   XmNmwmDecorations,
                   MWM_DECOR_BORDER | MWM_DECOR_TITLE | MWM_DECOR_MENU,
                   XmNmwmFunctions,
                   MWM_FUNC_RESIZE | MWM_FUNC_MOVE | MWM_FUNC_CLOSE, nullptr);
-    // 12.
+    // the window manager's save request acts as Cancel
     Atom save_yourself = XmInternAtom(XtDisplay(ci.toplevel),
                                       const_cast<char *>("WM_SAVE_YOURSELF"), False);
     XmAddWMProtocolCallback(ci.toplevel, save_yourself, Quit, nullptr);
-    // 13.
+    // inches, and no list shown yet
     ci.size_unit = UNIT_INCH;
     ci.view = VIEW_UNDECIDED;
     SetupMissingModeHook();
-    // 14.
+    // the saved configuration; without modes only the dialog is up
     if (!ReadAndShowQuorconfig()) {
         FinishPrivilegeCheck(priv_check);
         if (dialogs[DLG_EXIT1])
@@ -483,10 +483,10 @@ int StartUp(int *argc, char **argv) {
                           LoneDialogGoneCB, nullptr);
         return 0;
     }
-    // 15.
+    // the memory the configured mode needs
     CheckMemsizeNeeded(ci.mode_index, 0);
 
-    // 16. the window, row by row
+    // the window, row by row
     DmMnemonicInfoRec mne[MNE_COUNT];
     memset(mne, 0, sizeof mne);
     Widget rc1 = gui::CreateManaged(xmRowColumnWidgetClass, "rc1", ci.toplevel);
