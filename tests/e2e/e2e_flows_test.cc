@@ -105,6 +105,7 @@ struct ExitCase {
     KeySym leave;        // Escape, or the Cancel mnemonic with Alt
     bool alt;
     bool yes;
+    friend void PrintTo(const ExitCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ExitDialog : public Flows, public ::testing::WithParamInterface<ExitCase> {};
@@ -196,6 +197,7 @@ struct CommandCase {
     const char *name;
     const char *key;
     const char *message;   // null: the test-command case
+    friend void PrintTo(const CommandCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class VendorCommand : public Flows, public ::testing::WithParamInterface<CommandCase> {
