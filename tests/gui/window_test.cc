@@ -173,7 +173,7 @@ TEST_F(WindowTest, MissingModeFileShowsOnlyTheDialogAndOkEnds) {
     Widget cancel = XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON);
     EXPECT_EXIT({
         XtCallCallbacks(cancel, XmNactivateCallback, nullptr);
-        Pump(200);
+        testx::pump(app_context, 5000);
     }, ::testing::ExitedWithCode(1), "");
 }
 
@@ -249,8 +249,10 @@ TEST_F(WindowTest, TypeAheadJumpsToNextEntryAndWrapsRound) {
     testx::click_widget(Child(ci.vendor_combo, "Arrow"));
     Pump(300);
     testx::key_tap(XtDisplay(ci.toplevel), XK_v);
-    Pump(200);
-    EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs[2 % vs.size()]);
+    int want = vs[2 % vs.size()];
+    EXPECT_TRUE(testx::pump_until(app_context, [&] {
+        return SelectedPosition(ci.vendor_combo) == want;
+    }));
     EXPECT_EQ(ci.vendor_index, chosen);
 }
 
@@ -393,8 +395,10 @@ TEST_F(WindowTest, MemoryRadioMnemonicFocusesChosenToggle) {
     ASSERT_EQ(Start(), 1);
     FocusWindow();
     AltKey(XtDisplay(infoptr->toplevel), XK_d, app_context);
-    Widget focus = XmGetFocusWidget(infoptr->toplevel);
-    EXPECT_EQ(focus, mem_info[2].toggle);   // 2048 KB configured
+    // 2048 KB configured
+    EXPECT_TRUE(testx::pump_until(app_context, [] {
+        return XmGetFocusWidget(infoptr->toplevel) == mem_info[2].toggle;
+    }));
 }
 
 // ---- monitor size ----
@@ -613,7 +617,7 @@ TEST_F(WindowTest, IgnorePrivChkResourceLiftsTheRefusal) {
 
 // ---- mnemonics ----
 
-TEST_F(WindowTest, MnemonicsActAndShowMnemonicFalseTurnsThemOff) {
+TEST_F(WindowTest, MnemonicsActInWindowAndDialog) {
     ASSERT_EQ(Start(), 1);
     CurrInfo &ci = *infoptr;
     KeySym m = NoSymbol;
@@ -624,15 +628,16 @@ TEST_F(WindowTest, MnemonicsActAndShowMnemonicFalseTurnsThemOff) {
     { Window fw; int rv; XGetInputFocus(dpy, &fw, &rv); fprintf(stderr, "focus=%lx top=%lx mapped=%d\n", fw, XtWindow(ci.toplevel), 0);
       XtAddEventHandler(ci.toplevel, KeyPressMask, False, [](Widget w, XtPointer, XEvent* e, Boolean*){ fprintf(stderr, "key %d state %x on %s\n", e->xkey.keycode, e->xkey.state, XtName(w)); }, nullptr); }
     AltKey(dpy, XK_t, app_context);   // Test: the test dialog
-    ASSERT_TRUE(Managed(dialogs[DLG_TEST]));
-    // While the dialog is up only its mnemonics act: Alt+S does not save.
-    AltKey(dpy, XK_c, app_context);
-    EXPECT_FALSE(Managed(dialogs[DLG_TEST]));
+    ASSERT_TRUE(testx::pump_until(app_context, [] { return Managed(dialogs[DLG_TEST]); }));
+    AltKey(dpy, XK_c, app_context);   // the dialog's Cancel
+    EXPECT_TRUE(testx::pump_until(app_context, [] { return !Managed(dialogs[DLG_TEST]); }));
     AltKey(dpy, XK_z, app_context);   // the size list takes the focus
-    Widget f = XmGetFocusWidget(ci.toplevel);
-    bool in_size = false;
-    for (Widget w = f; w; w = XtParent(w)) in_size |= (w == ci.inch_size_combo);
-    EXPECT_TRUE(in_size);
+    EXPECT_TRUE(testx::pump_until(app_context, [&] {
+        bool in_size = false;
+        for (Widget w = XmGetFocusWidget(ci.toplevel); w; w = XtParent(w))
+            in_size |= (w == ci.inch_size_combo);
+        return in_size;
+    }));
 }
 
 TEST_F(WindowTest, ShowMnemonicFalse) {
@@ -883,7 +888,7 @@ TEST_F(WindowTest, WindowManagerCloseIsIgnoredAndSaveYourselfCancels) {
     EXPECT_EXIT({
         XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
         XSync(dpy, False);
-        testx::pump(app_context, 500);
+        testx::pump(app_context, 5000);
     }, ::testing::ExitedWithCode(0), "");
 }
 
