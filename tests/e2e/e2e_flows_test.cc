@@ -3,6 +3,8 @@
 
 #include <X11/keysym.h>
 #include <filesystem>
+#include <algorithm>
+#include <csignal>
 #include <regex>
 #include <thread>
 
@@ -51,6 +53,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
+    }
+    // Gives every vendor entry this value for the key.
+    void SetEveryEntry(const std::string &key, const std::string &value) {
+        std::regex line("(" + key + "[ \t]*=).*");
+        for (auto &e : fs::recursive_directory_iterator(xhome_ + "/lib/display")) {
+            if (!e.is_regular_file() || e.path().extension() != ".vinfo") continue;
+            std::string text = ReadFile(e.path());
+            WriteFile(e.path(), std::regex_replace(text, line, "$1 " + value));
+        }
+        std::string root = xhome_ + "/lib/display/VendorInfo";
+        WriteFile(root, std::regex_replace(ReadFile(root), line, "$1 " + value));
+    }
+    int Lines(const std::string &path) {
+        std::string t = ReadFile(path);
+        return (int)std::count(t.begin(), t.end(), '\n');
     }
     void ExpectUntouched() {
         EXPECT_EQ(ReadFile(Config()), original_);
@@ -200,19 +217,7 @@ struct CommandCase {
     friend void PrintTo(const CommandCase &c, std::ostream *os) { *os << c.name; }
 };
 
-class VendorCommand : public Flows, public ::testing::WithParamInterface<CommandCase> {
-protected:
-    void SetEveryEntry(const std::string &key, const std::string &value) {
-        std::regex line("(" + key + "[ \t]*=).*");
-        for (auto &e : fs::recursive_directory_iterator(xhome_ + "/lib/display")) {
-            if (!e.is_regular_file() || e.path().extension() != ".vinfo") continue;
-            std::string text = ReadFile(e.path());
-            WriteFile(e.path(), std::regex_replace(text, line, "$1 " + value));
-        }
-        std::string root = xhome_ + "/lib/display/VendorInfo";
-        WriteFile(root, std::regex_replace(ReadFile(root), line, "$1 " + value));
-    }
-};
+class VendorCommand : public Flows, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(VendorCommand, RunsThroughTheShell) {
     const CommandCase &c = GetParam();
@@ -256,6 +261,39 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"PostinstallFails", "POSTINSTALL_CMD", "Error Vendor's POSTINSTALL command failed"},
         CommandCase{"OwnTestCommand", "TEST_CMD", nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The pre-install command runs before the first test or save of an entry
+// only; the standard VGA needs no chipset warning.
+TEST_F(Flows, PreinstallOnceAndNoWarningForStandardVga) {
+    std::string pre = work_ + "/pre", tests = work_ + "/tests";
+    SetEveryEntry("PREINSTALL_CMD", "\"echo p >> " + pre + "\"");
+    SetEveryEntry("TEST_CMD", "\"echo t >> " + tests + "\"");
+    Start();
+    Window main = Main();
+    ASSERT_TRUE(main);
+    screen_->Alt('a');      // Standard VGA
+    for (int round = 1; round <= 2; round++) {
+        screen_->Focus(main);
+        keys::Test(*screen_);
+        Window test = Answer(kTest);
+        ASSERT_TRUE(test);
+        EXPECT_EQ(screen_->WaitDialog(kTest, {test}, 1500), 0u) << "a chipset warning for STDVGA";
+        for (int i = 0; i < 50 && Lines(tests) < round; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(Lines(tests), round);
+    }
+    screen_->Focus(main);
+    keys::Save(*screen_);
+    if (Window q = screen_->WaitDialog(kSave, {}, 3000); q && !Exists(Backup())) {
+        screen_->Focus(q);
+        screen_->Key(XK_Return);
+    }
+    for (int i = 0; i < 50 && !Exists(Backup()); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Exists(Backup()));
+    EXPECT_EQ(Lines(pre), 1) << "the pre-install command ran again";
+    EXPECT_EQ(ReadFile(Backup()), original_);
+}
 
 }  // namespace
 }  // namespace e2e
