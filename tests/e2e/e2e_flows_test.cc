@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <csignal>
-#include <regex>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -56,14 +56,23 @@ protected:
     }
     // Gives every vendor entry this value for the key.
     void SetEveryEntry(const std::string &key, const std::string &value) {
-        std::regex line("(" + key + "[ \t]*=).*");
-        for (auto &e : fs::recursive_directory_iterator(xhome_ + "/lib/display")) {
-            if (!e.is_regular_file() || e.path().extension() != ".vinfo") continue;
-            std::string text = ReadFile(e.path());
-            WriteFile(e.path(), std::regex_replace(text, line, "$1 " + value));
-        }
-        std::string root = xhome_ + "/lib/display/VendorInfo";
-        WriteFile(root, std::regex_replace(ReadFile(root), line, "$1 " + value));
+        auto edit = [&](const std::string &path) {
+            std::istringstream in(ReadFile(path));
+            std::string out;
+            for (std::string line; std::getline(in, line);) {
+                size_t k = line.find_first_not_of(" \t");
+                if (k != std::string::npos && line.compare(k, key.size(), key) == 0) {
+                    size_t eq = line.find_first_not_of(" \t", k + key.size());
+                    if (eq != std::string::npos && line[eq] == '=')
+                        line = line.substr(0, eq + 1) + " " + value;
+                }
+                out += line + "\n";
+            }
+            WriteFile(path, out);
+        };
+        for (auto &e : fs::recursive_directory_iterator(xhome_ + "/lib/display"))
+            if (e.is_regular_file() && e.path().extension() == ".vinfo") edit(e.path());
+        edit(xhome_ + "/lib/display/VendorInfo");
     }
     int Lines(const std::string &path) {
         std::string t = ReadFile(path);
