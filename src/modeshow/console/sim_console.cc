@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console.h"
+#include "settings.h"
 
 namespace dpy {
 namespace {
@@ -109,7 +110,7 @@ public:
         buf[n] = 0;
     }
 
-    bool configure(const char *settings) override
+    bool configure(const char *text) override
     {
         for (int fd = 0; fd < kMaxFds; ++fd)
             if (fd_vt_[fd] >= 0) {
@@ -136,18 +137,8 @@ public:
             tios_[v].c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
         }
         bool busy_given = false, ok = true;
-        std::string all = settings ? settings : "";
-        size_t pos = 0;
-        while (pos <= all.size()) {
-            size_t end = all.find(',', pos);
-            if (end == std::string::npos)
-                end = all.size();
-            std::string item = all.substr(pos, end - pos);
-            pos = end + 1;
-            if (item.empty())
-                continue;
-            size_t eq = item.find('=');
-            std::string key = item.substr(0, eq), val = eq == std::string::npos ? "" : item.substr(eq + 1);
+        settings::each_item(text, [&](const settings::Item &it) -> std::string {
+            const std::string &key = it.key, &val = it.value;
             if (key == "vts") {
                 nvts_ = atoi(val.c_str());
                 if (nvts_ < 1 || nvts_ > kMaxVts) {
@@ -162,18 +153,14 @@ public:
                     for (int v = 1; v <= kMaxVts; ++v)
                         busy_[v] = true;
                 } else {
-                    size_t p = 0;
-                    while (p < val.size()) {
-                        size_t e = val.find('+', p);
-                        if (e == std::string::npos)
-                            e = val.size();
-                        int v = atoi(val.substr(p, e - p).c_str());
+                    settings::each(val, '+', [&](const std::string &n) -> std::string {
+                        int v = atoi(n.c_str());
                         if (v >= 1 && v <= kMaxVts)
                             busy_[v] = true;
                         else
                             ok = false;
-                        p = e + 1;
-                    }
+                        return "";
+                    });
                 }
             } else if (key == "fail") {
                 ok = add_fail(val) && ok;
@@ -186,7 +173,8 @@ public:
             } else {
                 ok = false;
             }
-        }
+            return "";
+        });
         if (active_ < 1 || active_ > nvts_) {
             active_ = 1;
             ok = false;

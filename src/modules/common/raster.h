@@ -22,6 +22,59 @@ struct State {
     uint32_t bg = 0;
 };
 
+// The module's four graphics states and the one selected, as set_state
+// and select_state keep them.
+struct States {
+    State slot[4];
+    State cur;
+
+    SIBool set(int32_t index, uint32_t mask, const SIAttrs *a)
+    {
+        if (index < 0 || index > 3 || !a)
+            return SI_FAIL;
+        State &s = slot[index];
+        if (mask & (1u << SI_ATTR_PLANEMASK))
+            s.planemask = static_cast<uint32_t>(a->attr[SI_ATTR_PLANEMASK]);
+        if (mask & (1u << SI_ATTR_MODE))
+            s.rop = a->attr[SI_ATTR_MODE] & 15;
+        if (mask & (1u << SI_ATTR_FG))
+            s.fg = static_cast<uint32_t>(a->attr[SI_ATTR_FG]);
+        if (mask & (1u << SI_ATTR_BG))
+            s.bg = static_cast<uint32_t>(a->attr[SI_ATTR_BG]);
+        return SI_SUCCEED;
+    }
+    SIBool select(int32_t index)
+    {
+        if (index < 0 || index > 3)
+            return SI_FAIL;
+        cur = slot[index];
+        return SI_SUCCEED;
+    }
+};
+
+// An old module's rectangle (inclusive corners) as x, y, width, height.
+inline SIRect rect_of_corners(const SIRect &r)
+{
+    return SIRect{r.x, r.y, static_cast<int16_t>(r.w - r.x + 1), static_cast<int16_t>(r.h - r.y + 1)};
+}
+
+// The points of draw_polyline made absolute: coordinate mode 2 gives each
+// point relative to the one before; the origin is added to all.
+inline std::vector<SIPoint> absolute_points(int32_t xorg, int32_t yorg, int32_t count,
+                                            const SIPoint *p, int32_t mode)
+{
+    std::vector<SIPoint> pts(p, p + (count > 0 ? count : 0));
+    for (size_t i = 1; mode == 2 && i < pts.size(); ++i) {
+        pts[i].x = static_cast<int16_t>(pts[i].x + pts[i - 1].x);
+        pts[i].y = static_cast<int16_t>(pts[i].y + pts[i - 1].y);
+    }
+    for (auto &q : pts) {
+        q.x = static_cast<int16_t>(q.x + xorg);
+        q.y = static_cast<int16_t>(q.y + yorg);
+    }
+    return pts;
+}
+
 // A clip rectangle, inclusive corners.
 struct Clip {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;

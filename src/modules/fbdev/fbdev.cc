@@ -9,7 +9,8 @@
  *
  * Settings (info2vendorlib, comma-separated key=value pairs, all optional):
  *   fb=PATH       the frame buffer device (default "/dev/fb0")
- *   version=N     module_version to report (default 0x101)
+ *   version=N     module_version to report (default 0x101); 0 offers the
+ *                 older argument layouts of fill_rects and draw_polyline
  * Pixels of 8, 16 and 32 bits are drawn; packed 24-bit frame buffers are
  * refused.
  */
@@ -27,6 +28,7 @@
 
 #include "dm_interface.h"
 #include "raster.h"
+#include "settings.h"
 
 namespace {
 
@@ -46,8 +48,7 @@ struct Module {
     raster::Surface<uint8_t> s8;
     raster::Surface<uint16_t> s16;
     raster::Surface<uint32_t> s32;
-    raster::State states[4];
-    raster::State cur;
+    raster::States gs;
     raster::Clip clip{0, 0, -1, -1};
     std::string vendor_string;
 
@@ -87,26 +88,12 @@ SIBool fb_end_screen(void)
 
 SIBool fb_set_state(int32_t index, uint32_t mask, SIAttrs *a)
 {
-    if (index < 0 || index > 3 || !a)
-        return SI_FAIL;
-    raster::State &s = M.states[index];
-    if (mask & (1u << SI_ATTR_PLANEMASK))
-        s.planemask = static_cast<uint32_t>(a->attr[SI_ATTR_PLANEMASK]);
-    if (mask & (1u << SI_ATTR_MODE))
-        s.rop = a->attr[SI_ATTR_MODE] & 15;
-    if (mask & (1u << SI_ATTR_FG))
-        s.fg = static_cast<uint32_t>(a->attr[SI_ATTR_FG]);
-    if (mask & (1u << SI_ATTR_BG))
-        s.bg = static_cast<uint32_t>(a->attr[SI_ATTR_BG]);
-    return SI_SUCCEED;
+    return M.gs.set(index, mask, a);
 }
 
 SIBool fb_select_state(int32_t index)
 {
-    if (index < 0 || index > 3)
-        return SI_FAIL;
-    M.cur = M.states[index];
-    return SI_SUCCEED;
+    return M.gs.select(index);
 }
 
 bool has_cmap()
@@ -163,7 +150,7 @@ SIBool fb_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i)
-        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.cur, M.clip); });
+        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -171,22 +158,34 @@ SIBool fb_draw_polyline(int32_t xorg, int32_t yorg, int32_t count, SIPoint *p, i
 {
     if (!M.live)
         return SI_FAIL;
-    int px = 0, py = 0;
+    std::vector<SIPoint> pts = raster::absolute_points(xorg, yorg, count, p, mode);
+    for (size_t i = 1; i < pts.size(); ++i)
+        M.with_surface([&](auto &s) { s.line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, M.gs.cur, M.clip); });
+    return SI_SUCCEED;
+}
+
+// The older argument layouts (module_version 0).
+SIBool fb_fill_rects_old(int32_t count, SIRect *r)
+{
+    if (!M.live)
+        return SI_FAIL;
     for (int i = 0; i < count; ++i) {
-        int x = p[i].x + (mode == 2 && i > 0 ? px : 0), y = p[i].y + (mode == 2 && i > 0 ? py : 0);
-        if (i > 0)
-            M.with_surface([&](auto &s) { s.line(px + xorg, py + yorg, x + xorg, y + yorg, M.cur, M.clip); });
-        px = x;
-        py = y;
+        SIRect n = raster::rect_of_corners(r[i]);
+        M.with_surface([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clip); });
     }
     return SI_SUCCEED;
+}
+
+SIBool fb_draw_polyline_old(int32_t count, SIPoint *p)
+{
+    return fb_draw_polyline(0, 0, count, p, 0, 1);
 }
 
 SIBool fb_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h)
 {
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.cur, M.clip); });
+    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -195,7 +194,7 @@ SIBool fb_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_t 
 {
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.cur, M.clip); });
+    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -210,33 +209,22 @@ SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
 
 std::string parse_settings(const char *text)
 {
-    std::string all = text ? text : "";
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find(',', pos);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string item = all.substr(pos, end - pos);
-        pos = end + 1;
-        if (item.empty())
-            continue;
-        size_t eq = item.find('=');
-        std::string key = item.substr(0, eq), val = eq == std::string::npos ? "" : item.substr(eq + 1);
-        if (key == "fb" && !val.empty()) {
-            M.path = val;
-        } else if (key == "version") {
+    return settings::each_item(text, [](const settings::Item &it) -> std::string {
+        if (it.key == "fb" && !it.value.empty()) {
+            M.path = it.value;
+        } else if (it.key == "version") {
             char *e;
-            long n = strtol(val.c_str(), &e, 0);
-            if (val.empty() || *e || n < 0 || n > 0x7fff)
-                return "bad version " + val;
+            long n = strtol(it.value.c_str(), &e, 0);
+            if (it.value.empty() || *e || n < 0 || n > 0x7fff)
+                return "bad version " + it.value;
             M.version = static_cast<int>(n);
-        } else if (key == "png" || key == "visual" || key == "depth") {
+        } else if (it.key == "png" || it.key == "visual" || it.key == "depth") {
             // settings of the software module; a board may name both
         } else {
-            return "unknown setting " + key;
+            return "unknown setting " + it.key;
         }
-    }
-    return "";
+        return "";
+    });
 }
 
 int mask_of(const fb_bitfield &f)
@@ -355,8 +343,11 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     funcs->get_colormap = fb_get_colormap;
     funcs->copy_area = fb_copy_area;
     funcs->draw_bitmap = fb_draw_bitmap;
-    funcs->fill_rects = reinterpret_cast<SIGenericFunc>(fb_fill_rects);
-    funcs->draw_polyline = reinterpret_cast<SIGenericFunc>(fb_draw_polyline);
+    const bool old = M.version == 0;
+    funcs->fill_rects = old ? reinterpret_cast<SIGenericFunc>(fb_fill_rects_old)
+                            : reinterpret_cast<SIGenericFunc>(fb_fill_rects);
+    funcs->draw_polyline = old ? reinterpret_cast<SIGenericFunc>(fb_draw_polyline_old)
+                               : reinterpret_cast<SIGenericFunc>(fb_draw_polyline);
 
     M.vendor_string = "dpyfb " + M.path + " " + std::string(M.fix.id, strnlen(M.fix.id, sizeof M.fix.id));
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());

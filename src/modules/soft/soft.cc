@@ -54,6 +54,7 @@
 
 #include "dm_interface.h"
 #include "raster.h"
+#include "settings.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ struct Module {
     raster::Surface<uint8_t> s8;
     raster::Surface<uint16_t> s16;
     raster::Surface<uint32_t> s32;
-    raster::State states[4];
-    raster::State cur;
+    raster::States gs;
     raster::Clip clips[NCLIPS];
     std::vector<Rgb> map;                  // colour-map classes
     std::vector<uint16_t> comp[3];         // DirectColor, per component
@@ -295,7 +295,7 @@ Rgb color_of(uint32_t p)
 SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
 {
     maybe_stall("state");
-    if (M.trace) {
+    if (M.trace && attrs) {
         std::string line = "set_state " + std::to_string(index);
         char buf[32];
         snprintf(buf, sizeof buf, " 0x%x", mask);
@@ -305,27 +305,13 @@ SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
                 line += " " + std::to_string(i) + "=" + std::to_string(attrs->attr[i]);
         trace("%s", line.c_str());
     }
-    if (index < 0 || index > 3 || !attrs)
-        return SI_FAIL;
-    raster::State &s = M.states[index];
-    if (mask & (1u << SI_ATTR_PLANEMASK))
-        s.planemask = static_cast<uint32_t>(attrs->attr[SI_ATTR_PLANEMASK]);
-    if (mask & (1u << SI_ATTR_MODE))
-        s.rop = attrs->attr[SI_ATTR_MODE] & 15;
-    if (mask & (1u << SI_ATTR_FG))
-        s.fg = static_cast<uint32_t>(attrs->attr[SI_ATTR_FG]);
-    if (mask & (1u << SI_ATTR_BG))
-        s.bg = static_cast<uint32_t>(attrs->attr[SI_ATTR_BG]);
-    return SI_SUCCEED;
+    return M.gs.set(index, mask, attrs);
 }
 
 SIBool soft_select_state(int32_t index)
 {
     trace("select_state %d", index);
-    if (index < 0 || index > 3)
-        return SI_FAIL;
-    M.cur = M.states[index];
-    return SI_SUCCEED;
+    return M.gs.select(index);
 }
 
 SIBool soft_set_colormap(int32_t visual, int32_t cmap, SIColor *e, int32_t count)
@@ -390,7 +376,7 @@ SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
         trace("fill_rects %d,%d %dx%d", r[i].x, r[i].y, r[i].w, r[i].h);
-        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.cur, M.clips[CLIP_FILL]); });
+        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
     return SI_SUCCEED;
 }
@@ -403,8 +389,8 @@ SIBool soft_fill_rects_old(int32_t count, SIRect *r)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
         trace("fill_rects old %d,%d %d,%d", r[i].x, r[i].y, r[i].w, r[i].h);
-        int w = r[i].w - r[i].x + 1, h = r[i].h - r[i].y + 1;
-        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, w, h, M.cur, M.clips[CLIP_FILL]); });
+        SIRect n = raster::rect_of_corners(r[i]);
+        M.with_surface([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
     return SI_SUCCEED;
 }
@@ -414,7 +400,7 @@ void polyline(int count, const SIPoint *p, bool old)
     for (int i = 0; i + 1 < count; ++i) {
         trace("polyline%s %d,%d %d,%d", old ? " old" : "", p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
         M.with_surface([&](auto &s) {
-            s.line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, M.cur, M.clips[CLIP_LINE]);
+            s.line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, M.gs.cur, M.clips[CLIP_LINE]);
         });
     }
 }
@@ -424,18 +410,7 @@ SIBool soft_draw_polyline(int32_t xorg, int32_t yorg, int32_t count, SIPoint *p,
     maybe_stall("line");
     if (!M.live || count < 1)
         return count < 1 ? SI_SUCCEED : SI_FAIL;
-    // Coordinate mode 1 (origin) or 2 (previous point); plus the origin.
-    std::vector<SIPoint> pts(p, p + count);
-    for (int i = 0; i < count; ++i) {
-        if (mode == 2 && i > 0) {
-            pts[i].x = static_cast<int16_t>(pts[i].x + pts[i - 1].x);
-            pts[i].y = static_cast<int16_t>(pts[i].y + pts[i - 1].y);
-        }
-    }
-    for (auto &q : pts) {
-        q.x = static_cast<int16_t>(q.x + xorg);
-        q.y = static_cast<int16_t>(q.y + yorg);
-    }
+    std::vector<SIPoint> pts = raster::absolute_points(xorg, yorg, count, p, mode);
     polyline(count, pts.data(), false);
     return SI_SUCCEED;
 }
@@ -455,7 +430,7 @@ SIBool soft_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
     trace("copy_area %d,%d %d,%d %dx%d", sx, sy, dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.cur, M.clips[CLIP_COPY]); });
+    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clips[CLIP_COPY]); });
     return SI_SUCCEED;
 }
 
@@ -466,7 +441,7 @@ SIBool soft_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_
     trace("draw_bitmap %d,%d %dx%d", dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.cur, M.clips[CLIP_BITMAP]); });
+    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clips[CLIP_BITMAP]); });
     return SI_SUCCEED;
 }
 
@@ -625,20 +600,10 @@ bool parse_number(const std::string &v, int &out)
 // Returns an empty string or the reason the settings are bad.
 std::string parse_settings(const char *text)
 {
-    std::string all = text ? text : "";
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find(',', pos);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string item = all.substr(pos, end - pos);
-        pos = end + 1;
-        if (item.empty())
-            continue;
-        size_t eq = item.find('=');
-        if (eq == std::string::npos)
-            return "setting without a value: " + item;
-        std::string key = item.substr(0, eq), val = item.substr(eq + 1);
+    return settings::each_item(text, [](const settings::Item &it) -> std::string {
+        const std::string &key = it.key, &val = it.value;
+        if (!it.has_value)
+            return "setting without a value: " + key;
         int n = 0;
         if (key == "png") {
             if (val.empty())
@@ -660,22 +625,16 @@ std::string parse_settings(const char *text)
             M.caps = 0;
             if (val == "all")
                 M.caps = CAP_FILL | CAP_LINE | CAP_BITMAP | CAP_COPY | CAP_CLIP;
-            else if (val != "none") {
-                size_t p = 0;
-                while (p <= val.size()) {
-                    size_t e = val.find('+', p);
-                    if (e == std::string::npos)
-                        e = val.size();
-                    std::string c = val.substr(p, e - p);
-                    p = e + 1;
+            else if (val != "none")
+                return settings::each(val, '+', [](const std::string &c) -> std::string {
                     if (c == "fill") M.caps |= CAP_FILL;
                     else if (c == "line") M.caps |= CAP_LINE;
                     else if (c == "bitmap") M.caps |= CAP_BITMAP;
                     else if (c == "copy") M.caps |= CAP_COPY;
                     else if (c == "clip") M.caps |= CAP_CLIP;
                     else return "unknown capability " + c;
-                }
-            }
+                    return "";
+                });
         } else if (key == "getcmap") {
             if (val != "0" && val != "1")
                 return "bad getcmap " + val;
@@ -706,8 +665,8 @@ std::string parse_settings(const char *text)
         } else {
             return "unknown setting " + key;
         }
-    }
-    return "";
+        return "";
+    });
 }
 
 SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
