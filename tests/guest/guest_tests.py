@@ -394,6 +394,11 @@ def check_pattern(c, img, w, h, depth, rate):
         p, q = img.at(gx, gy), img.at(gx + 2, gy)
         c.true(f"grid line at x {gx} inverts the ramp", all(abs(a + b - 255) <= 12
                                                             for a, b in zip(p, q)), f"{p} vs {q}")
+    # At a crossing both lines invert the ramp, so it shows the ramp itself;
+    # (gx + 3, gy) lies on the horizontal line only, inverted once, and in
+    # the same stripe (the stripes run across), so the two are each other's
+    # inverse. Beside the lines off both of them there is no pixel of that
+    # row: the horizontal line runs from the frame's left edge to its right.
     gx, gy = 15 + 32 * 2, 15 + 32 * 4
     p, q = img.at(gx, gy), img.at(gx + 3, gy)
     c.true(f"grid lines crossing at ({gx},{gy}) cancel out (the inverse of the line beside)",
@@ -499,23 +504,33 @@ def check_demos(c, img, w, h):
                                      white) > 0.95)
 
 
-def modeshow_case(board, depth, demo=False):
+# The configuration with the module asked to report version 0, so that the
+# test calls it with the older argument layouts.
+OLD_LAYOUT = ("sed 's/^\\( *info2vendorlib =\\).*/\\1 \"version=0\"/' \"$cfg\" >/tmp/old.cfg\n"
+              "grep -q 'info2vendorlib = \"version=0\"' /tmp/old.cfg || exit 11\n"
+              "cfg=/tmp/old.cfg\n")
+
+
+def modeshow_case(board, depth, demo=False, old=False):
     def run(c):
         g, prologue = mode_guest(c, board)
         w, h = FB_BOARDS[board]["size"]
         # The default hold of 5 seconds; the picture is taken as soon as the
-        # program sleeps. With demo, a second test in a row draws the demos.
+        # program sleeps. With demo, a second test in a row draws the demos;
+        # with old, a second test draws the pattern through the old layouts.
+        tags = ("pattern",) + (("demo",) if demo else ()) + (("old",) if old else ())
         r = g.run(prologue + MODE_RUN + "one pattern\n" +
-                  ("one demo MODESHOW_DEMO=40\n" if demo else ""), timeout=None)
+                  ("one demo MODESHOW_DEMO=40\n" if demo else "") +
+                  (OLD_LAYOUT + "one old\n" if old else ""), timeout=None)
         kv = keyvals(r.stdout)
         c.eq("guest status", r.status, 0)
         c.eq("frame buffer", kv.get("fb", "").split(" visual")[0], f"{w}x{h} bpp {depth} "
              f"stride {w * depth // 8}")
-        for tag in ("pattern", "demo") if demo else ("pattern",):
+        for tag in tags:
             check_mode_run(c, kv, tag, first=tag == "pattern")
             if tag not in r.shots:
                 c.true(f"{tag}: screendump taken", False)
-            elif tag == "pattern":
+            elif tag in ("pattern", "old"):
                 check_pattern(c, guest.Image(r.shots[tag]), w, h, depth, 60)
             else:
                 check_demos(c, guest.Image(r.shots[tag]), w, h)
@@ -606,7 +621,7 @@ CASES = {
     "cardscan_ati": probe_case("ati"),
     "cardscan_no_video_bios": probe_case("none"),
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
-    "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16),
+    "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16, old=True),
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),
     "modeshow_cirrus_drm": modeshow_case("cirrus_drm", 16),
     "console_failures": case_console_failures,
