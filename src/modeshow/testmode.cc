@@ -118,8 +118,9 @@ int testmode(char *configfile)
     }
     if (!ok) {
         printf("Error detected at display initialization time.\n");
+        // A signed 16-bit number, printed as the int it widens to.
         int version = pflags->module_version;
-        unsigned shown = static_cast<uint16_t>(pflags->module_version);
+        unsigned shown = static_cast<unsigned>(version);
         const char *cls = cfg->c_class ? cfg->c_class : "";
         if (version > 0x100) {
             printf("Screen %d :\n    Display Class: %s\n", cfg->screen_number, cls);

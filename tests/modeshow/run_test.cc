@@ -158,6 +158,8 @@ TEST_F(Run, InitialisationFailureReports)
                   "(initfail=1)\n     Display Module SI version: 101\n"},
         {"0x100", "Error detected at display initialization time.\nDisplay Class: VGA256\n, SI version: 100\n"},
         {"0", "Error detected at display initialization time.\nDisplay Class: VGA256\n, SI version: 0\n"},
+        // Taken as signed: below 0x100, and printed as the int it widens to.
+        {"0x8001", "Error detected at display initialization time.\nDisplay Class: VGA256\n, SI version: ffff8001\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
