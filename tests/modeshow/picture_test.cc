@@ -294,6 +294,9 @@ TEST_F(Pictures, BannerTextFollowsTheRefreshRate)
         {87, "MULTISYNC_60", " 640x480x8 @87i Hz "},
         {85, "MULTISYNC_60", " 640x480x8 @85 Hz "},
         {0, "SVGA_72", " 640x480x8 @72 Hz "},
+        {0, "SVGA_60_72", " 640x480x8 @72 Hz "}, // after the last "_"
+        {0, "SVGA_72Hz", " 640x480x8 @72 Hz "},  // its leading digits
+        {0, "SVGA_i", " 640x480x8 "},
         {0, "SVGA_72_", " 640x480x8 "},
         {0, "MULTISYNC", " 640x480x8 "},
     };
@@ -306,6 +309,33 @@ TEST_F(Pictures, BannerTextFollowsTheRefreshRate)
         mstest::Picture pic;
         ASSERT_TRUE(load(&pic));
         expect_banner(pic, *this, c.text, 64);
+    }
+}
+
+TEST(BannerFont, GlyphsStayInTheirPartOfTheCell)
+{
+    // Columns 0-21 and rows 3-28 at most, so characters set 32 apart keep
+    // a gap; every character visible and told apart, the blank empty.
+    std::vector<std::string> seen;
+    for (int g = 0; g < 16; ++g) {
+        SCOPED_TRACE(std::string("glyph ") + "0123456789@Hixz "[g]);
+        std::string bits;
+        int set = 0, outside = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool on = bdata[static_cast<size_t>(g * 128 + y * 4 + x / 8)] >> (x % 8) & 1;
+                bits += on ? '#' : '.';
+                set += on;
+                outside += on && (x > 21 || y < 3 || y > 28);
+            }
+        EXPECT_EQ(outside, 0);
+        if (g == 15) {
+            EXPECT_EQ(set, 0);
+        } else {
+            EXPECT_GT(set, 60);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), bits), 0) << "same as another glyph";
+        }
+        seen.push_back(bits);
     }
 }
 
