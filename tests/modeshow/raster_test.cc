@@ -130,4 +130,45 @@ TEST(Raster, ClipLimitsEveryPrimitive)
     EXPECT_EQ(f.at(12, 12), 2);
 }
 
+TEST(Raster, StatesAndArgumentLayouts)
+{
+    raster::States gs;
+    SIAttrs a{};
+    a.attr[SI_ATTR_PLANEMASK] = 0x0F;
+    a.attr[SI_ATTR_MODE] = SI_GX_XOR;
+    a.attr[SI_ATTR_FG] = 5;
+    a.attr[SI_ATTR_BG] = 6;
+    EXPECT_EQ(gs.set(1, 1u << SI_ATTR_FG | 1u << SI_ATTR_MODE, &a), SI_SUCCEED);
+    EXPECT_EQ(gs.cur.fg, 1u) << "nothing changes before select_state";
+    EXPECT_EQ(gs.select(1), SI_SUCCEED);
+    EXPECT_EQ(gs.cur.fg, 5u);
+    EXPECT_EQ(gs.cur.rop, SI_GX_XOR);
+    EXPECT_EQ(gs.cur.planemask, ~0u) << "attributes outside the mask are kept";
+    EXPECT_EQ(gs.cur.bg, 0u);
+    EXPECT_EQ(gs.set(4, 1, &a), SI_FAIL);
+    EXPECT_EQ(gs.select(-1), SI_FAIL);
+
+    SIRect r = raster::rect_of_corners(SIRect{10, 20, 639, 479});
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(r.w, 630);
+    EXPECT_EQ(r.h, 460);
+
+    const SIPoint p[3] = {{1, 2}, {3, 4}, {-1, 10}};
+    struct Case {
+        int mode;
+        SIPoint want[3];
+    } cases[] = {{1, {{101, 202}, {103, 204}, {99, 210}}}, // from the origin
+                 {2, {{101, 202}, {104, 206}, {103, 216}}}}; // from the point before
+    for (const Case &c : cases) {
+        std::vector<SIPoint> got = raster::absolute_points(100, 200, 3, p, c.mode);
+        ASSERT_EQ(got.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(got[i].x, c.want[i].x) << "mode " << c.mode << " point " << i;
+            EXPECT_EQ(got[i].y, c.want[i].y) << "mode " << c.mode << " point " << i;
+        }
+    }
+    EXPECT_TRUE(raster::absolute_points(0, 0, -1, p, 1).empty());
+}
+
 } // namespace
