@@ -403,6 +403,11 @@ def check_pattern(c, img, w, h, depth, rate):
     p, q = img.at(gx, gy), img.at(gx + 3, gy)
     c.true(f"grid lines crossing at ({gx},{gy}) cancel out (the inverse of the line beside)",
            all(abs(a + b - 255) <= 12 for a, b in zip(p, q)), f"{p} vs {q}")
+    # ... and so match the ramp three lines below, off both lines (at most
+    # a few ramp levels apart).
+    q = img.at(gx + 3, gy + 3)
+    c.true(f"grid lines crossing at ({gx},{gy}) show the ramp beside them",
+           all(abs(a - b) <= 12 for a, b in zip(p, q)), f"{p} vs {q}")
     p, q = img.at(40, gy), img.at(40, gy + 1)
     c.true(f"grid line at y {gy} inverts the ramp", all(abs(a + b - 255) <= 12 for a, b in zip(p, q)),
            f"{p} vs {q}")
