@@ -1,5 +1,6 @@
 // What the user sees: the test pattern, the resolution banner and the
 // three drawing demos.
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -137,8 +138,10 @@ void display_resoln(void)
     const ScreenConfig *cfg = pSIScreen->config;
 
     int rate = 0;
-    if (cfg->refresh_rate != 0) {
-        rate = static_cast<int>(cfg->refresh_rate);
+    const double rr = cfg->refresh_rate;
+    if (rr != 0) {
+        // Truncated; a rate beyond an int (or not a number) is held to one.
+        rate = rr != rr ? 0 : rr >= INT_MAX ? INT_MAX : rr <= INT_MIN ? INT_MIN : static_cast<int>(rr);
     } else if (cfg->monitor && strchr(cfg->monitor, '_')) {
         const char *p = strrchr(cfg->monitor, '_') + 1;
         while (*p >= '0' && *p <= '9' && rate < 100000)

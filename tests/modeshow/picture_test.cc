@@ -288,10 +288,11 @@ TEST_F(Pictures, GradedBandsAtOtherDepthsClimbInTheirOwnComponent)
 TEST_F(Pictures, BannerTextFollowsTheRefreshRate)
 {
     struct Case {
-        int refresh;
+        double refresh;
         const char *monitor, *text;
     } cases[] = {
         {87, "MULTISYNC_60", " 640x480x8 @87i Hz "},
+        {59.94, "MULTISYNC_60", " 640x480x8 @59 Hz "}, // truncated
         {85, "MULTISYNC_60", " 640x480x8 @85 Hz "},
         {0, "SVGA_72", " 640x480x8 @72 Hz "},
         {0, "SVGA_60_72", " 640x480x8 @72 Hz "}, // after the last "_"
@@ -310,6 +311,12 @@ TEST_F(Pictures, BannerTextFollowsTheRefreshRate)
         ASSERT_TRUE(load(&pic));
         expect_banner(pic, *this, c.text, 64);
     }
+    // A rate beyond an int is held to the largest one, wider than the
+    // screen (the module clips).
+    mstest::Screen s;
+    s.refresh = 1e12;
+    ASSERT_EQ(test(s, "png=none"), 1);
+    EXPECT_EQ(mstest::count_prefix(calls(), "draw_bitmap"), 27) << "\" 640x480x8 @2147483647i Hz \"";
 }
 
 TEST(BannerFont, GlyphsStayInTheirPartOfTheCell)

@@ -52,7 +52,7 @@ std::string write_config(const std::string &path, const Screen &s)
     fprintf(f, "         device = %s\t\t%s\n", "/dev/console", "# device used");
     fprintf(f, "        monitor = %s\t\t\t%s\n", s.monitor.c_str(), "# type of monitor");
     fprintf(f, "   monitor_size = %dx%d\t\t\t%s\n", 13, 10, "# size of the monitor");
-    fprintf(f, "   refresh_rate = %d\t\t\t%s\n", s.refresh, "# vertical refresh rate");
+    fprintf(f, "   refresh_rate = %g\t\t\t%s\n", s.refresh, "# vertical refresh rate");
     fprintf(f, "  monitor_specs = %s\t\t\t%s\n", "NONE", "# info passed to vendor lib - optional");
     fprintf(f, "  info2classlib = %s\t\t%s\n", "#", "# info passed to class lib - optional");
     fprintf(f, " info2vendorlib = %c%s%c\t\t%s\n", '"', s.info2vendorlib.c_str(), '"',

@@ -22,7 +22,7 @@ struct Screen {
     std::string visual = "PseudoColor";
     int depth = 8;
     std::string monitor = "MULTISYNC_60";
-    int refresh = 60;
+    double refresh = 60;
     std::string info2vendorlib; // written between double quotes
     bool with_vendor_lib = true;
 };
