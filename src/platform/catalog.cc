@@ -1,6 +1,10 @@
 // Message lookup in gencat catalogs, with the caller's default as fallback.
 #include "catalog.h"
 
+#include "locale_names.h"
+
+#include <iconv.h>
+#include <langinfo.h>
 #include <nl_types.h>
 #include <clocale>
 #include <cstdlib>
@@ -12,6 +16,10 @@ namespace {
 
 struct Catalog {
     nl_catd cd = (nl_catd)-1;
+    // The catalogs are written in UTF-8; in a locale with another
+    // character set each text is converted once and kept here.
+    iconv_t to_locale = (iconv_t)-1;
+    std::map<int, std::string> converted;
 };
 
 // Opened catalogs stay open for the run, past static destruction too:
@@ -40,23 +48,54 @@ nl_catd open_catalog(const std::string &name)
             return cd;
     }
 
-    // "de_DE.UTF-8@euro" -> "de_DE.UTF-8@euro", "de_DE", "de"
-    std::string full = loc;
-    std::string lt = full.substr(0, full.find_first_of(".@"));
-    std::string lang = lt.substr(0, lt.find('_'));
     const char *dirs[] = {DPY_CATALOG_BUILD_DIR, dpy_catalog_dir};
     for (const char *dir : dirs) {
         if (!dir || !*dir)
             continue;
-        for (const std::string &l : {full, lt, lang}) {
-            if (l.empty())
-                continue;
+        for (const std::string &l : dpy::locale_names(loc)) {
             nl_catd cd = try_open(std::string(dir) + "/" + l + "/" + name + ".cat");
             if (cd != (nl_catd)-1)
                 return cd;
         }
     }
     return (nl_catd)-1;
+}
+
+bool ascii(const char *s)
+{
+    for (; *s; s++)
+        if ((unsigned char)*s >= 0x80)
+            return false;
+    return true;
+}
+
+// The text in the locale's character set, or null when it has no form there.
+const char *in_locale(Catalog &cat, int num, const char *text)
+{
+    if (cat.to_locale == (iconv_t)-1 || ascii(text))
+        return text;
+    auto [it, fresh] = cat.converted.try_emplace(num);
+    if (!fresh)
+        return it->second.empty() ? nullptr : it->second.c_str();
+    size_t in_left = strlen(text);
+    std::string out(in_left * 4 + 8, '\0');
+    char *in = const_cast<char *>(text), *o = out.data();
+    size_t out_left = out.size() - 1;
+    iconv(cat.to_locale, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cat.to_locale, &in, &in_left, &o, &out_left) == (size_t)-1 ||
+        iconv(cat.to_locale, nullptr, nullptr, &o, &out_left) == (size_t)-1)
+        return nullptr;
+    out.resize(o - out.data());
+    it->second = out;
+    return it->second.empty() ? nullptr : it->second.c_str();
+}
+
+void open_conversion(Catalog &cat)
+{
+    const char *codeset = nl_langinfo(CODESET);
+    if (!codeset || !*codeset || !strcmp(codeset, "UTF-8"))
+        return;
+    cat.to_locale = iconv_open((std::string(codeset) + "//TRANSLIT").c_str(), "UTF-8");
 }
 
 } // namespace
@@ -76,10 +115,18 @@ extern "C" char *dpy_gettxt(const char *msgid, const char *dflt_str)
 
     std::string name(msgid, colon - msgid);
     auto [it, fresh] = catalogs().try_emplace(name);
-    if (fresh)
-        it->second.cd = open_catalog(name);
-    if (it->second.cd == (nl_catd)-1)
+    Catalog &cat = it->second;
+    if (fresh) {
+        cat.cd = open_catalog(name);
+        if (cat.cd != (nl_catd)-1)
+            open_conversion(cat);
+    }
+    if (cat.cd == (nl_catd)-1)
         return dflt;
     // catgets hands back our own pointer when the message is missing.
-    return catgets(it->second.cd, NL_SETD, (int)num, dflt);
+    char *text = catgets(cat.cd, NL_SETD, (int)num, dflt);
+    if (text == dflt)
+        return dflt;
+    const char *shown = in_locale(cat, (int)num, text);
+    return shown ? const_cast<char *>(shown) : dflt;
 }

@@ -2,6 +2,7 @@
 // service the request is served here: the section is read from the help
 // file under the X home and shown in a help window of our own.
 #include "desktop.h"
+#include "locale_names.h"
 
 #include <Xm/Form.h>
 #include <Xm/PushB.h>
@@ -9,6 +10,7 @@
 #include <Xm/Text.h>
 #include <Xm/Protocols.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -63,11 +65,11 @@ std::string find_help_file(const DtHelpRequest &rq)
     if (file[0] == '/')
         return canonical(file);
     const char *loc = setlocale(LC_MESSAGES, nullptr);
-    std::string full = loc ? loc : "C";
-    std::string lt = full.substr(0, full.find_first_of(".@"));
-    std::string lang = lt.substr(0, lt.find('_'));
-    for (const std::string &l : {full, lt, lang, std::string("C")}) {
-        if (l.empty() || l == "POSIX")
+    std::vector<std::string> names = dpy::locale_names(loc ? loc : "C");
+    if (std::find(names.begin(), names.end(), "C") == names.end())
+        names.push_back("C");
+    for (const std::string &l : names) {
+        if (l == "POSIX")
             continue;
         std::string p = xhome() + "/lib/locale/" + l + "/help/" + file;
         if (readable(p))

@@ -36,17 +36,19 @@ bool same(const char *what, const char *got, const char *want)
     return false;
 }
 
-// A German locale of our own, generated once into the build tree.
-std::string german_locale_dir()
+// A German locale of our own, generated once into the build tree, in the
+// given character set ("UTF-8", "ISO-8859-1").
+std::string german_locale_dir(const std::string &charset = "UTF-8")
 {
     std::string dir = DPYTEST_LOCALE_DIR;
-    std::string loc = dir + "/de_DE.UTF-8";
+    std::string name = "de_DE." + charset;
+    std::string loc = dir + "/" + name;
     struct stat st;
     if (stat((loc + "/LC_MESSAGES").c_str(), &st) == 0)
         return dir;
     mkdir(dir.c_str(), 0755);
-    std::string tmp = dir + "/.de_DE.UTF-8." + std::to_string(getpid());
-    std::string cmd = "localedef -i de_DE -f UTF-8 '" + tmp + "' >/dev/null 2>&1";
+    std::string tmp = dir + "/." + name + "." + std::to_string(getpid());
+    std::string cmd = "localedef -i de_DE -f " + charset + " '" + tmp + "' >/dev/null 2>&1";
     if (system(cmd.c_str()) != 0 && stat((tmp + "/LC_MESSAGES").c_str(), &st) != 0)
         return "";
     if (rename(tmp.c_str(), loc.c_str()) != 0) // someone else was quicker
@@ -54,14 +56,14 @@ std::string german_locale_dir()
     return dir;
 }
 
-bool use_german()
+bool use_german(const std::string &charset = "UTF-8")
 {
-    std::string dir = german_locale_dir();
+    std::string dir = german_locale_dir(charset);
     if (dir.empty())
         return false;
     setenv("LOCPATH", dir.c_str(), 1);
     unsetenv("NLSPATH");
-    return setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    return setlocale(LC_ALL, ("de_DE." + charset).c_str()) != nullptr;
 }
 
 const char dflt_test[] = "Test";
@@ -86,6 +88,32 @@ TEST(Catalog, TranslatedLocaleTakesEffect)
         ok &= same("51 again", test, "Testen");
         return ok;
     }));
+}
+
+// The catalog is UTF-8; a locale with another character set gets the
+// texts in its own (one byte per umlaut in Latin-1), or in ASCII when only
+// the messages are German.
+TEST(Catalog, TextsComeInTheLocalesCharacterSet)
+{
+    ASSERT_FALSE(german_locale_dir("ISO-8859-1").empty()) << "localedef failed";
+    struct Case {
+        const char *ctype;   // null: the German locale for everything
+        const char *want;
+    } cases[] = {{nullptr, "Zur\xFC" "cksetzen"}, {"C", "Zur?cksetzen"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ctype ? c.ctype : "de_DE.ISO-8859-1");
+        EXPECT_TRUE(in_child([&] {
+            if (!use_german("ISO-8859-1"))
+                return false;
+            if (c.ctype)
+                setlocale(LC_CTYPE, c.ctype);
+            const char *reset = dpy_gettxt("dpytune:57", dflt_reset);
+            bool ok = same("57", reset, c.want);
+            ok &= same("51", dpy_gettxt("dpytune:51", dflt_test), "Testen");
+            ok &= dpy_gettxt("dpytune:57", dflt_reset) == reset;   // kept for the run
+            return ok;
+        }));
+    }
 }
 
 TEST(Catalog, NlspathIsHonoured)
