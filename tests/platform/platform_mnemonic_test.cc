@@ -258,6 +258,60 @@ TEST(Mnemonics, IgnoresEmptyRecordsAndDestroyedWidgets)
     EXPECT_EQ(n.n, 1);
 }
 
+
+// Operation 2 on a spin box lands in its field.  A dialog posted from a
+// dialog (Test from the untested-save question) owns the keys until it
+// closes; then the first dialog's act again.
+TEST(Mnemonics, SpinBoxFieldAndNestedDialogs)
+{
+    xtapp::Shell sh("mne3");
+    Widget other = XtVaCreateManagedWidget("other", xmTextFieldWidgetClass, sh.box, NULL);
+    Widget spin = XtVaCreateManagedWidget("spin_width", dtSpinBoxWidgetClass, sh.box, NULL);
+    char w[] = "w";
+    DmMnemonicInfoRec r[1] = {{spin, 2, w, 1, nullptr, nullptr}};
+    DmRegisterMnemonic(sh.shell, r, 1);
+    sh.show();
+    XmProcessTraversal(other, XmTRAVERSE_CURRENT);
+    settle();
+    alt(XK_w);
+    EXPECT_EQ(XmGetFocusWidget(sh.shell), XtNameToWidget(spin, "spin_width_TF"));
+    char *t = XmTextFieldGetString(XtNameToWidget(spin, "spin_width_TF"));
+    EXPECT_STREQ(t, "1");
+    XtFree(t);
+
+    Calls ok1, ok2, c1;
+    Arg a[1];
+    XtSetArg(a[0], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+    Widget d1 = XmCreateMessageDialog(sh.box, (char *)"dialog", a, 1);
+    XtAddCallback(d1, XmNokCallback, Count, &ok1);
+    XtAddCallback(d1, XmNcancelCallback, Count, &c1);
+    char o[] = "o", c[] = "c";
+    DmMnemonicInfoRec r1[2] = {{XmMessageBoxGetChild(d1, XmDIALOG_OK_BUTTON), 3, o, 1, nullptr, nullptr},
+                               {XmMessageBoxGetChild(d1, XmDIALOG_CANCEL_BUTTON), 3, c, 1, nullptr, nullptr}};
+    DmRegisterMnemonic(d1, r1, 2);
+    Widget d2 = XmCreateMessageDialog(d1, (char *)"dialog", a, 1);
+    XtAddCallback(d2, XmNokCallback, Count, &ok2);
+    DmMnemonicInfoRec r2[1] = {{XmMessageBoxGetChild(d2, XmDIALOG_OK_BUTTON), 3, o, 1, nullptr, nullptr}};
+    DmRegisterMnemonic(d2, r2, 1);
+    XtManageChild(d1);
+    settle(200);
+    XtManageChild(d2);
+    settle(200);
+    XSetInputFocus(app().dpy, XtWindow(XtParent(d1)), RevertToPointerRoot, CurrentTime);
+    settle(100);
+    alt(XK_c);
+    EXPECT_EQ(c1.n, 0);
+    EXPECT_TRUE(XtIsManaged(d1));
+    alt(XK_o);
+    EXPECT_EQ(ok2.n, 1);
+    EXPECT_EQ(ok1.n, 0);
+    EXPECT_FALSE(XtIsManaged(d2));
+    settle(100);
+    alt(XK_o);
+    EXPECT_EQ(ok1.n, 1);
+    EXPECT_FALSE(XtIsManaged(d1));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
