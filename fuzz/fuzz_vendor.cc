@@ -3,20 +3,6 @@
 
 namespace {
 
-void release_vendors()
-{
-    for (int i = 0; i <= MAX_VENDORS; i++) {
-        VendorEntry *v = vendordata[i];
-        if (!v)
-            continue;
-        char **f = reinterpret_cast<char **>(v);
-        for (size_t k = 0; k < sizeof(VendorEntry) / sizeof(char *); k++)
-            free(f[k]);
-        free(v);
-        vendordata[i] = nullptr;
-    }
-}
-
 const char kEntry[] =
     "VENDOR = \"Fuzz\"\nMODEL = M\nCHIPSET = ET4000\nCLASS = C\n"
     "CLASS_LIB = l\nVENDOR_LIB = v\nCONFIGFILE = c\nDEVICE = d\n"
@@ -50,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (e.status != -1)
             abort();
     }
-    release_vendors();
+    free_vendorinfo(vendordata);
     return 0;
 }

@@ -136,17 +136,6 @@ size_t fgets_pass(const std::vector<std::string> &files)
     return bytes;
 }
 
-void free_vendors()
-{
-    for (int i = 0; i <= MAX_VENDORS && vendordata[i]; i++) {
-        char **f = reinterpret_cast<char **>(vendordata[i]);
-        for (size_t k = 0; k < sizeof(VendorEntry) / sizeof(char *); k++)
-            free(f[k]);
-        free(vendordata[i]);
-        vendordata[i] = nullptr;
-    }
-}
-
 void BM_VendorInfo_Read(benchmark::State &state)
 {
     fixture();
@@ -155,7 +144,7 @@ void BM_VendorInfo_Read(benchmark::State &state)
         if (n != 128)
             state.SkipWithError("expected 128 entries");
         benchmark::DoNotOptimize(n);
-        free_vendors(); // the window keeps them; a benchmark must not
+        free_vendorinfo(vendordata); // the window keeps them; a benchmark must not
 
     }
 }
@@ -248,7 +237,7 @@ void BM_Ratio_VendorInfo(benchmark::State &state)
     ratio_of(state, [] {
         if (r_vendorinfo(vendordata, nullptr) != 128)
             abort();
-        free_vendors(); // outside the window's work, but small
+        free_vendorinfo(vendordata); // outside the window's work, but small
     }, fixture().vendor_files);
 }
 BENCHMARK(BM_Ratio_VendorInfo);

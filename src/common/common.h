@@ -85,9 +85,16 @@ extern VendorEntry *vendordata[MAX_VENDORS + 1];
 /* Reads the vendor database into table (name null: <X home>/lib/display/
  * VendorInfo).  Returns the number of entries stored, includes counted in. */
 int r_vendorinfo(VendorEntry **table, const char *name);
+/* Releases the entries of table up to its null terminator and empties it.
+ * The window keeps its entries for the run; tests and tools that read a
+ * database again use this. */
+void free_vendorinfo(VendorEntry **table);
 
 /* ---- mode database ---- */
 
+/* An entry and its strings are one allocation.  A caller that replaces a
+ * string stores a heap copy of its own there, which FreeModeInfo releases;
+ * the strings the reader stored are never passed to free on their own. */
 typedef struct ModeEntry {
     char *model;
     int width;
@@ -116,6 +123,7 @@ int r_modeinfo(VendorEntry **vendors, int vendor_index, ModeEntry **modes,
 int R_MODEINFO(VendorEntry **vendors, int vendor_index, ModeEntry **modes,
                int count);
 int CmpMdata(const void *a, const void *b);
+/* Releases the first count entries and clears their slots. */
 void FreeModeInfo(VendorEntry **vendors, int vendor_index, ModeEntry **modes,
                   int count);
 /* Forgets which vendor entry the mode table belongs to (index -1 again). */

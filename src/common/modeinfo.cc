@@ -63,9 +63,13 @@ extern "C" void FreeModeInfo(VendorEntry **, int, ModeEntry **modes,
 {
     if (count > MAX_MODES)
         count = MAX_MODES;
-    for (int i = 0; i < count; i++)
+    // The slots are cleared: a mode index past a shorter reload then finds
+    // an empty slot (a bad index) instead of a released entry.
+    for (int i = 0; i < count; i++) {
         if (modes[i])
             free_mode(modes[i]);
+        modes[i] = nullptr;
+    }
 }
 
 extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,

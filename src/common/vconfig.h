@@ -49,7 +49,7 @@ typedef struct ScreenConfig {
 
 /* Sizes of the blocks the reader gives every completed slot.  The display
  * module's flags record and function table (dm_interface.h) must fit. */
-#define SI_FLAGS_SIZE 512
+#define SI_FLAGS_SIZE 128
 #define SI_FUNCS_SLOTS 51
 #define SI_FUNCS_SIZE (SI_FUNCS_SLOTS * sizeof(void *))
 

@@ -184,6 +184,14 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
 
 } // namespace
 
+extern "C" void free_vendorinfo(VendorEntry **table)
+{
+    for (VendorEntry **slot = table; slot && *slot; slot++) {
+        free_entry(*slot);
+        *slot = nullptr;
+    }
+}
+
 extern "C" int r_vendorinfo(VendorEntry **table, const char *name)
 {
     if (!table)

@@ -73,21 +73,6 @@ class XHome : public TempDir {
     char *saved_;
 };
 
-// Empties vendordata, releasing the entries a test read.
-inline void clear_vendors()
-{
-    for (int i = 0; i <= MAX_VENDORS; i++) {
-        VendorEntry *v = vendordata[i];
-        if (!v)
-            continue;
-        char **f = reinterpret_cast<char **>(v);
-        for (size_t k = 0; k < sizeof(VendorEntry) / sizeof(char *); k++)
-            free(f[k]);
-        free(v);
-        vendordata[i] = nullptr;
-    }
-}
-
 // A complete 13-key vendor entry.
 inline std::string vendor_entry(const std::string &vendor,
                                 const std::string &configfile = "m.modes",

@@ -143,6 +143,21 @@ TEST_F(ModeInfo, ReleasesStringsTheCallerReplaced)
     EXPECT_EQ(mode_count, 0);
 }
 
+TEST_F(ModeInfo, ShorterReloadLeavesNoReleasedEntriesBehind)
+{
+    load("a 640x480 M 8 V i\nb 640x480 M 8 V i\nc 640x480 M 8 V i\n");
+    EXPECT_EQ(load("o 640x480 M 8 V i\n", 1), 1);
+    EXPECT_EQ(modedata[1], nullptr);
+    EXPECT_EQ(modedata[2], nullptr);
+    // A mode index past the new count is a bad index, not a released entry.
+    EXPECT_EXIT(
+        {
+            atexit([] { unlink(unique_quorconfig); });
+            make_configfile(table_, 1, modedata, 2, 13, 10);
+        },
+        testing::ExitedWithCode(255), "^Invalid mode \n$");
+}
+
 TEST_F(ModeInfo, SecondAttemptUsesTheNameAsItStands)
 {
     TempDir elsewhere;

@@ -13,7 +13,7 @@ namespace {
 
 class VendorInfo : public testing::Test {
   protected:
-    void TearDown() override { clear_vendors(); }
+    void TearDown() override { free_vendorinfo(vendordata); }
     XHome home;
     int read_root(const std::string &text)
     {
@@ -80,7 +80,7 @@ TEST_F(VendorInfo, BareNameFallsBackToVinfoInTheXHome)
     write_file(home.display("acme.vinfo"), vendor_entry("Acme"));
     EXPECT_EQ(r_vendorinfo(vendordata, "acme"), 1);
     EXPECT_STREQ(vendordata[0]->vendor, "Acme");
-    clear_vendors();
+    free_vendorinfo(vendordata);
     CaptureStdout();
     EXPECT_EQ(r_vendorinfo(vendordata, "nosuch"), 0);
     EXPECT_EQ(GetCapturedStdout(),
@@ -182,7 +182,7 @@ TEST_F(VendorInfo, IncludeLoopsStopWithOneLine)
     EXPECT_EQ(err, "Vendor database includes itself, skipping: " +
                        home.display("a.vinfo") + "\n");
     EXPECT_EQ(vendor_names(3), (std::vector<std::string>{"B", "Root", "<null>"}));
-    clear_vendors();
+    free_vendorinfo(vendordata);
 
     // A file that includes itself three times would otherwise be read
     // 3^16 times; the rest of it is read once.
@@ -219,7 +219,7 @@ TEST_F(VendorInfo, TableFullEndsTheProgram)
     EXPECT_EQ(r_vendorinfo(vendordata, home.display("full.vinfo").c_str()),
               MAX_VENDORS);
     EXPECT_EQ(vendordata[MAX_VENDORS], nullptr);
-    clear_vendors();
+    free_vendorinfo(vendordata);
 
     const std::string msg = "Number of vendors exceed max vendors supported";
     write_file(home.display("VendorInfo"), many + vendor_entry("Extra"));
