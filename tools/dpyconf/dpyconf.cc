@@ -62,16 +62,21 @@ void emit(const json &j)
     printf("%s\n", out.c_str());
 }
 
+FILE *open_input(const char *path)
+{
+    FILE *fp = fopen(path, "r");
+    if (!fp)
+        fprintf(stderr, "dpyconf: cannot open %s: %s\n", path, strerror(errno));
+    return fp;
+}
+
 int cmd_tokens(const std::vector<const char *> &args)
 {
     FILE *fp = stdin;
     if (!args.empty()) {
-        fp = fopen(args[0], "r");
-        if (!fp) {
-            fprintf(stderr, "dpyconf: cannot open %s: %s\n", args[0],
-                    strerror(errno));
+        fp = open_input(args[0]);
+        if (!fp)
             return 1;
-        }
     }
     json lines = json::array();
     char buf[CONFIG_LINE_SIZE];
@@ -141,19 +146,7 @@ int cmd_vendors(const std::vector<const char *> &args)
     printf("count: %d\n", count);
     for (int i = 0; i < count; i++) {
         printf("[%d]\n", i);
-        // Field order of the record, not the alphabetical order of json.
-        const VendorEntry *v = vendordata[i];
-        const char *names[] = {"vendor", "model", "chipset", "class",
-                               "class_lib", "vendor_lib", "configfile",
-                               "device", "preinstall_cmd", "postinstall_cmd",
-                               "test_cmd", "info2vendorlib", "description"};
-        const char *values[] = {v->vendor, v->model, v->chipset, v->c_class,
-                                v->class_lib, v->vendor_lib, v->configfile,
-                                v->device, v->preinstall_cmd,
-                                v->postinstall_cmd, v->test_cmd,
-                                v->info2vendorlib, v->description};
-        for (size_t k = 0; k < sizeof names / sizeof names[0]; k++)
-            printf("  %-16s %s\n", names[k], text(values[k]));
+        print_fields(vendor_json(vendordata[i]), "  ");
     }
     return 0;
 }
@@ -271,11 +264,9 @@ int cmd_read(const std::vector<const char *> &args)
     }
     if (!file)
         usage_error("read takes a FILE");
-    FILE *fp = fopen(file, "r");
-    if (!fp) {
-        fprintf(stderr, "dpyconf: cannot open %s: %s\n", file, strerror(errno));
+    FILE *fp = open_input(file);
+    if (!fp)
         return 1;
-    }
     int count = r_configfile(fp, pSIScreen, window ? 1 : 0);
     fclose(fp);
     json out = {{"count", count}};
