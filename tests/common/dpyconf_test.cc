@@ -199,6 +199,79 @@ TEST_F(SampleHome, WriteGeneratesWhatReadAccepts)
     unlink(path.c_str());
 }
 
+// The shipped configurations are what the writer makes for their board
+// and mode, byte for byte.
+TEST_F(SampleHome, ShippedConfigurationsAreTheWritersOwn)
+{
+    json vendors = doc(dpyconf({"--json", "vendors"}, xhome()).out)["entries"];
+    for (const char *name : {"Quorconfig", "Quorconfig.ini"}) {
+        const std::string shipped = xhome() + "/defaults/" + name;
+        json d = doc(dpyconf({"--json", "read", shipped, "--window"}, xhome()).out);
+        const json &c = d["config"];
+        int vendor = -1;
+        for (size_t i = 0; i < vendors.size(); i++)
+            if (vendors[i]["vendor"] == d["gstate"]["vendor"] &&
+                vendors[i]["chipset"] == c["chipset"])
+                vendor = static_cast<int>(i);
+        ASSERT_GE(vendor, 0) << name;
+        json modes = doc(dpyconf({"--json", "modes", std::to_string(vendor)},
+                                 xhome()).out)["modes"];
+        int mode = -1;
+        for (size_t i = 0; i < modes.size(); i++) {
+            const json &m = modes[i];
+            double rate = m["refresh_rate"].is_null()
+                              ? 0
+                              : std::stod(m["refresh_rate"].get<std::string>());
+            if (m["model"] == c["model"] && m["width"] == c["display_width"] &&
+                m["height"] == c["display_height"] &&
+                m["monitor"] == c["monitor"] && m["fb_depth"] == c["fb_depth"] &&
+                rate == c["refresh_rate"].get<double>())
+                mode = static_cast<int>(i);
+        }
+        ASSERT_GE(mode, 0) << name;
+        Result w = dpyconf({"write", std::to_string(vendor), std::to_string(mode),
+                            std::to_string(c["monitor_width"].get<int>()),
+                            std::to_string(c["monitor_height"].get<int>()),
+                            std::to_string(c["memory"].get<int>())},
+                           xhome());
+        ASSERT_EQ(w.status, 0) << w.err;
+        std::string path = w.out.substr(w.out.rfind("/tmp/QUORCONFIG."));
+        path.pop_back();
+        EXPECT_EQ(read_file(path), read_file(shipped)) << name;
+        unlink(path.c_str());
+    }
+}
+
+// What a board's description says of its memory holds every mode of its
+// mode file.
+TEST_F(SampleHome, ModesFitTheBoardsMemory)
+{
+    json vendors = doc(dpyconf({"--json", "vendors"}, xhome()).out)["entries"];
+    for (size_t i = 0; i < vendors.size(); i++) {
+        const std::string desc = vendors[i]["description"].get<std::string>();
+        long kb = 0;
+        for (size_t at = 0; (at = desc.find_first_of("0123456789", at)) !=
+                            std::string::npos;) {
+            size_t end;
+            long n = std::stol(desc.substr(at), &end);
+            if (desc.compare(at + end, 2, "MB") == 0)
+                kb = std::max(kb, n * 1024);
+            else if (desc.compare(at + end, 2, "KB") == 0)
+                kb = std::max(kb, n);
+            at += end;
+        }
+        if (kb == 0)
+            continue;
+        json modes = doc(dpyconf({"--json", "modes", std::to_string(i)},
+                                 xhome()).out)["modes"];
+        for (const json &m : modes) {
+            long bytes = m["width"].get<long>() * m["height"].get<long>() *
+                         m["fb_depth"].get<long>() / 8;
+            EXPECT_LE(bytes, kb * 1024) << desc << ": " << m.dump();
+        }
+    }
+}
+
 struct ExitCase {
     const char *what;
     std::vector<std::string> args;
