@@ -317,31 +317,23 @@ Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
     }
     if (s.edit_mode != o.edit_mode)
         check_edit_mode(w);
-    if (s.minimum != o.minimum) {
-        XtSetArg(a[n], XmNminimumValue, s.minimum); n++;
-    }
-    if (s.maximum != o.maximum) {
-        XtSetArg(a[n], XmNmaximumValue, s.maximum); n++;
-    }
-    if (s.increment != o.increment) {
-        XtSetArg(a[n], XmNincrementValue, s.increment); n++;
-    }
+    // What changed is passed on to the field's spin-box constraints.
+    auto pass_on = [&](String name, XtArgVal now, XtArgVal before) {
+        if (now != before) {
+            XtSetArg(a[n], name, now); n++;
+        }
+    };
+    pass_on(XmNminimumValue, s.minimum, o.minimum);
+    pass_on(XmNmaximumValue, s.maximum, o.maximum);
+    pass_on(XmNincrementValue, s.increment, o.increment);
     if (s.values != o.values || s.num_values != o.num_values) {
         XtSetArg(a[n], XmNvalues, s.values); n++;
         XtSetArg(a[n], XmNnumValues, s.num_values); n++;
     }
-    if (s.wrap != o.wrap) {
-        XtSetArg(a[n], XmNwrap, s.wrap); n++;
-    }
-    if (s.editable != o.editable) {
-        XtSetArg(a[n], XmNeditable, s.editable); n++;
-    }
-    if (s.columns != o.columns) {
-        XtSetArg(a[n], XmNcolumns, s.columns); n++;
-    }
-    if (s.max_length != o.max_length) {
-        XtSetArg(a[n], XmNmaxLength, s.max_length); n++;
-    }
+    pass_on(XmNwrap, s.wrap, o.wrap);
+    pass_on(XmNeditable, s.editable, o.editable);
+    pass_on(XmNcolumns, s.columns, o.columns);
+    pass_on(XmNmaxLength, s.max_length, o.max_length);
     bool limits = n > 0;
     if (s.position != o.position || limits) {
         s.position = clamp_position(w, s.position);
