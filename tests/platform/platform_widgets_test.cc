@@ -140,8 +140,11 @@ TEST(ComboBox, EveryResourceTakesEffect)
     EXPECT_EQ(label_text(label), "shown by the program");
 
     // The label is as wide as the widest item, in the label's own font.
-    XmFontList fl = XmFontListCreate(XLoadQueryFont(app().dpy, "-misc-fixed-medium-r-normal--20-*"),
-                                     (char *)XmFONTLIST_DEFAULT_TAG);
+    // Loaded by Motif, which keeps the font as long as a widget uses it.
+    XmFontListEntry fe = XmFontListEntryLoad(app().dpy, (char *)"-misc-fixed-medium-r-normal--20-*",
+                                             XmFONT_IS_FONT, (char *)XmFONTLIST_DEFAULT_TAG);
+    XmFontList fl = XmFontListAppendEntry(nullptr, fe);
+    XmFontListEntryFree(&fe);
     XtVaSetValues(label, XmNfontList, fl, NULL);
     sh.show();
     Dimension lw = 0;
