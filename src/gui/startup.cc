@@ -489,9 +489,7 @@ int StartUp(int *argc, char **argv) {
     // the window, row by row
     DmMnemonicInfoRec mne[MNE_COUNT];
     memset(mne, 0, sizeof mne);
-    // Built unmanaged: the shell is already realised, and each row would
-    // otherwise resize it on its own.
-    Widget rc1 = gui::Create(xmRowColumnWidgetClass, "rc1", ci.toplevel);
+    Widget rc1 = gui::CreateManaged(xmRowColumnWidgetClass, "rc1", ci.toplevel);
     XtAddCallback(rc1, XmNhelpCallback, HelpCB, nullptr);
     Widget option_menu = CreateThisOptionMenu(rc1);
     Widget chip_cap = CreateDetectedMsg(rc1, chipname, memsize, 1);
@@ -523,7 +521,6 @@ int StartUp(int *argc, char **argv) {
     RegisterMnemonics(ci.toplevel, mne, MNE_COUNT);
 
     XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False, nullptr);
-    XtManageChild(rc1);
     XtRealizeWidget(ci.toplevel);
     WriteTrace("priv_user=%d, ignore_priv_chk=%d", priv_user,
                rsc_table.ignorePrivChk);
