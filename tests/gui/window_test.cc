@@ -835,6 +835,17 @@ TEST_F(WindowTest, ButtonBarIsCentredAndCaptionsAligned) {
     ASSERT_EQ(widths.size(), 3u);
     EXPECT_EQ(widths[0], widths[1]);
     EXPECT_EQ(widths[1], widths[2]);
+    // Each caption as high as its row, so that the texts share a line.
+    auto height = [](Widget w) {
+        Dimension h = 0;
+        XtVaGetValues(w, XmNheight, &h, nullptr);
+        return h;
+    };
+    Widget radio = Child(ci.toplevel, "*radio");
+    Widget mem_cap = XtNameToWidget(XtParent(radio), "cap");
+    EXPECT_EQ(height(mem_cap), height(radio));
+    EXPECT_GE(height(radio), height(mem_info[0].toggle));
+    EXPECT_EQ(height(Child(ci.toplevel, "*cap1")), height(Child(ci.toplevel, "*rc2")));
 }
 
 TEST_F(WindowTest, BarResourcesTakeEffect) {
