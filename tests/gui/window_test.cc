@@ -361,6 +361,7 @@ TEST_F(WindowTest, MemoryTestAndBothWarnings) {
               "Select an entry with a lower resoultion or few colors.");
     EXPECT_FALSE(Managed(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON)));
     EXPECT_EQ(LabelText(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON)), "OK");
+    Pump(300);
     testx::save_png(XtDisplay(dlg), XtWindow(XtParent(dlg)), "gui-memory-warning");
     XtCallCallbacks(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
     EXPECT_FALSE(Managed(dlg));
