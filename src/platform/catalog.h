@@ -16,8 +16,12 @@
  * The locale "C" or "POSIX" never opens a catalog.  The locale is read at
  * the first lookup (call setlocale first, e.g. XtSetLanguageProc).
  *
+ * Catalogs are UTF-8; in a locale whose character set (LC_CTYPE) is
+ * another, a text comes converted into it (unconvertible characters
+ * transliterated, else the default is returned).
+ *
  * Results stay valid and unchanged for the whole run (catalogs are never
- * closed); do not modify them.
+ * closed, conversions are kept); do not modify them.
  */
 #ifndef DPY_CATALOG_H
 #define DPY_CATALOG_H
