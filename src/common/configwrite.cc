@@ -111,5 +111,14 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
             "# modes supported by this library ");
     fputs("END\n", f);
     fputs(kScreenComment, f);
+    // A file cut short (a full /tmp) would be tested and installed as if
+    // whole; it counts as not created.
+    bool written = !ferror(f);
+    if (fclose(fp.release()) != 0)
+        written = false;
+    if (!written) {
+        unlink(unique_quorconfig);
+        return nullptr;
+    }
     return unique_quorconfig;
 }

@@ -181,7 +181,15 @@ extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
     std::vector<std::string> elems = catalogue_list(catalogue);
     reorder(elems, pair[0], pair[1]);
     fprintf(tmp.get(), "catalogue = %s\n", join_commas(elems).c_str());
-    tmp.reset();
+    // Moved over the configuration, a copy cut short would lose its end.
+    bool written = !ferror(tmp.get());
+    if (fclose(tmp.release()) != 0)
+        written = false;
+    if (!written) {
+        fprintf(stderr, "can't write tmpfile: %s\n", tmpname);
+        unlink(tmpname);
+        return;
+    }
 
     fontserver_config_file = strdup(tmpname);
     run_mv(fontserver_config_file, path.c_str());

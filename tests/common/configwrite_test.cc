@@ -142,6 +142,17 @@ TEST_F(ConfigWrite, PlantedLinkIsNotFollowed)
     rmdir(name.c_str());
 }
 
+TEST_F(ConfigWrite, FileCutShortIsNotCreated)
+{
+    auto cut_short = [this] {
+        limit_file_size(200);
+        char *path = make_configfile(vendors_, 3, modes_, 5, 13, 10);
+        bool gone = access(unique_quorconfig, F_OK) != 0;
+        _exit(path == nullptr && gone ? 0 : 1);
+    };
+    EXPECT_EXIT(cut_short(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ConfigWrite, BadIndexesEndTheProgram)
 {
     const std::string vendor_msg = "^Specified vendor number does exist \n$";

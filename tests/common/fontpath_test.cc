@@ -181,6 +181,22 @@ TEST_F(FontServer, KeepsPermissionsAndRunsNoShell)
     EXPECT_EQ(fontserver_config_file, nullptr);
 }
 
+TEST_F(FontServer, CopyCutShortIsNotMoved)
+{
+    const std::string before = "# " + std::string(400, 'x') +
+                               "\ncatalogue = /f/100dpi,/f/75dpi\n";
+    write_file(home / "lib/fs/config", before);
+    auto cut_short = [this] {
+        limit_file_size(200);
+        const char *pair[2] = {"75dpi", "100dpi"};
+        WorkOn100dpiN75dpiForFontserver(pair);
+        _exit(access(tmpname().c_str(), F_OK) != 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(cut_short(), testing::ExitedWithCode(0),
+                "^can't write tmpfile: /tmp/FScOnFiG\\.[0-9]+\n$");
+    EXPECT_EQ(config(), before);
+}
+
 TEST_F(FontServer, Failures)
 {
     CaptureStderr();

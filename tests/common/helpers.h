@@ -2,12 +2,14 @@
 #ifndef DPY_TESTS_COMMON_HELPERS_H
 #define DPY_TESTS_COMMON_HELPERS_H
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 
 #include "common.h"
 #include "vconfig.h"
@@ -72,6 +74,15 @@ class XHome : public TempDir {
   private:
     char *saved_;
 };
+
+// Writes past bytes fail from now on (EFBIG, no signal): how a test makes a
+// full disk for this process alone.
+inline void limit_file_size(rlim_t bytes)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &lim);
+}
 
 // A complete 13-key vendor entry.
 inline std::string vendor_entry(const std::string &vendor,
