@@ -96,6 +96,19 @@ inline unsigned char cls(const char *p)
     return kClasses.of[static_cast<unsigned char>(*p)];
 }
 
+// A backslash at p: the character after it is copied as it is.  False
+// when the backslash ends the line (and with it the token).
+inline bool take_escaped(char *&p, char *&out)
+{
+    if (p[1] == '\0') {
+        p++;
+        return false;
+    }
+    *out++ = p[1];
+    p += 2;
+    return true;
+}
+
 int parse_tokens(char *line, char **tokens, size_t *lens, int max)
 {
     int count = 0;
@@ -129,12 +142,8 @@ int parse_tokens(char *line, char **tokens, size_t *lens, int max)
             if (k == kEnd)
                 break;
             if (k == kEscape) {
-                if (p[1] == '\0') {
-                    p++;
+                if (!take_escaped(p, out))
                     break;
-                }
-                *out++ = p[1];
-                p += 2;
                 continue;
             }
             // A quote: everything up to the same quote character is text,
@@ -143,12 +152,8 @@ int parse_tokens(char *line, char **tokens, size_t *lens, int max)
             bool closed = false;
             while (*p) {
                 if (*p == '\\') {
-                    if (p[1] == '\0') {
-                        p++;
+                    if (!take_escaped(p, out))
                         break;
-                    }
-                    *out++ = p[1];
-                    p += 2;
                 } else if (*p == quote) {
                     p++;
                     closed = true;
