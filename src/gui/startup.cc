@@ -118,7 +118,8 @@ void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
                {XmNleftAttachment, prev ? XmATTACH_WIDGET : XmATTACH_FORM}};
         if (prev) a.add(XmNleftWidget, prev);
         Widget b = gui::CreateManaged(xmPushButtonWidgetClass, d.name, bar, a);
-        SetMnemonic(&mne[MNE_TEST + i], b, d.mnemonic, DM_B_MNE_ACTIVATE_BTN);
+        SetMnemonic(&mne[MNE_TEST + i], b, d.mnemonic,
+                    DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS);
         mini_help_array[d.help_index] = ggt(d.help_text);
         XtAddEventHandler(b, FocusChangeMask, False, MiniHelpEH,
                           (XtPointer)(long)d.help_index);

@@ -626,12 +626,15 @@ TEST_F(WindowTest, MnemonicsActInWindowAndDialog) {
     EXPECT_EQ(m, XK_T);
     FocusWindow();
     Display *dpy = XtDisplay(ci.toplevel);
-    { Window fw; int rv; XGetInputFocus(dpy, &fw, &rv); fprintf(stderr, "focus=%lx top=%lx mapped=%d\n", fw, XtWindow(ci.toplevel), 0);
-      XtAddEventHandler(ci.toplevel, KeyPressMask, False, [](Widget w, XtPointer, XEvent* e, Boolean*){ fprintf(stderr, "key %d state %x on %s\n", e->xkey.keycode, e->xkey.state, XtName(w)); }, nullptr); }
     AltKey(dpy, XK_t, app_context);   // Test: the test dialog
     ASSERT_TRUE(testx::pump_until(app_context, [] { return Managed(dialogs[DLG_TEST]); }));
     AltKey(dpy, XK_c, app_context);   // the dialog's Cancel
     EXPECT_TRUE(testx::pump_until(app_context, [] { return !Managed(dialogs[DLG_TEST]); }));
+    // a bar button's key also gives it the focus, as in a dialog
+    AltKey(dpy, XK_r, app_context);   // Reset
+    EXPECT_TRUE(testx::pump_until(app_context, [&] {
+        return XmGetFocusWidget(ci.toplevel) == Child(ci.toplevel, "*reset");
+    }));
     AltKey(dpy, XK_z, app_context);   // the size list takes the focus
     EXPECT_TRUE(testx::pump_until(app_context, [&] {
         bool in_size = false;
