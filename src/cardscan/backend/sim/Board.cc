@@ -244,7 +244,7 @@ bool build_machine(const BoardSpec &spec, Machine *m, std::string *err)
     m->set_board(&spec);
     m->refuse_privilege = spec.iopl_refuse;
     for (const RomImage &rom : spec.roms)
-        std::copy(rom.data.begin(), rom.data.end(), m->phys() + rom.addr);
+        m->write_phys(rom.addr, rom.data.data(), rom.data.size());
 
     if (spec.primary != BoardSpec::NoVga) {
         auto vga = std::make_unique<VgaCore>(

@@ -1,5 +1,6 @@
 #include "Machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,10 +150,69 @@ std::vector<std::string> chip_families()
     return out;
 }
 
-Machine::Machine() : phys_(PhysSize, 0x00), reads_(65536, 0), writes_(65536, 0)
+uint32_t Machine::PortCounters::get(uint16_t port) const
 {
-    // The ROM area floats high where no ROM answers.
-    memset(phys_.data() + 0xA0000, 0xFF, PhysSize - 0xA0000);
+    const auto &b = blocks_[port / BlockPorts];
+    return b ? b[port % BlockPorts] : 0;
+}
+
+void Machine::PortCounters::bump(uint16_t port)
+{
+    auto &b = blocks_[port / BlockPorts];
+    if (!b)
+        b.reset(new uint32_t[BlockPorts]());
+    b[port % BlockPorts]++;
+}
+
+void Machine::PortCounters::clear()
+{
+    for (auto &b : blocks_)
+        b.reset();
+}
+
+Machine::Machine() = default;
+
+// What a page nobody wrote holds: the ROM area floats high.
+static uint8_t unwritten_byte(uint32_t addr)
+{
+    return addr >= 0xA0000 ? 0xFF : 0x00;
+}
+
+void Machine::write_phys(uint32_t addr, const uint8_t *data, size_t len)
+{
+    while (len > 0 && addr < PhysSize) {
+        uint32_t off = addr % PageSize;
+        size_t n = std::min<size_t>(len, PageSize - off);
+        auto &page = pages_[addr / PageSize];
+        if (!page) {
+            page.reset(new uint8_t[PageSize]);
+            memset(page.get(), unwritten_byte(addr), PageSize);
+        }
+        memcpy(page.get() + off, data, n);
+        addr += uint32_t(n);
+        data += n;
+        len -= n;
+    }
+}
+
+void Machine::read_phys(uint32_t addr, uint8_t *out, size_t len) const
+{
+    while (len > 0) {
+        if (addr >= PhysSize) {
+            memset(out, 0xFF, len);
+            return;
+        }
+        uint32_t off = addr % PageSize;
+        size_t n = std::min<size_t>(len, PageSize - off);
+        const auto &page = pages_[addr / PageSize];
+        if (page)
+            memcpy(out, page.get() + off, n);
+        else
+            memset(out, unwritten_byte(addr), n);
+        addr += uint32_t(n);
+        out += n;
+        len -= n;
+    }
 }
 
 Machine::~Machine() = default;
@@ -169,8 +229,8 @@ void Machine::add_device_back(std::unique_ptr<Device> d)
 
 void Machine::reset_counters()
 {
-    std::fill(reads_.begin(), reads_.end(), 0);
-    std::fill(writes_.begin(), writes_.end(), 0);
+    reads_.clear();
+    writes_.clear();
     accesses_ = 0;
     unprivileged_ = 0;
 }
@@ -212,7 +272,7 @@ uint32_t Machine::in(uint16_t port, int width)
 {
     ticks_++;
     accesses_++;
-    reads_[port]++;
+    reads_.bump(port);
     if (!privileged)
         unprivileged_++;
     return in_split(port, width);
@@ -222,7 +282,7 @@ void Machine::out(uint16_t port, int width, uint32_t value)
 {
     ticks_++;
     accesses_++;
-    writes_[port]++;
+    writes_.bump(port);
     if (!privileged)
         unprivileged_++;
     out_split(port, width, value);

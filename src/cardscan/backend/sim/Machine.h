@@ -2,7 +2,7 @@
 // used as the probe's backend when DPYTUNE_BOARD names a board file.
 //
 // A Machine is a list of Devices on the I/O bus plus 1 MB of physical memory
-// (the video BIOS images).  A port access goes to the first device that
+// (the video BIOS images), kept as 4 KB pages that exist only once written.  A port access goes to the first device that
 // answers it; a 16- or 32-bit access that no device answers whole is split
 // into byte accesses (as the ISA bus does), and a byte that nobody answers
 // reads 0xFF.  The VGA core (Vga.h) is always a device when the board has a
@@ -68,6 +68,7 @@
 #ifndef DPY_SIM_MACHINE_H
 #define DPY_SIM_MACHINE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -161,9 +162,10 @@ class Machine {
     uint32_t in(uint16_t port, int width);
     void out(uint16_t port, int width, uint32_t value);
 
-    // Physical memory: ROM images live here; unpopulated space reads 0xFF.
-    uint8_t *phys() { return phys_.data(); }
-    const uint8_t *phys() const { return phys_.data(); }
+    // Physical memory: ROM images live here; unpopulated space reads 0x00
+    // below 0xA0000 and 0xFF above (the ROM area floats high).
+    void write_phys(uint32_t addr, const uint8_t *data, size_t len);
+    void read_phys(uint32_t addr, uint8_t *out, size_t len) const;
 
     Snapshot snapshot() const;
 
@@ -173,8 +175,8 @@ class Machine {
 
     // Counters for tests and the benchmark.
     uint64_t accesses() const { return accesses_; }
-    uint32_t reads_of(uint16_t port) const { return reads_[port]; }
-    uint32_t writes_of(uint16_t port) const { return writes_[port]; }
+    uint32_t reads_of(uint16_t port) const { return reads_.get(port); }
+    uint32_t writes_of(uint16_t port) const { return writes_.get(port); }
     uint64_t unprivileged_accesses() const { return unprivileged_; }
     void reset_counters();
 
@@ -189,8 +191,22 @@ class Machine {
     std::vector<std::unique_ptr<Device>> devices_;
     VgaCore *vga_ = nullptr;
     const BoardSpec *board_ = nullptr;
-    std::vector<uint8_t> phys_;
-    std::vector<uint32_t> reads_, writes_;
+    // Per-port counters in blocks made on a block's first access: a probe
+    // touches a few ranges of the 64 K ports.
+    class PortCounters {
+      public:
+        uint32_t get(uint16_t port) const;
+        void bump(uint16_t port);
+        void clear();
+
+      private:
+        static constexpr unsigned BlockPorts = 1024;
+        std::unique_ptr<uint32_t[]> blocks_[65536 / BlockPorts];
+    };
+
+    static constexpr uint32_t PageSize = 4096;
+    std::unique_ptr<uint8_t[]> pages_[PhysSize / PageSize];
+    PortCounters reads_, writes_;
     uint64_t ticks_ = 0, accesses_ = 0, unprivileged_ = 0;
 };
 

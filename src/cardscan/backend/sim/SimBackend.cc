@@ -1,6 +1,9 @@
 #include "SimBackend.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Vga.h"
 
@@ -13,6 +16,9 @@ struct Loaded {
     BoardSpec spec;
     Machine machine;
     std::vector<uint32_t> fault_hits;  // matching mappings seen, per fault
+    // Live mappings: copies of the memory they show (nothing writes the
+    // machine's memory after the board is built).
+    std::vector<std::unique_ptr<uint8_t[]>> maps;
 };
 std::unique_ptr<Loaded> loaded;
 
@@ -72,11 +78,22 @@ const void *sim_mem_map(int fd, size_t len, unsigned long offset)
         if (faults[i].addr == offset && faults[i].len == len &&
             loaded->fault_hits[i]++ >= faults[i].after)
             return nullptr;
-    return loaded->machine.phys() + offset;
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[len]);
+    loaded->machine.read_phys(uint32_t(offset), copy.get(), len);
+    loaded->maps.push_back(std::move(copy));
+    return loaded->maps.back().get();
 }
 
-void sim_mem_unmap(const void *, size_t)
+void sim_mem_unmap(const void *addr, size_t)
 {
+    if (!loaded)
+        return;
+    auto &maps = loaded->maps;
+    for (auto it = maps.begin(); it != maps.end(); ++it)
+        if (it->get() == addr) {
+            maps.erase(it);
+            return;
+        }
 }
 
 void sim_sync()
