@@ -65,6 +65,84 @@ int slot_room(SIScreen *slots)
     return SI_MAX_SCREENS;
 }
 
+// One key line of a screen block into the working record (and, in window
+// mode, *g); 1 when the line counts toward the block.
+int apply_key(const char *key, const char *val, bool window, CurrConfig *g)
+{
+    auto is = [key](const char *name) { return strcmp(key, name) == 0; };
+    // These count with a value or without.
+    if (is("info2classlib")) {
+        dpy::set_string(work.info2classlib, val && val[0] != '#' ? val : nullptr);
+        return 1;
+    }
+    if (is("info2vendorlib")) {
+        dpy::set_string(work.info2vendorlib, val);
+        return 1;
+    }
+    if (is("vendor") || is("configfile")) {
+        if (window && val)
+            dpy::set_string(is("vendor") ? g->vendor : g->configfile, val);
+        return 1;
+    }
+    // The others only with a value.
+    if (!val)
+        return 0;
+    auto text = [&](char *&field, char **mirror) {
+        dpy::set_string(field, val);
+        if (window && mirror)
+            dpy::set_string(*mirror, val);
+        return 1;
+    };
+    if (is("chipset"))
+        return text(work.chipset, nullptr);
+    if (is("class"))
+        return text(work.c_class, nullptr);
+    if (is("model"))
+        return text(work.model, &g->model);
+    if (is("vendor_lib"))
+        return text(work.vendor_lib, nullptr);
+    if (is("device"))
+        return text(work.device, nullptr);
+    if (is("monitor"))
+        return text(work.monitor, &g->monitor);
+    if (is("memory")) {
+        work.memory = dpy::to_int(val);
+        return 1;
+    }
+    if (is("fb_depth")) {
+        work.fb_depth = dpy::to_int(val);
+        if (window)
+            g->fb_depth = work.fb_depth;
+        return 1;
+    }
+    if (is("virtual_size")) {
+        dpy::scan_dims(val, &work.virtual_width, &work.virtual_height);
+        return 1;
+    }
+    if (is("display_size")) {
+        dpy::scan_dims(val, &work.display_width, &work.display_height);
+        if (window)
+            dpy::scan_dims(val, &g->width, &g->height);
+        return 1;
+    }
+    if (is("visual")) {
+        // An unknown name leaves the visual as it was.
+        for (int i = 0; display_defaults[i][0]; i++)
+            if (strcmp(display_defaults[i], val) == 0)
+                work.visual = i;
+        return 1;
+    }
+    if (is("monitor_size")) {
+        sscanf(val, "%lfx%lf", &work.monitor_width, &work.monitor_height);
+        return 1;
+    }
+    if (is("refresh_rate")) {
+        sscanf(val, "%lf", &work.refresh_rate);
+        return 1;
+    }
+    return 0; // monitor_specs, END and unknown keys do not count
+}
+
 } // namespace
 
 extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
@@ -97,86 +175,8 @@ extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
         }
         if (!open)
             continue;
-        if (n >= 1) {
-            const char *key = tok[0];
-            const char *val = n >= 3 ? tok[2] : nullptr;
-            if (strcmp(key, "chipset") == 0) {
-                if (val) { dpy::set_string(work.chipset, val); lines++; }
-            } else if (strcmp(key, "memory") == 0) {
-                if (val) { work.memory = dpy::to_int(val); lines++; }
-            } else if (strcmp(key, "class") == 0) {
-                if (val) { dpy::set_string(work.c_class, val); lines++; }
-            } else if (strcmp(key, "model") == 0) {
-                if (val) {
-                    dpy::set_string(work.model, val);
-                    if (window)
-                        dpy::set_string(g->model, val);
-                    lines++;
-                }
-            } else if (strcmp(key, "vendor_lib") == 0) {
-                if (val) { dpy::set_string(work.vendor_lib, val); lines++; }
-            } else if (strcmp(key, "virtual_size") == 0) {
-                if (val) {
-                    dpy::scan_dims(val, &work.virtual_width,
-                                   &work.virtual_height);
-                    lines++;
-                }
-            } else if (strcmp(key, "display_size") == 0) {
-                if (val) {
-                    dpy::scan_dims(val, &work.display_width,
-                                   &work.display_height);
-                    if (window)
-                        dpy::scan_dims(val, &g->width, &g->height);
-                    lines++;
-                }
-            } else if (strcmp(key, "visual") == 0) {
-                if (val) {
-                    for (int i = 0; display_defaults[i][0]; i++)
-                        if (strcmp(display_defaults[i], val) == 0)
-                            work.visual = i;
-                    lines++;
-                }
-            } else if (strcmp(key, "fb_depth") == 0) {
-                if (val) {
-                    work.fb_depth = dpy::to_int(val);
-                    if (window)
-                        g->fb_depth = work.fb_depth;
-                    lines++;
-                }
-            } else if (strcmp(key, "device") == 0) {
-                if (val) { dpy::set_string(work.device, val); lines++; }
-            } else if (strcmp(key, "monitor") == 0) {
-                if (val) {
-                    dpy::set_string(work.monitor, val);
-                    if (window)
-                        dpy::set_string(g->monitor, val);
-                    lines++;
-                }
-            } else if (strcmp(key, "monitor_size") == 0) {
-                if (val) {
-                    sscanf(val, "%lfx%lf", &work.monitor_width,
-                           &work.monitor_height);
-                    lines++;
-                }
-            } else if (strcmp(key, "refresh_rate") == 0) {
-                if (val) { sscanf(val, "%lf", &work.refresh_rate); lines++; }
-            } else if (strcmp(key, "info2classlib") == 0) {
-                dpy::set_string(work.info2classlib,
-                                val && val[0] != '#' ? val : nullptr);
-                lines++;
-            } else if (strcmp(key, "info2vendorlib") == 0) {
-                dpy::set_string(work.info2vendorlib, val);
-                lines++;
-            } else if (strcmp(key, "vendor") == 0) {
-                if (window && val)
-                    dpy::set_string(g->vendor, val);
-                lines++;
-            } else if (strcmp(key, "configfile") == 0) {
-                if (window && val)
-                    dpy::set_string(g->configfile, val);
-                lines++;
-            }
-        }
+        if (n >= 1)
+            lines += apply_key(tok[0], n >= 3 ? tok[2] : nullptr, window, g);
         if (work.chipset && strcmp(work.chipset, "STDVGA") == 0 &&
             lines == kBlockLines - 1)
             lines = kBlockLines;
