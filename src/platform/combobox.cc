@@ -35,6 +35,7 @@ struct ComboPart {
     Boolean popped;
     Window focus_before;   // X focus when the list opened
     int revert_before;
+    XtIntervalId popup_timer;   // a pointer-asked drop-down, pending
 };
 
 struct ComboRec {
@@ -338,19 +339,37 @@ Widget combo_of(Widget child)
     return child;
 }
 
-void ArrowCB(Widget arrow, XtPointer, XtPointer)
+void PopupLater(XtPointer client, XtIntervalId *)
+{
+    Widget w = (Widget)client;
+    C(w).popup_timer = 0;
+    popup(w);
+}
+
+// A drop-down asked for by a button release waits until that release has
+// been dispatched: the grab shell, already grabbing, would take the same
+// release for a click outside and close the list at once.
+void popup_after(Widget w, XEvent *ev)
+{
+    if (!ev || (ev->type != ButtonPress && ev->type != ButtonRelease))
+        popup(w);
+    else if (!C(w).popup_timer)
+        C(w).popup_timer = XtAppAddTimeOut(XtWidgetToApplicationContext(w), 0, PopupLater, (XtPointer)w);
+}
+
+void ArrowCB(Widget arrow, XtPointer, XtPointer call)
 {
     Widget w = XtParent(arrow);
     if (C(w).popped)
         popdown(w);
     else
-        popup(w);
+        popup_after(w, call ? ((XmAnyCallbackStruct *)call)->event : nullptr);
 }
 
 void LabelEH(Widget label, XtPointer, XEvent *ev, Boolean *)
 {
     if (ev->type == ButtonRelease && ev->xbutton.button == Button1)
-        popup(XtParent(label));
+        popup_after(XtParent(label), ev);
 }
 
 // Down (with or without Alt) opens the list from the keyboard, as Space and
@@ -445,6 +464,7 @@ void Initialize(Widget, Widget w, ArgList, Cardinal *)
     c.selected_position = clamp_position(w, c.selected_position);
     c.visible_item_count = std::max(1, c.visible_item_count);
     c.popped = False;
+    c.popup_timer = 0;
 
     c.label = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, w,
                                       XmNalignment, c.alignment,
@@ -491,6 +511,9 @@ void Initialize(Widget, Widget w, ArgList, Cardinal *)
 void Destroy(Widget w)
 {
     ComboPart &c = C(w);
+    if (c.popup_timer)
+        XtRemoveTimeOut(c.popup_timer);
+    c.popup_timer = 0;
     free_items(c.items, c.item_count);
     c.items = nullptr;
     if (c.label_string)

@@ -227,6 +227,32 @@ TEST_F(ComboPick, PointerPickCallsOnceAndListOpensBelow)
     EXPECT_EQ(label_text(XtNameToWidget(combo, "Label")), "three");
 }
 
+// Open by a click and pick by a click, twice: the second drop-down stays
+// open (the release that asked for it is not taken for a click outside),
+// and re-picking the selected item calls back again.
+TEST_F(ComboPick, PointerOpensAgainAfterAPointerPick)
+{
+    make(XmVERTICAL);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        testx::click_widget(arrow);
+        ASSERT_TRUE(testx::pump_until(app().app, [&] { return open(); }));
+        settle(150);
+        ASSERT_TRUE(open());
+        Position x, y;
+        Dimension w, h;
+        ASSERT_TRUE(XmListPosToBounds(list, 3, &x, &y, &w, &h));
+        int rx, ry;
+        root_pos(list, &rx, &ry);
+        testx::click_root(app().dpy, rx + x + w / 2, ry + y + h / 2);
+        testx::pump_until(app().app, [&] { return (int)picks.size() > round; });
+        settle(150);
+        ASSERT_EQ((int)picks.size(), round + 1);
+        EXPECT_EQ(picks[round].field, 2);
+        EXPECT_FALSE(open());
+    }
+}
+
 TEST_F(ComboPick, KeyboardPicksOnlyOnReturnOrSpace)
 {
     make(XmHORIZONTAL);
