@@ -167,6 +167,15 @@ TEST_F(WindowTest, MissingModeFileShowsOnlyTheDialogAndOkEnds) {
     EXPECT_EQ(MessageText(dlg),
               "You do not have the mode information file for the selected vendor.\n\n"
               "Please install the required files before running Video Screenwright program.");
+    {
+        char *title = nullptr;
+        unsigned char type = 0;
+        XtVaGetValues(XtParent(dlg), XmNtitle, &title, nullptr);
+        XtVaGetValues(dlg, XmNdialogType, &type, nullptr);
+        EXPECT_STREQ(title, "Screenwright: Cancel");
+        EXPECT_EQ(type, XmDIALOG_WARNING);
+        EXPECT_EQ(LabelText(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON)), "OK");
+    }
     Widget ok = XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON);
     EXPECT_EXIT(XtCallCallbacks(ok, XmNactivateCallback, nullptr),
                 ::testing::ExitedWithCode(0), "");
@@ -361,6 +370,17 @@ TEST_F(WindowTest, MemoryTestAndBothWarnings) {
               "Select an entry with a lower resoultion or few colors.");
     EXPECT_FALSE(Managed(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON)));
     EXPECT_EQ(LabelText(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON)), "OK");
+    {
+        char *title = nullptr;
+        unsigned char type = 0;
+        KeySym m = 0;
+        XtVaGetValues(XtParent(dlg), XmNtitle, &title, nullptr);
+        XtVaGetValues(dlg, XmNdialogType, &type, nullptr);
+        XtVaGetValues(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON), XmNmnemonic, &m, nullptr);
+        EXPECT_STREQ(title, "Screenwright");
+        EXPECT_EQ(type, XmDIALOG_WARNING);
+        EXPECT_EQ(m, (KeySym)XK_O);
+    }
     Pump(300);
     testx::save_png(XtDisplay(dlg), XtWindow(XtParent(dlg)), "gui-memory-warning");
     XtCallCallbacks(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
@@ -720,6 +740,9 @@ TEST_F(WindowTest, EveryDialogHasItsTextsButtonsAndMnemonics) {
         EXPECT_EQ(LabelText(cancel), "Cancel");
         EXPECT_EQ(LabelText(help), "Help");
         EXPECT_EQ(Managed(cancel), c.cancel);
+        Widget dflt = nullptr;
+        XtVaGetValues(dlg, XmNdefaultButton, &dflt, nullptr);
+        EXPECT_EQ(dflt, ok) << "OK is the default button";
         KeySym m = 0;
         XtVaGetValues(ok, XmNmnemonic, &m, nullptr);
         EXPECT_EQ(m, c.ok_mne);
