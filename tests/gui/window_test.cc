@@ -956,3 +956,27 @@ TEST_F(WindowTest, GermanCatalogTakesEffect) {
     Pump(300);
     testx::save_png(XtDisplay(ci.toplevel), XtWindow(ci.toplevel), "gui-main-window-de");
 }
+
+// The German resources add font sets to the common file they include, in
+// the source tree (the XAPPLRESDIR layout) and as installed.
+TEST(AppDefaults, GermanFileIncludesTheCommonOne) {
+    XrmInitialize();
+    for (std::string path : {std::string(DPYTEST_APP_DEFAULTS_DIR) + "/de/Dpytune",
+                             std::string(DPYTEST_INSTALLED_X11_TREE) +
+                                 "/de/app-defaults/Dpytune"}) {
+        SCOPED_TRACE(path);
+        XrmDatabase db = XrmGetFileDatabase(path.c_str());
+        ASSERT_NE(db, nullptr);
+        char *type = nullptr;
+        XrmValue v{};
+        ASSERT_TRUE(XrmGetResource(db, "dpytune.rc1.mini-helpSW.mini-help.rows",
+                                   "Dpytune.XmRowColumn.XmScrolledWindow.XmText.Rows",
+                                   &type, &v));
+        EXPECT_STREQ((char *)v.addr, "4");
+        ASSERT_TRUE(XrmGetResource(db, "dpytune.thisFixedFont", "Dpytune.ThisFixedFont",
+                                   &type, &v));
+        std::string font = (char *)v.addr;
+        EXPECT_EQ(font.back(), ':') << "the German font set, not the common font";
+        XrmDestroyDatabase(db);
+    }
+}
