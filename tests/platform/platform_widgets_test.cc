@@ -197,28 +197,40 @@ protected:
         XtVaGetValues(combo, DtNselectedPosition, &p, NULL);
         return p;
     }
+    // Click the arrow; true when the list is open (and stays open).
+    bool open_by_click()
+    {
+        testx::click_widget(arrow);
+        testx::pump_until(app().app, [&] { return open(); });
+        settle(150);
+        return open();
+    }
+    // Click the list's item at 1-based pos; wait for a pick to arrive.
+    void click_item(int pos)
+    {
+        Position x, y;
+        Dimension w, h;
+        ASSERT_TRUE(XmListPosToBounds(list, pos, &x, &y, &w, &h));
+        int rx, ry;
+        root_pos(list, &rx, &ry);
+        size_t before = picks.size();
+        testx::click_root(app().dpy, rx + x + w / 2, ry + y + h / 2);
+        testx::pump_until(app().app, [&] { return picks.size() > before; });
+        settle(150);
+    }
 };
 
 TEST_F(ComboPick, PointerPickCallsOnceAndListOpensBelow)
 {
     make(XmVERTICAL);
-    testx::click_widget(arrow);
-    ASSERT_TRUE(testx::pump_until(app().app, [&] { return open(); }));
-    settle(100);
+    ASSERT_TRUE(open_by_click());
     int cx, cy, lx, ly;
     root_pos(combo, &cx, &cy);
     root_pos(shell_of(list), &lx, &ly);
     EXPECT_GE(ly, cy + height(combo) - 1);   // vertical: below the box
     testx::save_root_png(app().dpy, "platform-combo-open");
 
-    Position x, y;
-    Dimension w, h;
-    ASSERT_TRUE(XmListPosToBounds(list, 4, &x, &y, &w, &h));
-    int rx, ry;
-    root_pos(list, &rx, &ry);
-    testx::click_root(app().dpy, rx + x + w / 2, ry + y + h / 2);
-    ASSERT_TRUE(testx::pump_until(app().app, [&] { return !picks.empty(); }));
-    settle(150);
+    click_item(4);
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks[0].field, 3);
     EXPECT_EQ(picks[0].word3, 3);
@@ -235,18 +247,8 @@ TEST_F(ComboPick, PointerOpensAgainAfterAPointerPick)
     make(XmVERTICAL);
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
-        testx::click_widget(arrow);
-        ASSERT_TRUE(testx::pump_until(app().app, [&] { return open(); }));
-        settle(150);
-        ASSERT_TRUE(open());
-        Position x, y;
-        Dimension w, h;
-        ASSERT_TRUE(XmListPosToBounds(list, 3, &x, &y, &w, &h));
-        int rx, ry;
-        root_pos(list, &rx, &ry);
-        testx::click_root(app().dpy, rx + x + w / 2, ry + y + h / 2);
-        testx::pump_until(app().app, [&] { return (int)picks.size() > round; });
-        settle(150);
+        ASSERT_TRUE(open_by_click());
+        click_item(3);
         ASSERT_EQ((int)picks.size(), round + 1);
         EXPECT_EQ(picks[round].field, 2);
         EXPECT_FALSE(open());
@@ -307,9 +309,7 @@ TEST_F(ComboPick, ProgramSettingsNeverCallBack)
 
     // Clicking outside the open list closes it without a pick.
     XtVaSetValues(combo, XmNitems, items.table(), XmNitemCount, items.count(), NULL);
-    testx::click_widget(arrow);
-    ASSERT_TRUE(testx::pump_until(app().app, [&] { return open(); }));
-    settle(100);
+    ASSERT_TRUE(open_by_click());
     testx::click_root(app().dpy, 1200, 1000);
     ASSERT_TRUE(testx::pump_until(app().app, [&] { return !open(); }));
     settle(100);
@@ -359,9 +359,7 @@ TEST_F(ComboPick, ClickOnTheWindowClosesTheList)
     other_activations = 0;
     XtAddCallback(other, XmNactivateCallback, [](Widget, XtPointer, XtPointer) { other_activations++; }, nullptr);
     make(XmVERTICAL);
-    testx::click_widget(arrow);
-    ASSERT_TRUE(testx::pump_until(app().app, [&] { return open(); }));
-    settle(100);
+    ASSERT_TRUE(open_by_click());
     testx::click_widget(other);
     EXPECT_TRUE(testx::pump_until(app().app, [&] { return !open(); }));
     settle(100);
