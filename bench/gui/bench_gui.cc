@@ -122,6 +122,9 @@ int main(int argc, char **argv) {
     double m = (double)MaxPeak(runs[0]) / (double)MaxPeak(runs[1]);
     printf("dpytune start-up to mapped window: %.2f times the minimal Motif program's time "
            "(target at most 1.5), %.2f times its peak memory (target at most 1.5)\n", t, m);
+    printf("medians: dpytune %.1f ms, minimal %.1f ms; peaks: dpytune %ld kB, minimal %ld kB\n",
+           1e3 * MedianSeconds(runs[0]), 1e3 * MedianSeconds(runs[1]), MaxPeak(runs[0]),
+           MaxPeak(runs[1]));
     printf("ratio time=%.3f memory=%.3f\n", t, m);
     XCloseDisplay(dpy);
     return 0;
