@@ -122,6 +122,8 @@ void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
     if (pos < 0 || pos >= SIZE_COUNT) return;
     if (pos == ci.size_choice && !force) return;
     if (pos == SIZE_OTHER) {
+        // Reset arrives here without a pick: the list must say "Other" too.
+        XtVaSetValues(CurrentSizeCombo(), DtNselectedPosition, pos, nullptr);
         ShowTextField(ci.width_text, ci.width_spin, ci.mon_width);
         ShowTextField(ci.height_text, ci.height_spin, ci.mon_height);
         ShowSpinBoxes(true);

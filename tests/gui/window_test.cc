@@ -980,3 +980,58 @@ TEST(AppDefaults, GermanFileIncludesTheCommonOne) {
         XrmDestroyDatabase(db);
     }
 }
+
+// The configured monitor size picks its list entry, at start-up and at
+// Reset, in inches and in centimetres; a size not in the list is "Other"
+// with the fields shown and filled.
+TEST_F(WindowTest, ConfiguredMonitorSizeSelectsItsEntry) {
+    auto configure = [&](const std::string &size) {
+        std::string q = ReadFile(XHomeFile("defaults/Quorconfig"));
+        size_t at = q.find("monitor_size = ");
+        ASSERT_NE(at, std::string::npos);
+        at += strlen("monitor_size = ");
+        q.replace(at, q.find_first_of(" \t\n", at) - at, size);
+        WriteFile(XHomeFile("defaults/Quorconfig"), q);
+    };
+    auto field = [](Widget text) {
+        char *s = XmTextFieldGetString(text);
+        std::string v = s ? s : "";
+        XtFree(s);
+        return v;
+    };
+    configure("14x9");
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    EXPECT_EQ(ci.size_choice, SIZE_OTHER);
+    EXPECT_EQ(SelectedPosition(ci.inch_size_combo), SIZE_OTHER);
+    EXPECT_TRUE(Managed(ci.width_spin) && Managed(ci.height_spin));
+    EXPECT_EQ(field(ci.width_text), "14");
+    EXPECT_EQ(field(ci.height_text), "9");
+
+    struct { const char *size; bool cm; int choice; int width, height; } rows[] = {
+        {"16x12", false, 7, 16, 12},    // the eighth entry, "20"
+        {"10x8", false, 2, 11, 8},      // taken as "14"
+        {"13x10", false, 5, 13, 10},
+        {"12x7", false, SIZE_OTHER, 12, 7},
+        {"14x9", true, SIZE_OTHER, 35, 22},   // 14 / 0.3937 = 35.56, 9 / 0.3937 = 22.86
+        {"12x9", true, 3, 30, 23},      // "38": 15 in derived, in cm
+    };
+    Widget reset = Child(ci.toplevel, "*reset");
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.size);
+        if (r.cm && ci.size_unit != UNIT_CM) XmToggleButtonSetState(ci.cm_toggle, True, True);
+        ASSERT_EQ(ci.size_unit, r.cm ? UNIT_CM : UNIT_INCH);
+        configure(r.size);
+        XtCallCallbacks(reset, XmNactivateCallback, nullptr);
+        EXPECT_EQ(ci.size_choice, r.choice);
+        Widget list = r.cm ? ci.cm_size_combo : ci.inch_size_combo;
+        EXPECT_EQ(SelectedPosition(list), r.choice);
+        EXPECT_EQ(ci.mon_width, r.width);
+        EXPECT_EQ(ci.mon_height, r.height);
+        EXPECT_EQ(Managed(ci.width_spin), r.choice == SIZE_OTHER);
+        if (r.choice == SIZE_OTHER) {
+            EXPECT_EQ(field(ci.width_text), std::to_string(r.width));
+            EXPECT_EQ(field(ci.height_text), std::to_string(r.height));
+        }
+    }
+}
