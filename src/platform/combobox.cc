@@ -343,7 +343,8 @@ void PopupLater(XtPointer client, XtIntervalId *)
 {
     Widget w = (Widget)client;
     C(w).popup_timer = 0;
-    popup(w);
+    if (XtIsManaged(w) && XtIsSensitive(w))   // not hidden in the meantime
+        popup(w);
 }
 
 // A drop-down asked for by a button release waits until that release has
