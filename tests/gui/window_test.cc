@@ -1035,3 +1035,21 @@ TEST_F(WindowTest, ConfiguredMonitorSizeSelectsItsEntry) {
         }
     }
 }
+
+// A width typed into the "Other" field counts once a button's mnemonic is
+// pressed: the key moves the focus to the button first, so the field's
+// losing-focus callback takes the value before the button acts.
+TEST_F(WindowTest, TypedWidthCountsWhenAButtonKeyIsPressed) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    Pick(ci.inch_size_combo, SIZE_OTHER);
+    FocusWindow();
+    XmProcessTraversal(ci.width_text, XmTRAVERSE_CURRENT);
+    ASSERT_TRUE(testx::pump_until(app_context, [&] {
+        return XmGetFocusWidget(ci.toplevel) == ci.width_text;
+    }));
+    XmTextFieldSetString(ci.width_text, const_cast<char *>("20"));
+    AltKey(XtDisplay(ci.toplevel), XK_t, app_context);   // Test
+    ASSERT_TRUE(testx::pump_until(app_context, [] { return Managed(dialogs[DLG_TEST]); }));
+    EXPECT_EQ(ci.mon_width, 20);
+}
