@@ -22,6 +22,7 @@ namespace {
 struct Run {
     double seconds;
     long peak_kb;
+    double cpu_seconds;  // user + system, up to the kill just after the map
 };
 
 Display *dpy;
@@ -52,7 +53,9 @@ Run StartAndMap(const std::vector<std::string> &args) {
     int status;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
-    return {seconds, ru.ru_maxrss};
+    double cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+                 1e-6 * (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+    return {seconds, ru.ru_maxrss, cpu};
 }
 
 std::vector<std::string> DpytuneArgs() {
@@ -84,6 +87,11 @@ BENCHMARK(BM_StartToMapped_minimal_motif)->UseManualTime()->Iterations(25)->Unit
 double MedianSeconds(std::vector<Run> v) {
     std::sort(v.begin(), v.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
     return v[v.size() / 2].seconds;
+}
+double MedianCpu(std::vector<Run> v) {
+    std::sort(v.begin(), v.end(),
+              [](const Run &a, const Run &b) { return a.cpu_seconds < b.cpu_seconds; });
+    return v[v.size() / 2].cpu_seconds;
 }
 long MaxPeak(const std::vector<Run> &v) {
     long m = 0;
@@ -122,9 +130,10 @@ int main(int argc, char **argv) {
     double m = (double)MaxPeak(runs[0]) / (double)MaxPeak(runs[1]);
     printf("dpytune start-up to mapped window: %.2f times the minimal Motif program's time "
            "(target at most 1.5), %.2f times its peak memory (target at most 1.5)\n", t, m);
-    printf("medians: dpytune %.1f ms, minimal %.1f ms; peaks: dpytune %ld kB, minimal %ld kB\n",
-           1e3 * MedianSeconds(runs[0]), 1e3 * MedianSeconds(runs[1]), MaxPeak(runs[0]),
-           MaxPeak(runs[1]));
+    printf("medians: dpytune %.1f ms (cpu %.1f ms), minimal %.1f ms (cpu %.1f ms); "
+           "peaks: dpytune %ld kB, minimal %ld kB\n",
+           1e3 * MedianSeconds(runs[0]), 1e3 * MedianCpu(runs[0]), 1e3 * MedianSeconds(runs[1]),
+           1e3 * MedianCpu(runs[1]), MaxPeak(runs[0]), MaxPeak(runs[1]));
     printf("ratio time=%.3f memory=%.3f\n", t, m);
     XCloseDisplay(dpy);
     return 0;
