@@ -260,7 +260,7 @@ void Session::TearDown() {
             kill(p, SIGKILL);
             waitpid(p, nullptr, 0);
         }
-    for (pid_t p : started_) unlink(("/tmp/QUORCONFIG." + std::to_string(p)).c_str());
+    for (pid_t p : launched_) unlink(("/tmp/QUORCONFIG." + std::to_string(p)).c_str());
     screen_.reset();
     x_.reset();
     if (!work_.empty() && !HasFailure()) fs::remove_all(work_);
@@ -278,7 +278,7 @@ pid_t Session::Start(const Launch &how) {
     }
     std::string display = how.display.empty() ? x_->display() : how.display;
     std::string board = std::string(E2E_BOARDS) + "/" + how.board;
-    int n = (int)started_.size();
+    int n = (int)launched_.size();
     std::string out = work_ + "/out" + std::to_string(n);
     std::string err = work_ + "/err" + std::to_string(n);
 
@@ -310,6 +310,7 @@ pid_t Session::Start(const Launch &how) {
         _exit(127);
     }
     started_.push_back(pid);
+    launched_.push_back(pid);
     out_[pid] = out;
     err_[pid] = err;
     return pid;

@@ -112,7 +112,8 @@ protected:
     std::string xhome_;     // the program's X home inside it
     std::string original_;  // the configuration as copied
     std::map<pid_t, std::string> out_, err_;
-    std::vector<pid_t> started_;
+    std::vector<pid_t> started_;   // running or not yet reaped
+    std::vector<pid_t> launched_;  // every start, for the files each one leaves
 };
 
 // Keys of the window, in one place.

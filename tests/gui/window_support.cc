@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <Xm/List.h>
 
 namespace fs = std::filesystem;
@@ -15,6 +17,16 @@ namespace {
 bool started;
 std::vector<std::string> arg_store;
 std::vector<char *> argv_store;
+
+// Most tests end inside the window's own exit(), past any TearDown, so the
+// copied X home goes when the process does (not a death test's child,
+// whose exit would take it from under the parent).
+std::string scratch_xhome;
+pid_t scratch_owner;
+void RemoveScratchXHome() {
+    std::error_code ec;
+    if (!scratch_xhome.empty() && getpid() == scratch_owner) fs::remove_all(scratch_xhome, ec);
+}
 }  // namespace
 
 std::string Board(const std::string &name) {
@@ -26,6 +38,9 @@ void WindowTest::SetUp() {
     char tmpl[] = "/tmp/dpytune-gui-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     xhome_ = tmpl;
+    if (scratch_xhome.empty()) std::atexit(RemoveScratchXHome);
+    scratch_xhome = xhome_;
+    scratch_owner = getpid();
     fs::copy(DPYTEST_SOURCE_XHOME, xhome_, fs::copy_options::recursive);
 }
 
