@@ -490,6 +490,10 @@ int StartUp(int *argc, char **argv) {
     // the window, row by row
     DmMnemonicInfoRec mne[MNE_COUNT];
     memset(mne, 0, sizeof mne);
+    // The shell is already realized (the single-instance check needs its
+    // window); letting it follow every row as it is added would resize the
+    // window once per widget, so it takes the window's size once, below.
+    XtVaSetValues(ci.toplevel, XmNallowShellResize, False, nullptr);
     Widget rc1 = gui::CreateManaged(xmRowColumnWidgetClass, "rc1", ci.toplevel);
     XtAddCallback(rc1, XmNhelpCallback, HelpCB, nullptr);
     Widget option_menu = CreateThisOptionMenu(rc1);
@@ -522,6 +526,12 @@ int StartUp(int *argc, char **argv) {
     RegisterMnemonics(ci.toplevel, mne, MNE_COUNT);
 
     XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False, nullptr);
+    {
+        XtWidgetGeometry want;
+        XtQueryGeometry(rc1, nullptr, &want);
+        XtVaSetValues(ci.toplevel, XmNallowShellResize, True, nullptr);
+        XtVaSetValues(rc1, XmNwidth, want.width, XmNheight, want.height, nullptr);
+    }
     XtRealizeWidget(ci.toplevel);
     WriteTrace("priv_user=%d, ignore_priv_chk=%d", priv_user,
                rsc_table.ignorePrivChk);
