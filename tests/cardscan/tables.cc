@@ -91,10 +91,10 @@ std::string load_error(const std::string &text)
     if (write(fd, text.data(), text.size()) != ssize_t(text.size()))
         return "write failed";
     close(fd);
-    sim::BoardSpec spec;
+    sim::BoardDescription board;
     sim::Machine m;
     std::string err;
-    bool ok = sim::parse_board(path, &spec, &err) && sim::build_machine(spec, &m, &err);
+    bool ok = sim::parse_board(path, &board, &err) && sim::build_machine(board, &m, &err);
     unlink(path);
     if (ok)
         return "";

@@ -58,7 +58,7 @@ struct FaultMap {
     uint32_t after;  // this many matching mappings succeed first
 };
 
-struct BoardSpec {
+struct BoardDescription {
     std::string path;
     enum { NoVga, Vga, Ega } primary = NoVga;
     bool color = true;
@@ -79,10 +79,10 @@ struct BoardSpec {
 };
 
 // Parses a board file; false with "FILE:LINE: reason" in *err.
-bool parse_board(const std::string &path, BoardSpec *spec, std::string *err);
+bool parse_board(const std::string &path, BoardDescription *board, std::string *err);
 
 // Builds the machine a parsed board describes; false with a reason.
-bool build_machine(const BoardSpec &spec, Machine *m, std::string *err);
+bool build_machine(const BoardDescription &board, Machine *m, std::string *err);
 
 }  // namespace sim
 

@@ -64,7 +64,7 @@ bool Device::write(uint16_t, int, uint32_t)
     return false;
 }
 
-ChipArgs::ChipArgs(std::string family, std::vector<std::string> words, const BoardSpec &board)
+ChipArgs::ChipArgs(std::string family, std::vector<std::string> words, const BoardDescription &board)
     : family_(std::move(family)), board_(board)
 {
     for (std::string &w : words) {

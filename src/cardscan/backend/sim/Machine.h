@@ -80,7 +80,7 @@ namespace sim {
 
 class Machine;
 class VgaCore;
-struct BoardSpec;
+struct BoardDescription;
 
 // Register values of the whole machine by name ("CR34", "SR06", "MISC",
 // "DAC.mask", "0x217A", ...), for the register-diff report.
@@ -114,7 +114,7 @@ class Device {
 // The arguments of one chip line.
 class ChipArgs {
   public:
-    ChipArgs(std::string family, std::vector<std::string> words, const BoardSpec &board);
+    ChipArgs(std::string family, std::vector<std::string> words, const BoardDescription &board);
     const std::string &family() const { return family_; }
     const std::string &model() const { return model_; }  // first bare word, or ""
     bool has(const std::string &key) const;
@@ -123,14 +123,14 @@ class ChipArgs {
     long number(const std::string &key, long fallback, bool *ok = nullptr);
     // Keys given but never asked for; the loader rejects the line when any.
     std::vector<std::string> unused() const;
-    const BoardSpec &board() const { return board_; }
+    const BoardDescription &board() const { return board_; }
     int memory_kb() const;  // the board's memory line, -1 when absent
 
   private:
     std::string family_, model_;
     std::map<std::string, std::pair<std::string, bool>> kv_;
     std::vector<std::string> extra_words_;
-    const BoardSpec &board_;
+    const BoardDescription &board_;
 };
 
 using ChipFactory = std::unique_ptr<Device> (*)(Machine &, ChipArgs &, std::string *err);
@@ -156,8 +156,8 @@ class Machine {
     void add_device_back(std::unique_ptr<Device> d);
     VgaCore *vga() const { return vga_; }
     void set_vga(VgaCore *vga) { vga_ = vga; }
-    const BoardSpec *board() const { return board_; }
-    void set_board(const BoardSpec *b) { board_ = b; }
+    const BoardDescription *board() const { return board_; }
+    void set_board(const BoardDescription *b) { board_ = b; }
 
     uint32_t in(uint16_t port, int width);
     void out(uint16_t port, int width, uint32_t value);
@@ -190,7 +190,7 @@ class Machine {
 
     std::vector<std::unique_ptr<Device>> devices_;
     VgaCore *vga_ = nullptr;
-    const BoardSpec *board_ = nullptr;
+    const BoardDescription *board_ = nullptr;
     // Per-port counters in blocks made on a block's first access: a probe
     // touches a few ranges of the 64 K ports.
     class PortCounters {

@@ -11,9 +11,9 @@ namespace sim {
 
 namespace {
 
-// Loaded boards: the machine refers to its spec, so both live together.
+// Loaded boards: the machine refers to its description, so both live together.
 struct Loaded {
-    BoardSpec spec;
+    BoardDescription board;
     Machine machine;
     std::vector<uint32_t> fault_hits;  // matching mappings seen, per fault
     // Live mappings: copies of the memory they show (nothing writes the
@@ -55,7 +55,7 @@ void sim_out(unsigned short port, int width, unsigned value)
 
 int sim_mem_open(const char *)
 {
-    if (!loaded || loaded->spec.fault_open) {
+    if (!loaded || loaded->board.fault_open) {
         errno = EACCES;
         return -1;
     }
@@ -73,7 +73,7 @@ const void *sim_mem_map(int fd, size_t len, unsigned long offset)
     if (!loaded || fd != MemHandle || !mem_open_flag || len == 0 || (offset & 0xFFF) ||
         offset >= Machine::PhysSize || len > Machine::PhysSize - offset)
         return nullptr;
-    const auto &faults = loaded->spec.fault_maps;
+    const auto &faults = loaded->board.fault_maps;
     for (size_t i = 0; i < faults.size(); i++)
         if (faults[i].addr == offset && faults[i].len == len &&
             loaded->fault_hits[i]++ >= faults[i].after)
@@ -111,11 +111,11 @@ const IoBackend SimBackend = {
 bool load_board(const std::string &path, std::string *err)
 {
     auto next = std::make_unique<Loaded>();
-    if (!parse_board(path, &next->spec, err))
+    if (!parse_board(path, &next->board, err))
         return false;
-    if (!build_machine(next->spec, &next->machine, err))
+    if (!build_machine(next->board, &next->machine, err))
         return false;
-    next->fault_hits.assign(next->spec.fault_maps.size(), 0);
+    next->fault_hits.assign(next->board.fault_maps.size(), 0);
     loaded = std::move(next);
     mem_open_flag = false;
     return true;
@@ -126,9 +126,9 @@ Machine *current_machine()
     return loaded ? &loaded->machine : nullptr;
 }
 
-const BoardSpec *current_board()
+const BoardDescription *current_board()
 {
-    return loaded ? &loaded->spec : nullptr;
+    return loaded ? &loaded->board : nullptr;
 }
 
 }  // namespace sim
