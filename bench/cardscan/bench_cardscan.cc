@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Probe.h"
+#include "board_files.h"
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
 
@@ -87,26 +88,12 @@ void scan(benchmark::State &state, const std::string &path, bool plain_vga)
         state.SkipWithError("plain VGA scan took 2,000 port accesses or more");
 }
 
-std::vector<std::string> boards()
-{
-    std::vector<std::string> out;
-    if (DIR *d = opendir(DPY_BOARDS_DIR)) {
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 6 && n.compare(n.size() - 6, 6, ".board") == 0)
-                out.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    for (const std::string &b : boards()) {
+    for (const std::string &b : board_files(DPY_BOARDS_DIR)) {
         std::string path = std::string(DPY_BOARDS_DIR) + "/" + b;
         bool plain = b == "vga-plain.board";
         benchmark::RegisterBenchmark(("cardscan/" + b.substr(0, b.size() - 6)).c_str(),

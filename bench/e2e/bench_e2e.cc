@@ -4,6 +4,8 @@
 // shell maps straight on the root) with a scratch copy of the sample X home.
 #include <benchmark/benchmark.h>
 
+#include "testx.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -65,36 +68,17 @@ int CopyOnce(const std::string &from, const std::string &to) {
 }
 
 struct Rig {
-    pid_t xvfb = -1, program = -1;
+    std::unique_ptr<testx::Xvfb> xvfb;
+    pid_t program = -1;
     Display *dpy = nullptr;
     Window main = 0;
     std::string work, xhome;
     std::string error;
 
     bool Up() {
-        int fds[2];
-        if (pipe(fds)) return Fail("pipe");
-        xvfb = fork();
-        if (xvfb == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(fds[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-nolisten", "tcp",
-                   "-ac", "-noreset", "-screen", "0", "1280x1024x24", (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string num;
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32];
-        while (num.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
-            ssize_t r = read(fds[0], buf, sizeof buf);
-            if (r <= 0) break;
-            num.append(buf, r);
-        }
-        close(fds[0]);
-        if (num.empty()) return Fail("Xvfb did not start");
-        num.pop_back();
-        std::string display = ":" + num;
+        xvfb = std::make_unique<testx::Xvfb>();
+        if (!xvfb->ok()) return Fail("Xvfb did not start");
+        const std::string &display = xvfb->display();
         XSetErrorHandler(IgnoreErrors);
         dpy = XOpenDisplay(display.c_str());
         if (!dpy) return Fail("cannot open " + display);
@@ -127,7 +111,7 @@ struct Rig {
     void Down() {
         if (program > 0) kill(program, SIGKILL), waitpid(program, nullptr, 0);
         if (dpy) XCloseDisplay(dpy);
-        if (xvfb > 0) kill(xvfb, SIGKILL), waitpid(xvfb, nullptr, 0);
+        xvfb.reset();
         if (!work.empty()) fs::remove_all(work);
     }
 

@@ -13,30 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "board_files.h"
 #include "harness.h"
 
 namespace {
-
-std::vector<std::string> all_boards()
-{
-    std::vector<std::string> out;
-    if (DIR *d = opendir(DPY_BOARDS_DIR)) {
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 6 && n.compare(n.size() - 6, 6, ".board") == 0)
-                out.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 TEST(AllBoards, ProbesRestoreRegistersAndKeepTheirBounds)
 {
     const std::set<std::string> may_stay = {"SR06", "CR34", "DAC.mask", "0x217A", "0x8EE8",
                                            "0x92E8"};
-    std::vector<std::string> names = all_boards();
+    std::vector<std::string> names = board_files(DPY_BOARDS_DIR);
     ASSERT_GT(names.size(), 30u);
     for (const std::string &name : names) {
         SCOPED_TRACE(name);

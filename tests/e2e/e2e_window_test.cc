@@ -25,47 +25,6 @@ const char kCancel[] = "Screenwright: Cancel";
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// An Xvfb that also listens on TCP, for a display reached by host name.
-class TcpXvfb {
-public:
-    TcpXvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-listen", "tcp",
-                   "-ac", "-noreset", "-screen", "0", "1024x768x24", (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string num;
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32];
-        while (num.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
-            ssize_t r = read(fds[0], buf, sizeof buf);
-            if (r <= 0) break;
-            num.append(buf, r);
-        }
-        close(fds[0]);
-        if (!num.empty() && num.back() == '\n') num.pop_back();
-        if (!num.empty()) number_ = num;
-    }
-    ~TcpXvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ok() const { return !number_.empty(); }
-    std::string remote() const { return "127.0.0.1:" + number_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string number_;
-};
-
 class Window_ : public Session {
 protected:
     // A stated memory size: something unsaved.
@@ -115,10 +74,10 @@ TEST_F(Window_, PrivilegeRefusedIsViewOnly) {
 // A display named by another host counts as remote: view-only unless
 // remoteEdit allows it; the selection then carries this machine's name.
 TEST_F(Window_, RemoteDisplay) {
-    TcpXvfb remote;
+    testx::Xvfb remote(false, 1024, 768, 24, /*tcp=*/true);
     if (!remote.ok()) GTEST_SKIP() << "no Xvfb listening on TCP";
-    Screen there(remote.remote());
-    ASSERT_TRUE(there.dpy()) << "cannot reach " << remote.remote();
+    Screen there(remote.tcp_display());
+    ASSERT_TRUE(there.dpy()) << "cannot reach " << remote.tcp_display();
     struct utsname un;
     ASSERT_EQ(uname(&un), 0);
     Atom local_name = XInternAtom(there.dpy(), "dpytune", False);
@@ -127,7 +86,7 @@ TEST_F(Window_, RemoteDisplay) {
     for (bool remote_edit : {false, true}) {
         SCOPED_TRACE(remote_edit ? "remoteEdit True" : "remoteEdit False");
         Launch how;
-        how.display = remote.remote();
+        how.display = remote.tcp_display();
         if (remote_edit) how.xrm.push_back("Dpytune.remoteEdit: True");
         pid_t pid = Start(how);
         Window main = there.WaitMain();

@@ -92,7 +92,7 @@ unsigned mask_of(Display *dpy, KeySym sym)
 
 } // namespace
 
-Xvfb::Xvfb(bool wm, int width, int height, int depth)
+Xvfb::Xvfb(bool wm, int width, int height, int depth, bool tcp)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -102,7 +102,7 @@ Xvfb::Xvfb(bool wm, int width, int height, int depth)
     if (pid_ == 0) {
         close(fds[0]);
         exec_child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                    "-nolisten", "tcp", "-noreset", "-ac"},
+                    tcp ? "-listen" : "-nolisten", "tcp", "-noreset", "-ac"},
                    fds[1]);
     }
     close(fds[1]);

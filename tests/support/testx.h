@@ -30,13 +30,16 @@ namespace testx {
 class Xvfb {
 public:
     // wm: also start twm and wait until it manages the root window.
-    explicit Xvfb(bool wm = false, int width = 1280, int height = 1024, int depth = 24);
+    // tcp: also accept connections on TCP, for a display named by host.
+    explicit Xvfb(bool wm = false, int width = 1280, int height = 1024, int depth = 24,
+                  bool tcp = false);
     ~Xvfb();
     Xvfb(const Xvfb &) = delete;
     Xvfb &operator=(const Xvfb &) = delete;
 
     bool ok() const { return !display_.empty(); }
     const std::string &display() const { return display_; } // e.g. ":5"
+    std::string tcp_display() const { return "127.0.0.1" + display_; }
     bool has_wm() const { return wm_pid_ > 0; }
     void stop();
 
