@@ -1,6 +1,7 @@
 // Arbitrary bytes through the line reader and the tokenizer.
 #include "harness.h"
 #include "../tests/common/reference_reader.h"
+#include "util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -11,8 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int max = data[0] % 20;
     FILE *f = fmemopen(const_cast<uint8_t *>(data + 1), size - 1, "r");
     FILE *ref = fmemopen(const_cast<uint8_t *>(data + 1), size - 1, "r");
-    if (!f || !ref)
+    FILE *blk = fmemopen(const_cast<uint8_t *>(data + 1), size - 1, "r");
+    if (!f || !ref || !blk)
         abort();
+    // The block reader, with blocks small enough to end anywhere.
+    const size_t blocksize = 2 + data[0] % 13;
+    char *block = static_cast<char *>(malloc(blocksize));
+    auto *blocks = new dpy::LineReader(blk, block, blocksize);
+    char *cut = static_cast<char *>(malloc(static_cast<size_t>(bufsize)));
     char *buf = static_cast<char *>(malloc(static_cast<size_t>(bufsize)));
     char *want = static_cast<char *>(malloc(static_cast<size_t>(bufsize)));
     char **tok = static_cast<char **>(calloc(static_cast<size_t>(max) + 1,
@@ -23,11 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // The chunked reader must store what the plain algorithm stores.
         int got = config_fgets(buf, bufsize, f);
         int stored = reference_fgets(want, bufsize, ref);
-        if (got != (stored > 0))
+        int blocked = blocks->next(cut, bufsize);
+        if (got != (stored > 0) || blocked != got)
             abort();
         if (stored < 0)
             break;
-        if (memcmp(buf, want, static_cast<size_t>(stored) + 1) != 0)
+        if (memcmp(buf, want, static_cast<size_t>(stored) + 1) != 0 ||
+            memcmp(cut, want, static_cast<size_t>(stored) + 1) != 0)
             abort();
         size_t len = strlen(buf);
         int n = line_parse(buf, tok, max);
@@ -48,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     free(tok);
     free(want);
     free(buf);
+    free(cut);
+    delete blocks;
+    free(block);
+    fclose(blk);
     fclose(ref);
     fclose(f);
     return 0;

@@ -13,26 +13,29 @@ int loaded_index = -1;
 
 // An entry and its strings are one allocation: a reload makes and drops
 // hundreds of them, and one allocation each keeps that at the speed of
-// reading the file.  A string that someone replaced with a heap copy of
-// its own lies outside the block and is released on its own.
-ModeEntry *new_mode(const char *const *fields, const size_t *lens,
-                    size_t count)
+// reading the file.  The strings are the line's tokens as the tokenizer
+// left them, in order and each ended by a null, copied in one piece from
+// the first to the last one used.  A string that someone replaced with a
+// heap copy of its own lies outside the block and is released on its own.
+//
+// Fields: model, resolution, monitor, depth, visual, then info2classlib,
+// or refresh rate and info2classlib on a line of seven.
+ModeEntry *new_mode(char *const *tok, const size_t *len, int n)
 {
-    size_t len[5], total = sizeof(ModeEntry);
-    for (size_t i = 0; i < count; i++)
-        total += (len[i] = fields[i] ? lens[i] + 1 : 0);
-    auto *m = static_cast<ModeEntry *>(malloc(total));
+    const bool seven = n == 7;
+    const int last = seven ? 6 : 5;
+    const char *from = tok[0];
+    const size_t span = static_cast<size_t>(tok[last] - from) + len[last] + 1;
+    auto *m = static_cast<ModeEntry *>(malloc(sizeof(ModeEntry) + span));
     *m = ModeEntry{};
-    char *out = reinterpret_cast<char *>(m + 1);
-    char **slot[5] = {&m->model, &m->monitor, &m->visual, &m->info2classlib,
-                      &m->refresh_rate};
-    for (size_t i = 0; i < count; i++) {
-        if (!fields[i])
-            continue;
-        memcpy(out, fields[i], len[i]);
-        *slot[i] = out;
-        out += len[i];
-    }
+    char *text = reinterpret_cast<char *>(m + 1);
+    memcpy(text, from, span);
+    auto at = [&](int i) { return text + (tok[i] - from); };
+    m->model = at(0);
+    m->monitor = at(2);
+    m->visual = at(4);
+    m->info2classlib = at(last);
+    m->refresh_rate = seven ? at(5) : nullptr;
     return m;
 }
 
@@ -99,25 +102,20 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
     if (!fp)
         return 0;
     // A mode file is read in one or two reads, not one per 4 KB.
-    static char filebuf[64 * 1024];
-    setvbuf(fp.get(), filebuf, _IOFBF, sizeof filebuf);
+    setvbuf(fp.get(), nullptr, _IONBF, 0);
+    char block[32 * 1024];
+    dpy::LineReader lines(fp.get(), block, sizeof block);
 
-    char buf[CONFIG_LINE_SIZE];
+    char buf[CONFIG_LINE_SIZE] = {};
     char *tok[CONFIG_MAX_TOKENS];
     size_t len[CONFIG_MAX_TOKENS];
     int pos = 0;
-    while (config_fgets(buf, sizeof buf, fp.get())) {
+    while (lines.next(buf, sizeof buf)) {
         int n = dpy::line_parse_lengths(buf, sizeof buf, tok, len,
                                         CONFIG_MAX_TOKENS);
         if (n < 6 || tok[0][0] == '#')
             continue;
-        // model, monitor, visual, info2classlib, refresh_rate
-        const char *fields[5] = {tok[0], tok[2], tok[4],
-                                 n == 7 ? tok[6] : tok[5],
-                                 n == 7 ? tok[5] : nullptr};
-        const size_t lens[5] = {len[0], len[2], len[4], n == 7 ? len[6] : len[5],
-                                n == 7 ? len[5] : 0};
-        std::unique_ptr<ModeEntry, ModeDeleter> m(new_mode(fields, lens, 5));
+        std::unique_ptr<ModeEntry, ModeDeleter> m(new_mode(tok, len, n));
         // A resolution that is not WIDTHxHEIGHT leaves 0 where it fails.
         dpy::scan_dims(tok[1], &m->width, &m->height);
         m->fb_depth = dpy::to_int(tok[3]);

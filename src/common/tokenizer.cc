@@ -1,4 +1,6 @@
 // The one line reader and tokenizer behind every text file of the X home.
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -69,6 +71,73 @@ extern "C" int config_fgets(char *buf, int size, FILE *stream)
         break;
     }
     return result;
+}
+
+dpy::LineReader::LineReader(FILE *stream, char *block, size_t size)
+    : stream_(stream), block_(block), cap_(size), p_(block), end_(block)
+{
+    // A backslash at the end of a block stays while the next is read.
+    assert(size >= 2);
+}
+
+// Moves what is left to the front and reads behind it.
+bool dpy::LineReader::fill()
+{
+    if (eof_)
+        return false;
+    const size_t keep = static_cast<size_t>(end_ - p_);
+    memmove(block_, p_, keep);
+    p_ = block_;
+    end_ = block_ + keep;
+    const size_t want = cap_ - keep;
+    const size_t got = fread(end_, 1, want, stream_);
+    end_ += got;
+    // fread stops short only at the end of the stream or on an error.
+    eof_ = got < want;
+    return got > 0;
+}
+
+int dpy::LineReader::next(char *buf, int size)
+{
+    if (size <= 1) {
+        if (size == 1)
+            buf[0] = '\0';
+        return 0;
+    }
+    const size_t room = static_cast<size_t>(size) - 1;
+    size_t stored = 0;
+    while (stored < room) {
+        if (p_ == end_ && !fill())
+            break;
+        const size_t n = std::min(room - stored, static_cast<size_t>(end_ - p_));
+        const char *nl = static_cast<const char *>(memchr(p_, '\n', n));
+        const size_t seg = nl ? static_cast<size_t>(nl - p_) + 1 : n;
+        const char *bs = static_cast<const char *>(memchr(p_, '\\', seg));
+        if (!bs) {
+            memcpy(buf + stored, p_, seg);
+            stored += seg;
+            p_ += seg;
+            if (nl)
+                break;
+            continue;
+        }
+        const size_t before = static_cast<size_t>(bs - p_);
+        memcpy(buf + stored, p_, before);
+        stored += before;
+        p_ += before;
+        // A backslash: a newline right after it joins the lines, and both
+        // go; any other backslash stays.
+        if (p_ + 1 == end_)
+            fill();
+        if (p_ + 1 < end_ && p_[1] == '\n') {
+            p_ += 2;
+            continue;
+        }
+        buf[stored++] = '\\';
+        p_++;
+    }
+    buf[stored] = '\0';
+    return stored > 0;
 }
 
 // Character classes for the tokenizer.  White space is that of the C

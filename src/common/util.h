@@ -32,6 +32,30 @@ inline void set_string(char *&field, const char *value)
 int line_parse_lengths(char *line, size_t bufsize, char **tokens,
                        size_t *lens, int max);
 
+// config_fgets for a reader that owns its stream and reads it to the end:
+// the same lines, byte for byte, cut from large blocks read at once
+// instead of one stdio call (and one clearing of the buffer) per line.
+// Reads ahead, so nothing else may read the stream while it is in use.
+// The block (two bytes or more) is the caller's (on its stack: a large allocation per file
+// would make the allocator tidy up what the last reload released).
+class LineReader {
+public:
+    LineReader(FILE *stream, char *block, size_t size);
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // As config_fgets(buf, size, stream).
+    int next(char *buf, int size);
+
+private:
+    bool fill(); // false at the end of the stream
+    FILE *stream_;
+    char *block_;
+    size_t cap_;
+    char *p_, *end_;
+    bool eof_ = false;
+};
+
 inline const char *or_empty(const char *s) { return s ? s : ""; }
 
 inline bool c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

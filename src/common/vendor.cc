@@ -113,14 +113,18 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
 
     const std::string display_dir = std::string(dpy::xhome()) +
                                     "/lib/display/";
-    char buf[CONFIG_LINE_SIZE];
+    setvbuf(fp.get(), nullptr, _IONBF, 0);
+    char block[16 * 1024]; // includes nest only a few levels deep
+    dpy::LineReader lines(fp.get(), block, sizeof block);
+    char buf[CONFIG_LINE_SIZE] = {};
     char *tok[CONFIG_MAX_TOKENS];
     Entry entry;
     int keys = 0;
     int stored = 0;
-    while (config_fgets(buf, sizeof buf, fp.get())) {
+    while (lines.next(buf, sizeof buf)) {
         bool hash_line = buf[0] == '#';
-        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        int n = dpy::line_parse_lengths(buf, sizeof buf, tok, nullptr,
+                                        CONFIG_MAX_TOKENS);
         if (n == 0)
             continue;
         const std::string_view word(tok[0]);

@@ -62,13 +62,15 @@ TEST_F(ModeInfo, LinesByTokenCount)
                    "seven 1024x768 MULTI_70 16 TrueColor 70 linear\n"
                    "eight 1280x1024 MULTI 24 TrueColor lfb extra more\n"
                    "has#hash 640x480 M#1 +4x TrueColor info\n"
-                   "bad 1024by768 M 8 PseudoColor info\n"),
+                   "bad 1024by768 M 8 PseudoColor info\n"
+                   "\"q m\"   800x600\t\t\"MON 1\" 8 Pseudo\\\"Color 72 'x y'\n"),
               1);
-    EXPECT_EQ(mode_count, 5);
+    EXPECT_EQ(mode_count, 6);
     EXPECT_EQ(rows(), (std::vector<std::string>{
                           "bad 1024x0 M 8 PseudoColor info -",
                           "eight 1280x1024 MULTI 24 TrueColor lfb -",
                           "has#hash 640x480 M#1 4 TrueColor info -",
+                          "q m 800x600 MON 1 8 Pseudo\"Color x y 72",
                           "seven 1024x768 MULTI_70 16 TrueColor linear 70",
                           "six 800x600 SVGA_56 8 PseudoColor banked -",
                       }));

@@ -5,6 +5,7 @@
 
 #include "common.h"
 #include "reference_reader.h"
+#include "util.h"
 
 namespace {
 
@@ -141,8 +142,9 @@ TEST(ConfigFgets, LongAndBinaryLinesStayInBounds)
     EXPECT_EQ(lines.back(), "a") << "a NUL ends the text as C sees it";
 }
 
-// The chunked reader against the one-character-at-a-time algorithm, on
-// inputs made of the bytes that matter: backslashes, newlines, NULs.
+// The chunked reader and the block reader against the one-character-at-a-
+// time algorithm, on inputs made of the bytes that matter: backslashes,
+// newlines, NULs.
 TEST(ConfigFgets, SameAsReadingCharacterByCharacter)
 {
     const char alphabet[] = {'\\', '\n', '\0', 'a', ' ', '"'};
@@ -157,20 +159,35 @@ TEST(ConfigFgets, SameAsReadingCharacterByCharacter)
         int size = 1 + round % 9;
         FILE *a = fmemopen(data.data(), data.size(), "r");
         FILE *b = fmemopen(data.data(), data.size(), "r");
-        for (int line = 0; line < 50; line++) {
-            std::vector<char> got(static_cast<size_t>(size) + 1, 'X');
-            std::vector<char> want(static_cast<size_t>(size) + 1, 'X');
-            int r = config_fgets(got.data(), size, a);
-            int n = reference_fgets(want.data(), size, b);
-            ASSERT_EQ(r, n > 0 ? 1 : 0) << "round " << round;
-            if (n < 0)
-                break;
-            ASSERT_EQ(std::string(got.data(), static_cast<size_t>(n) + 1),
-                      std::string(want.data(), static_cast<size_t>(n) + 1))
-                << "round " << round << " line " << line;
+        FILE *c = fmemopen(data.data(), data.size(), "r");
+        {
+            // Small blocks put block ends everywhere, also between a
+            // backslash and its newline.
+            std::vector<char> block(static_cast<size_t>(2 + round % 7));
+            dpy::LineReader blocks(c, block.data(), block.size());
+            for (int line = 0; line < 50; line++) {
+                std::vector<char> got(static_cast<size_t>(size) + 1, 'X');
+                std::vector<char> cut(static_cast<size_t>(size) + 1, 'X');
+                std::vector<char> want(static_cast<size_t>(size) + 1, 'X');
+                int r = config_fgets(got.data(), size, a);
+                int q = blocks.next(cut.data(), size);
+                int n = reference_fgets(want.data(), size, b);
+                ASSERT_EQ(r, n > 0 ? 1 : 0) << "round " << round;
+                ASSERT_EQ(q, r) << "round " << round;
+                if (n < 0)
+                    break;
+                const std::string expected(want.data(), static_cast<size_t>(n) + 1);
+                ASSERT_EQ(std::string(got.data(), static_cast<size_t>(n) + 1),
+                          expected)
+                    << "round " << round << " line " << line;
+                ASSERT_EQ(std::string(cut.data(), static_cast<size_t>(n) + 1),
+                          expected)
+                    << "block reader, round " << round << " line " << line;
+            }
         }
         fclose(a);
         fclose(b);
+        fclose(c);
     }
 }
 
