@@ -491,10 +491,11 @@ int StartUp(int *argc, char **argv) {
     DmMnemonicInfoRec mne[MNE_COUNT];
     memset(mne, 0, sizeof mne);
     // The shell is already realized (the single-instance check needs its
-    // window); letting it follow every row as it is added would resize the
-    // window once per widget, so it takes the window's size once, below.
-    XtVaSetValues(ci.toplevel, XmNallowShellResize, False, nullptr);
-    Widget rc1 = gui::CreateManaged(xmRowColumnWidgetClass, "rc1", ci.toplevel);
+    // window).  The rows are built inside rc1 while it is still unmanaged:
+    // under a realized parent every widget would get its window and a round
+    // of layout as it is added.  Managed once, below, rc1 is laid out and
+    // realized in one go, and the shell takes the window's size once.
+    Widget rc1 = gui::Create(xmRowColumnWidgetClass, "rc1", ci.toplevel);
     XtAddCallback(rc1, XmNhelpCallback, HelpCB, nullptr);
     Widget option_menu = CreateThisOptionMenu(rc1);
     Widget chip_cap = CreateDetectedMsg(rc1, chipname, memsize, 1);
@@ -525,11 +526,16 @@ int StartUp(int *argc, char **argv) {
     GrabCancelKey(ci.toplevel);
     RegisterMnemonics(ci.toplevel, mne, MNE_COUNT);
 
-    XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False, nullptr);
+    XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False,
+                  XmNallowShellResize, True, nullptr);
+    // Realized before it is managed: the realization lays out every row
+    // from the inside out (managing first would let rc1's parent, already
+    // realized, size it before the rows inside have their sizes).
+    XtRealizeWidget(rc1);
+    XtManageChild(rc1);
     {
         XtWidgetGeometry want;
         XtQueryGeometry(rc1, nullptr, &want);
-        XtVaSetValues(ci.toplevel, XmNallowShellResize, True, nullptr);
         XtVaSetValues(rc1, XmNwidth, want.width, XmNheight, want.height, nullptr);
     }
     XtRealizeWidget(ci.toplevel);
