@@ -495,7 +495,9 @@ void Initialize(Widget, Widget w, ArgList, Cardinal *)
     XtSetArg(a[n], XmNvisibleItemCount, c.visible_item_count); n++;
     XtSetArg(a[n], XmNitems, c.items); n++;
     XtSetArg(a[n], XmNitemCount, c.item_count); n++;
-    XtSetArg(a[n], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE); n++;
+    // The popup is always as wide as the widest item (see popup), so the
+    // list never needs a horizontal scroll bar: it is not even created.
+    XtSetArg(a[n], XmNlistSizePolicy, XmVARIABLE); n++;
     c.list = XmCreateScrolledList(c.shell, (char *)"List", a, n);
     XtManageChild(c.list);
     XtAddCallback(c.list, XmNbrowseSelectionCallback, BrowseCB, nullptr);
