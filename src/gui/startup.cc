@@ -526,26 +526,29 @@ int StartUp(int *argc, char **argv) {
     GrabCancelKey(ci.toplevel);
     RegisterMnemonics(ci.toplevel, mne, MNE_COUNT);
 
-    XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False,
-                  XmNallowShellResize, True, nullptr);
-    // Realized before it is managed: the realization lays out every row
-    // from the inside out (managing first would let rc1's parent, already
-    // realized, size it before the rows inside have their sizes).
+    XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False, nullptr);
+    // rc1 is realized before it is managed: the realization lays out every
+    // row from the inside out.  The columns and headers are aligned while
+    // rc1 is still unmanaged, so that their changes stop at rc1; the shell
+    // then takes rc1's size before rc1 is managed, and the window is laid
+    // out once more at most.
     XtRealizeWidget(rc1);
-    XtManageChild(rc1);
+    AlignColumns(chip_cap, mem_cap, detmem_cap, radio);
+    AlignHeader(XtNameToWidget(rc1, "*Hdr1"), ci.vendor_combo);
+    AlignHeader(hdr2, ci.mode_combo);
     {
         XtWidgetGeometry want;
         XtQueryGeometry(rc1, nullptr, &want);
         XtVaSetValues(rc1, XmNwidth, want.width, XmNheight, want.height, nullptr);
+        XtVaSetValues(ci.toplevel, XmNwidth, want.width, XmNheight, want.height,
+                      nullptr);
     }
+    XtManageChild(rc1);
     XtRealizeWidget(ci.toplevel);
     WriteTrace("priv_user=%d, ignore_priv_chk=%d", priv_user,
                rsc_table.ignorePrivChk);
     WriteTrace("is_local=%d, remote_edit=%d", is_local, rsc_table.remoteEdit);
     LayoutButtonBar();
-    AlignColumns(chip_cap, mem_cap, detmem_cap, radio);
-    AlignHeader(XtNameToWidget(ci.toplevel, "*Hdr1"), ci.vendor_combo);
-    AlignHeader(hdr2, ci.mode_combo);
     XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, True, nullptr);
     XtMapWidget(ci.toplevel);
     return 1;
