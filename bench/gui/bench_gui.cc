@@ -84,10 +84,11 @@ void BM_StartToMapped_minimal_motif(benchmark::State &state) {
 BENCHMARK(BM_StartToMapped_dpytune)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToMapped_minimal_motif)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
-double MedianSeconds(std::vector<Run> v) {
+double QuantileSeconds(std::vector<Run> v, double q) {
     std::sort(v.begin(), v.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
-    return v[v.size() / 2].seconds;
+    return v[(size_t)(q * (double)(v.size() - 1) + 0.5)].seconds;
 }
+double MedianSeconds(const std::vector<Run> &v) { return QuantileSeconds(v, 0.5); }
 double MedianCpu(std::vector<Run> v) {
     std::sort(v.begin(), v.end(),
               [](const Run &a, const Run &b) { return a.cpu_seconds < b.cpu_seconds; });
@@ -121,20 +122,25 @@ int main(int argc, char **argv) {
     // meet the same state of the machine and the server.
     runs[0].clear();
     runs[1].clear();
-    for (int i = 0; i < 21; i++) {
+    for (int i = 0; i < 41; i++) {
         runs[0].push_back(StartAndMap(DpytuneArgs()));
         runs[1].push_back(StartAndMap(MinimalArgs()));
     }
 
+    // Two views of the same pairs: the medians, and the fastest quarter of
+    // each program's runs (what is left when the machine's other load
+    // stays out of the way).  The target holds when both are within it.
     double t = MedianSeconds(runs[0]) / MedianSeconds(runs[1]);
+    double tq = QuantileSeconds(runs[0], 0.25) / QuantileSeconds(runs[1], 0.25);
     double m = (double)MaxPeak(runs[0]) / (double)MaxPeak(runs[1]);
     printf("dpytune start-up to mapped window: %.2f times the minimal Motif program's time "
-           "(target at most 1.5), %.2f times its peak memory (target at most 1.5)\n", t, m);
+           "(%.2f over the fastest quarter of the runs; target at most 1.5), "
+           "%.2f times its peak memory (target at most 1.5)\n", t, tq, m);
     printf("medians: dpytune %.1f ms (cpu %.1f ms), minimal %.1f ms (cpu %.1f ms); "
            "peaks: dpytune %ld kB, minimal %ld kB\n",
            1e3 * MedianSeconds(runs[0]), 1e3 * MedianCpu(runs[0]), 1e3 * MedianSeconds(runs[1]),
            1e3 * MedianCpu(runs[1]), MaxPeak(runs[0]), MaxPeak(runs[1]));
-    printf("ratio time=%.3f memory=%.3f\n", t, m);
+    printf("ratio time=%.3f time_fastest_quarter=%.3f memory=%.3f\n", t, tq, m);
     XCloseDisplay(dpy);
     return 0;
 }
