@@ -27,6 +27,18 @@ inline bool byte_arg(ChipArgs &a, const char *key, int fallback, int *out, std::
     return true;
 }
 
+// Like byte_arg, for a register the chip line must give; `what` names it in
+// the reason.
+inline bool required_byte_arg(ChipArgs &a, const char *key, const char *what, int *out,
+                              std::string *err)
+{
+    if (!a.has(key)) {
+        *err = "chip " + a.family() + ": needs " + key + "=N (" + what + ")";
+        return false;
+    }
+    return byte_arg(a, key, 0, out, err);
+}
+
 // The chip line's switch `key` ("on" or "off", off when absent) as a bool.
 // False with a reason on any other value.
 inline bool switch_arg(ChipArgs &a, const char *key, bool *on, std::string *err)
@@ -81,6 +93,16 @@ inline Reg &lockable(IndexedRegs &regs, uint8_t idx, uint8_t value, uint8_t wmas
                      std::function<bool()> locked)
 {
     Reg &r = regs.define(idx, value, wmask);
+    r.locked = std::move(locked);
+    return r;
+}
+
+// A lockable register that also reads 0xFF while locked.
+inline Reg &hidden_lockable(IndexedRegs &regs, uint8_t idx, uint8_t value, uint8_t wmask,
+                            std::function<bool()> locked)
+{
+    Reg &r = regs.define(idx, value, wmask);
+    r.on_read = [locked](uint8_t stored) -> uint8_t { return locked() ? 0xFF : stored; };
     r.locked = std::move(locked);
     return r;
 }

@@ -30,12 +30,8 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     VgaCore *vga = chips::need_vga(m, a, err);
     if (!vga)
         return nullptr;
-    if (!a.has("cr27")) {
-        *err = "chip cirrus: needs cr27=N (the chip id register)";
-        return nullptr;
-    }
     int cr27, sr0a;
-    if (!chips::byte_arg(a, "cr27", 0, &cr27, err) ||
+    if (!chips::required_byte_arg(a, "cr27", "the chip id register", &cr27, err) ||
         !chips::byte_arg(a, "sr0a", memory_scratch(a.memory_kb()), &sr0a, err))
         return nullptr;
     bool unlocked;
@@ -49,11 +45,8 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     Reg &key = sr.define(0x06, unlocked ? 0x12 : 0x0F, 0xFF);
     key.on_write = [](uint8_t v, uint8_t &stored) { stored = v == 0x12 ? 0x12 : 0x0F; };
     auto locked = [&sr] { return sr.peek(0x06) != 0x12; };
-    auto hidden = [&sr](uint8_t stored) -> uint8_t { return sr.peek(0x06) == 0x12 ? stored : 0xFF; };
-    for (int i = 0x07; i <= 0x1F; i++) {
-        Reg &r = chips::lockable(sr, uint8_t(i), i == 0x0A ? uint8_t(sr0a) : 0x00, 0xFF, locked);
-        r.on_read = hidden;
-    }
+    for (int i = 0x07; i <= 0x1F; i++)
+        chips::hidden_lockable(sr, uint8_t(i), i == 0x0A ? uint8_t(sr0a) : 0x00, 0xFF, locked);
     return std::make_unique<chips::RegistersOnly>("cirrus");
 }
 

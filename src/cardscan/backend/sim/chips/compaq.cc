@@ -46,13 +46,10 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     VgaCore *vga = chips::need_vga(m, a, err);
     if (!vga)
         return nullptr;
-    if (!a.has("gr0c")) {
-        *err = "chip compaq: needs gr0c=N (the environment register)";
-        return nullptr;
-    }
     int gr0c, gr0d, gr54, gr56, gr57, gr10;
     int mem_units = a.memory_kb() > 0 ? a.memory_kb() / 256 : -1;
-    if (!chips::byte_arg(a, "gr0c", 0, &gr0c, err) || !chips::byte_arg(a, "gr0d", -1, &gr0d, err) ||
+    if (!chips::required_byte_arg(a, "gr0c", "the environment register", &gr0c, err) ||
+        !chips::byte_arg(a, "gr0d", -1, &gr0d, err) ||
         !chips::byte_arg(a, "gr54", mem_units > 0xFF ? -1 : mem_units, &gr54, err) ||
         !chips::byte_arg(a, "gr56", -1, &gr56, err) || !chips::byte_arg(a, "gr57", -1, &gr57, err) ||
         !chips::byte_arg(a, "gr10", 0x00, &gr10, err))
@@ -61,14 +58,9 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     IndexedRegs &gr = vga->gc();
     gr.define(0x0F, 0x00, 0xFF);
     auto locked = [&gr] { return (gr.peek(0x0F) & 0x0F) != 0x05; };
-    auto hidden = [&gr](uint8_t stored) -> uint8_t {
-        return (gr.peek(0x0F) & 0x0F) == 0x05 ? stored : 0xFF;
-    };
     auto ext = [&](uint8_t idx, int value, uint8_t wmask) {
-        if (value < 0)
-            return;
-        Reg &r = chips::lockable(gr, idx, uint8_t(value), wmask, locked);
-        r.on_read = hidden;
+        if (value >= 0)
+            chips::hidden_lockable(gr, idx, uint8_t(value), wmask, locked);
     };
     ext(0x0C, gr0c, 0x00);
     ext(0x0D, gr0d, 0x00);

@@ -17,12 +17,9 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     VgaCore *vga = chips::need_vga(m, a, err);
     if (!vga)
         return nullptr;
-    if (!a.has("sr08")) {
-        *err = "chip ncr: needs sr08=N (the revision register)";
-        return nullptr;
-    }
     int sr08, sr05;
-    if (!chips::byte_arg(a, "sr08", 0, &sr08, err) || !chips::byte_arg(a, "sr05", 0x00, &sr05, err))
+    if (!chips::required_byte_arg(a, "sr08", "the revision register", &sr08, err) ||
+        !chips::byte_arg(a, "sr05", 0x00, &sr05, err))
         return nullptr;
 
     IndexedRegs &sr = vga->seq();

@@ -38,12 +38,9 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     VgaCore *vga = chips::need_vga(m, a, err);
     if (!vga)
         return nullptr;
-    if (!a.has("cr30")) {
-        *err = "chip s3: needs cr30=N (the chip id register)";
-        return nullptr;
-    }
     int cr30, cr2e, bus, cr36;
-    if (!chips::byte_arg(a, "cr30", 0, &cr30, err) || !chips::byte_arg(a, "cr2e", -1, &cr2e, err) ||
+    if (!chips::required_byte_arg(a, "cr30", "the chip id register", &cr30, err) ||
+        !chips::byte_arg(a, "cr2e", -1, &cr2e, err) ||
         !chips::byte_arg(a, "bus", 0x02, &bus, err))
         return nullptr;
     if (!chips::byte_arg(a, "cr36", memory_strap(a.memory_kb()) | (bus & 0x03), &cr36, err))

@@ -38,11 +38,7 @@ std::unique_ptr<Device> make(Machine &m, ChipArgs &a, std::string *err)
     if (!vga)
         return nullptr;
     int version, cr1f;
-    if (!a.has("version")) {
-        *err = "chip trident: needs version=N (the SR 0B value)";
-        return nullptr;
-    }
-    if (!chips::byte_arg(a, "version", 0, &version, err) ||
+    if (!chips::required_byte_arg(a, "version", "the SR 0B value", &version, err) ||
         !chips::byte_arg(a, "cr1f", memory_strap(a.memory_kb()), &cr1f, err))
         return nullptr;
     bool new_bank;
