@@ -44,11 +44,6 @@ void set_colormap(SIColor *e, int count)
     }
 }
 
-int component_size(int32_t mask, int32_t shift)
-{
-    return static_cast<int>(static_cast<uint32_t>(mask) >> shift) + 1;
-}
-
 } // namespace
 
 void screenInit(void)

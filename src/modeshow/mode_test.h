@@ -47,6 +47,11 @@ void draw_line(int x1, int y1, int x2, int y2);
 void load_color(int32_t pixel, int red, int green, int blue);
 // The raster operation of the current state (3 copy, 6 exclusive or).
 void set_rop(int32_t rop);
+// Levels of one colour component of a direct visual.
+inline int component_size(int32_t mask, int32_t shift)
+{
+    return static_cast<int>(static_cast<uint32_t>(mask) >> shift) + 1;
+}
 
 // ---- test pattern, banner and demos ----
 extern const char glyph_map[17];

@@ -13,11 +13,6 @@ SIBitmap bmap = {1, 1, 32, 32, 0, 0, nullptr, 0};
 
 namespace {
 
-int component_size(int32_t mask, int32_t shift)
-{
-    return static_cast<int>(static_cast<uint32_t>(mask) >> shift) + 1;
-}
-
 void copy_area(int sx, int sy, int dx, int dy, int w, int h)
 {
     if (!HWroutines->copy_area)
