@@ -1,8 +1,10 @@
 // Loading the display module named by the configuration.
 #include <dlfcn.h>
 #include <stdio.h>
+#include <string.h> // util.h uses strdup
 
 #include "mode_test.h"
+#include "util.h"
 
 void *handle = nullptr;
 int dl_flag = 0;
@@ -23,9 +25,8 @@ int LoadDisplayLibrary(char *name, DM_InitFunc *entry)
     dlerror();
     void *sym = dlsym(handle, "DM_InitFunction");
     if (!sym) {
-        const char *why = dlerror();
         ErrorF("dlsym DisplayFuncs/DM_InitFunction in <%s> failed\nReason: %s\n", name,
-               why ? why : "");
+               dpy::or_empty(dlerror()));
         dlclose(handle);
         handle = nullptr;
         dl_flag = 0;
@@ -40,8 +41,7 @@ int UnloadDisplayLibrary(void)
     if (!handle || dl_flag != 1)
         return 0;
     if (dlclose(handle) != 0) {
-        const char *why = dlerror();
-        fprintf(stderr, "dlclose failed, reason: %s\n", why ? why : "");
+        fprintf(stderr, "dlclose failed, reason: %s\n", dpy::or_empty(dlerror()));
         return -1;
     }
     handle = nullptr;

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include "mode_test.h"
+#include "util.h"
 #include "vconfig.h"
 
 int modeshow_hold_seconds = 5;
@@ -121,11 +122,11 @@ int testmode(char *configfile)
         // A signed 16-bit number, printed as the int it widens to.
         int version = pflags->module_version;
         unsigned shown = static_cast<unsigned>(version);
-        const char *cls = cfg->c_class ? cfg->c_class : "";
+        const char *cls = dpy::or_empty(cfg->c_class);
         if (version > 0x100) {
             printf("Screen %d :\n    Display Class: %s\n", cfg->screen_number, cls);
             printf("    Vendor Library: %s\n", cfg->vendor_lib);
-            printf("    Vendor String: %s\n", cfg->vendor_string ? cfg->vendor_string : "");
+            printf("    Vendor String: %s\n", dpy::or_empty(cfg->vendor_string));
             printf("     Display Module SI version: %x\n", shown);
         } else {
             printf("Display Class: %s\n, SI version: %x\n", cls, shown);
