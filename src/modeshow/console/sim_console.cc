@@ -81,13 +81,6 @@ struct Line {
     }
 };
 
-void int_text(char *out, long v)
-{
-    Line l;
-    l.i(v);
-    memcpy(out, l.buf, static_cast<size_t>(l.len) + 1);
-}
-
 class Sim final : public SimConsole {
 public:
     Sim()
@@ -219,7 +212,7 @@ public:
             if (*end == 0 && n >= 1 && n <= nvts_)
                 vt = static_cast<int>(n);
         }
-        if (int e = check("open", path, l))
+        if (int e = check("open", path))
             return fail(l, e);
         if (vt < 0)
             return fail(l, ENOENT);
@@ -241,17 +234,12 @@ public:
         l.s("close ");
         int vt = vt_of(fd);
         if (vt < 0)
-            l.s("?");
-        else if (vt == 0)
-            l.s("/dev/tty0");
-        else
-            l.s("/dev/tty").i(vt);
-        if (vt < 0)
-            return fail(l, EBADF);
+            return fail(l.s("?"), EBADF);
+        l.s("/dev/tty").i(vt); // the master device is /dev/tty0
         fd_vt_[fd] = -1;
         --opens_[vt];
         ::close(fd);
-        if (int e = check("close", nullptr, l))
+        if (int e = check("close", nullptr))
             return fail(l, e);
         return done(l, 0);
     }
@@ -260,7 +248,7 @@ public:
     {
         Line l;
         l.s("VT_GETSTATE");
-        if (int e = precheck(fd, "VT_GETSTATE", nullptr, l))
+        if (int e = precheck(fd, "VT_GETSTATE"))
             return fail(l, e);
         state->v_active = static_cast<unsigned short>(active_);
         state->v_signal = 0;
@@ -277,7 +265,7 @@ public:
     {
         Line l;
         l.s("VT_OPENQRY");
-        if (int e = precheck(fd, "VT_OPENQRY", nullptr, l))
+        if (int e = precheck(fd, "VT_OPENQRY"))
             return fail(l, e);
         *vt = -1;
         for (int v = 1; v <= nvts_; ++v)
@@ -293,9 +281,7 @@ public:
     {
         Line l;
         l.s("VT_ACTIVATE ").i(vt);
-        char arg[24];
-        int_text(arg, vt);
-        if (int e = precheck(fd, "VT_ACTIVATE", arg, l))
+        if (int e = precheck(fd, "VT_ACTIVATE", vt))
             return fail(l, e);
         if (vt < 1 || vt > nvts_)
             return fail(l, ENXIO);
@@ -307,7 +293,7 @@ public:
     {
         Line l;
         l.s("VT_WAITACTIVE ").i(vt);
-        if (int e = precheck(fd, "VT_WAITACTIVE", nullptr, l))
+        if (int e = precheck(fd, "VT_WAITACTIVE"))
             return fail(l, e);
         int target = vt == 0 ? fd_vt_[fd] : vt;
         if (target < 1 || target > nvts_)
@@ -323,9 +309,7 @@ public:
     {
         Line l;
         l.s("VT_SETMODE ").i(m->mode).s(" ").i(m->waitv).s(" ").i(m->relsig).s(" ").i(m->acqsig).s(" ").i(m->frsig);
-        char arg[24];
-        int_text(arg, m->mode);
-        if (int e = precheck(fd, "VT_SETMODE", arg, l))
+        if (int e = precheck(fd, "VT_SETMODE", m->mode))
             return fail(l, e);
         if (m->mode != VT_AUTO_MODE && m->mode != VT_PROCESS_MODE)
             return fail(l, EINVAL);
@@ -337,9 +321,7 @@ public:
     {
         Line l;
         l.s("KDSETMODE ").i(mode);
-        char arg[24];
-        int_text(arg, mode);
-        if (int e = precheck(fd, "KDSETMODE", arg, l))
+        if (int e = precheck(fd, "KDSETMODE", mode))
             return fail(l, e);
         if (mode != KD_TEXT_MODE && mode != KD_GRAPHICS_MODE)
             return fail(l, EINVAL);
@@ -351,7 +333,7 @@ public:
     {
         Line l;
         l.s("0x4B0F ").i(arg);
-        if (int e = precheck(fd, "0x4B0F", nullptr, l))
+        if (int e = precheck(fd, "0x4B0F"))
             return fail(l, e);
         return done(l, 0);
     }
@@ -360,7 +342,7 @@ public:
     {
         Line l;
         l.s("TCGETA");
-        if (int e = precheck(fd, "TCGETA", nullptr, l))
+        if (int e = precheck(fd, "TCGETA"))
             return fail(l, e);
         *t = tios_[fd_vt_[fd]];
         return done(l, 0);
@@ -370,7 +352,7 @@ public:
     {
         Line l;
         l.s("TCSETAW");
-        if (int e = precheck(fd, "TCSETAW", nullptr, l))
+        if (int e = precheck(fd, "TCSETAW"))
             return fail(l, e);
         tios_[fd_vt_[fd]] = *t;
         return done(l, 0);
@@ -416,7 +398,7 @@ private:
     int target_vt(int fd) const { return fd_vt_[fd] == 0 ? active_ : fd_vt_[fd]; }
 
     // The chosen failure of this request, or 0; a hang waits for a signal.
-    int check(const char *req, const char *arg, Line &)
+    int check(const char *req, const char *arg)
     {
         if (strcmp(hang_, req) == 0) {
             sigset_t none;
@@ -431,11 +413,17 @@ private:
         return 0;
     }
 
-    int precheck(int fd, const char *req, const char *arg, Line &l)
+    int precheck(int fd, const char *req, const char *arg = nullptr)
     {
         if (vt_of(fd) < 0)
             return EBADF;
-        return check(req, arg, l);
+        return check(req, arg);
+    }
+    // A request whose failure may be chosen by its number argument.
+    int precheck(int fd, const char *req, long arg)
+    {
+        Line text;
+        return precheck(fd, req, text.i(arg).buf);
     }
 
     void record(Line &l)
