@@ -38,6 +38,7 @@ struct Registration {
 struct DisplayState {
     XtEventDispatchProc previous = nullptr;
     unsigned alt_mask = Mod1Mask;
+    unsigned num_mask = 0;   // the modifier carrying Num Lock, if any
 };
 
 std::vector<std::unique_ptr<Registration>> registrations;
@@ -226,15 +227,18 @@ Boolean Dispatch(XEvent *ev)
     return prev ? prev(ev) : XtDispatchEventToWidget(XtWindowToWidget(ev->xany.display, ev->xany.window), ev);
 }
 
-void install(Display *dpy)
+DisplayState &install(Display *dpy)
 {
-    if (displays.count(dpy))
-        return;
-    DisplayState &ds = displays[dpy];
+    auto [it, fresh] = displays.try_emplace(dpy);
+    DisplayState &ds = it->second;
+    if (!fresh)
+        return ds;
     ds.alt_mask = modifier_of(dpy, XK_Alt_L, XK_Alt_R);
     if (!ds.alt_mask)
         ds.alt_mask = Mod1Mask;
+    ds.num_mask = modifier_of(dpy, XK_Num_Lock, XK_Num_Lock);
     ds.previous = XtSetEventDispatcher(dpy, KeyPress, Dispatch);
+    return ds;
 }
 
 void OwnerDestroyed(Widget w, XtPointer, XtPointer)
@@ -252,9 +256,8 @@ void RecordWidgetDestroyed(Widget w, XtPointer, XtPointer)
                 r.w = nullptr;
 }
 
-void grab_keys(Widget shell, Display *dpy, KeySym key, unsigned alt)
+void grab_keys(Widget shell, Display *dpy, KeySym key, const DisplayState &ds)
 {
-    unsigned num = modifier_of(dpy, XK_Num_Lock, XK_Num_Lock);
     KeySym lower, upper;
     XConvertCase(key, &lower, &upper);
     for (KeySym k : {lower, upper}) {
@@ -262,9 +265,9 @@ void grab_keys(Widget shell, Display *dpy, KeySym key, unsigned alt)
         if (!kc)
             continue;
         for (unsigned lock : {0u, (unsigned)LockMask})
-            for (unsigned n : {0u, num})
+            for (unsigned n : {0u, ds.num_mask})
                 for (unsigned shift : {0u, (unsigned)ShiftMask})
-                    XtGrabKey(shell, kc, alt | lock | n | shift, False, GrabModeAsync, GrabModeAsync);
+                    XtGrabKey(shell, kc, ds.alt_mask | lock | n | shift, False, GrabModeAsync, GrabModeAsync);
         if (lower == upper)
             break;
     }
@@ -278,7 +281,7 @@ int register_records(Widget w, DmMnemonicInfo recs, int n, bool grab)
     if (!shell)
         return 0;
     Display *dpy = XtDisplay(shell);
-    install(dpy);
+    const DisplayState &ds = install(dpy);
     auto reg = std::make_unique<Registration>();
     reg->owner = w;
     reg->shell = shell;
@@ -290,7 +293,7 @@ int register_records(Widget w, DmMnemonicInfo recs, int n, bool grab)
         reg->records.push_back({in.w, in.op, key, in.cb, in.cd});
         XtAddCallback(in.w, XtNdestroyCallback, RecordWidgetDestroyed, nullptr);
         if (grab)
-            grab_keys(shell, dpy, key, displays[dpy].alt_mask);
+            grab_keys(shell, dpy, key, ds);
     }
     int kept = (int)reg->records.size();
     XtAddCallback(w, XtNdestroyCallback, OwnerDestroyed, nullptr);
