@@ -266,6 +266,42 @@ private:
     std::vector<P> tmp_;
 };
 
+// A frame of 1, 2 or 4 bytes a pixel: drawing calls go to the surface of
+// its pixel size.
+class Frame {
+public:
+    // height rows of stride pixels at base; depth gives the pixel mask.
+    void reset(void *base, int bytes, int width, int height, int stride, int depth)
+    {
+        bytes_ = bytes;
+        if (bytes == 1)
+            s8_ = Surface<uint8_t>(static_cast<uint8_t *>(base), width, height, stride, depth);
+        else if (bytes == 2)
+            s16_ = Surface<uint16_t>(static_cast<uint16_t *>(base), width, height, stride, depth);
+        else
+            s32_ = Surface<uint32_t>(static_cast<uint32_t *>(base), width, height, stride, depth);
+    }
+    template <typename F> void with(F f)
+    {
+        if (bytes_ == 1)
+            f(s8_);
+        else if (bytes_ == 2)
+            f(s16_);
+        else
+            f(s32_);
+    }
+    uint32_t get(int x, int y) const
+    {
+        return bytes_ == 1 ? s8_.get(x, y) : bytes_ == 2 ? s16_.get(x, y) : s32_.get(x, y);
+    }
+
+private:
+    int bytes_ = 1;
+    Surface<uint8_t> s8_;
+    Surface<uint16_t> s16_;
+    Surface<uint32_t> s32_;
+};
+
 } // namespace raster
 
 #endif

@@ -43,24 +43,11 @@ struct Module {
     fb_var_screeninfo saved_var{};
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
-    int bpp = 8;
     SIVisual visual{};
-    raster::Surface<uint8_t> s8;
-    raster::Surface<uint16_t> s16;
-    raster::Surface<uint32_t> s32;
+    raster::Frame frame;
     raster::States gs;
     raster::Clip clip{0, 0, -1, -1};
     std::string vendor_string;
-
-    template <typename F> void with_surface(F f)
-    {
-        if (bpp == 8)
-            f(s8);
-        else if (bpp == 16)
-            f(s16);
-        else
-            f(s32);
-    }
 };
 
 Module M;
@@ -150,7 +137,7 @@ SIBool fb_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i)
-        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clip); });
+        M.frame.with([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -160,7 +147,7 @@ SIBool fb_draw_polyline(int32_t xorg, int32_t yorg, int32_t count, SIPoint *p, i
         return SI_FAIL;
     std::vector<SIPoint> pts = raster::absolute_points(xorg, yorg, count, p, mode);
     for (size_t i = 1; i < pts.size(); ++i)
-        M.with_surface([&](auto &s) { s.line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, M.gs.cur, M.clip); });
+        M.frame.with([&](auto &s) { s.line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -171,7 +158,7 @@ SIBool fb_fill_rects_old(int32_t count, SIRect *r)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
         SIRect n = raster::rect_of_corners(r[i]);
-        M.with_surface([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clip); });
+        M.frame.with([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clip); });
     }
     return SI_SUCCEED;
 }
@@ -185,7 +172,7 @@ SIBool fb_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, i
 {
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clip); });
+    M.frame.with([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -194,7 +181,7 @@ SIBool fb_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_t 
 {
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clip); });
+    M.frame.with([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -284,7 +271,6 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     if (M.fix.type != FB_TYPE_PACKED_PIXELS)
         return fail_init(cfg, flags, "not a packed-pixel frame buffer");
 
-    M.bpp = bpp;
     M.mem_len = static_cast<size_t>(M.fix.smem_len);
     // The visible part starts at the panning offset.
     const size_t offset = static_cast<size_t>(M.fix.line_length) * M.var.yoffset +
@@ -315,13 +301,8 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
 
     const int stride = static_cast<int>(M.fix.line_length) / (bpp / 8);
     unsigned char *base = static_cast<unsigned char *>(M.mem) + offset;
-    const int dmask_depth = want_d == 24 ? 24 : bpp == 32 ? 32 : want_d;
-    if (bpp == 8)
-        M.s8 = raster::Surface<uint8_t>(base, want_w, want_h, stride, 8);
-    else if (bpp == 16)
-        M.s16 = raster::Surface<uint16_t>(reinterpret_cast<uint16_t *>(base), want_w, want_h, stride, want_d);
-    else
-        M.s32 = raster::Surface<uint32_t>(reinterpret_cast<uint32_t *>(base), want_w, want_h, stride, dmask_depth);
+    const int mask_depth = bpp == 8 ? 8 : bpp == 16 ? want_d : want_d == 24 ? 24 : 32;
+    M.frame.reset(base, bpp / 8, want_w, want_h, stride, mask_depth);
     M.clip = raster::Clip{0, 0, want_w - 1, want_h - 1};
     M.live = true;
 
