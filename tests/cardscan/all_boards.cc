@@ -6,9 +6,6 @@
 // engine pattern writes) and 0x92E8 (8514/A pattern test).
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>

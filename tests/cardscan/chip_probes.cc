@@ -16,6 +16,7 @@
 #include "Probe.h"
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
+#include "board_files.h"
 #include "harness.h"
 
 namespace {
@@ -241,18 +242,10 @@ TEST(ChipBoards, EveryChipBoardIsInTheTable)
     std::vector<std::string> listed;
     for (const Case &c : cases())
         listed.push_back(std::string("chip-") + c.board + ".board");
-    std::string cmd = std::string("ls ") + DPY_BOARDS_DIR;
-    FILE *ls = popen(cmd.c_str(), "r");
-    ASSERT_NE(ls, nullptr);
-    char line[256];
     std::vector<std::string> missing;
-    while (fgets(line, sizeof line, ls)) {
-        std::string f(line);
-        f.erase(f.find_last_not_of("\n") + 1);
+    for (const std::string &f : board_files(DPY_BOARDS_DIR))
         if (f.rfind("chip-", 0) == 0 && std::find(listed.begin(), listed.end(), f) == listed.end())
             missing.push_back(f);
-    }
-    pclose(ls);
     EXPECT_TRUE(missing.empty()) << "boards without an expected result: " << join(missing);
 }
 
