@@ -241,7 +241,6 @@ bool parse_board(const std::string &path, BoardDescription *board, std::string *
 
 bool build_machine(const BoardDescription &board, Machine *m, std::string *err)
 {
-    m->set_board(&board);
     m->refuse_privilege = board.iopl_refuse;
     for (const RomImage &rom : board.roms)
         m->write_phys(rom.addr, rom.data.data(), rom.data.size());

@@ -10,13 +10,7 @@ namespace {
 // read/write, R16/R17 (light pen) read-only; nothing above.
 class Crtc6845 {
   public:
-    explicit Crtc6845(bool mcga) : mcga_(mcga)
-    {
-        for (int i = 0; i < 0x20; i++)
-            regs_[i] = 0;
-        regs_[0x0E] = 0x00;
-        regs_[0x0F] = 0x50;
-    }
+    explicit Crtc6845(bool mcga) : mcga_(mcga) { regs_[0x0F] = 0x50; }
     int count() const { return mcga_ ? 0x20 : 0x12; }
     bool readable(uint8_t i) const { return mcga_ ? i < 0x20 : (i >= 0x0E && i <= 0x11); }
     bool writable(uint8_t i) const { return mcga_ ? i < 0x20 : i < 0x10; }
@@ -38,14 +32,14 @@ class Crtc6845 {
 
   private:
     bool mcga_;
-    uint8_t regs_[0x20];
+    uint8_t regs_[0x20] = {};
 };
 
 const uint64_t MonoFrameTicks = 20000, MonoRetraceTicks = 1200;
 
 class MonoAdapter : public Device {
   public:
-    // id_bits: status bits 4-6; toggles: Hercules vertical-sync bit 7.
+    // id_bits: the status bits 4-7 at rest; toggles: Hercules vertical-sync bit 7.
     MonoAdapter(Machine &m, const char *name, uint8_t id_bits, bool toggles)
         : m_(m), name_(name), id_bits_(id_bits), toggles_(toggles), crtc_(false)
     {
@@ -82,7 +76,7 @@ class MonoAdapter : public Device {
     uint8_t status() const
     {
         uint64_t t = m_.ticks() % MonoFrameTicks;
-        uint8_t v = toggles_ ? id_bits_ : 0xF0;
+        uint8_t v = id_bits_;
         if (toggles_ && t < MonoFrameTicks - MonoRetraceTicks)
             v |= 0x80;  // Hercules: bit 7 low during vertical sync
         if ((t & 31) >= 26)

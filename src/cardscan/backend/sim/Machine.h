@@ -123,7 +123,6 @@ class ChipArgs {
     long number(const std::string &key, long fallback, bool *ok = nullptr);
     // Keys given but never asked for; the loader rejects the line when any.
     std::vector<std::string> unused() const;
-    const BoardDescription &board() const { return board_; }
     int memory_kb() const;  // the board's memory line, -1 when absent
 
   private:
@@ -156,8 +155,6 @@ class Machine {
     void add_device_back(std::unique_ptr<Device> d);
     VgaCore *vga() const { return vga_; }
     void set_vga(VgaCore *vga) { vga_ = vga; }
-    const BoardDescription *board() const { return board_; }
-    void set_board(const BoardDescription *b) { board_ = b; }
 
     uint32_t in(uint16_t port, int width);
     void out(uint16_t port, int width, uint32_t value);
@@ -190,7 +187,6 @@ class Machine {
 
     std::vector<std::unique_ptr<Device>> devices_;
     VgaCore *vga_ = nullptr;
-    const BoardDescription *board_ = nullptr;
     // Per-port counters in blocks made on a block's first access: a probe
     // touches a few ranges of the 64 K ports.
     class PortCounters {

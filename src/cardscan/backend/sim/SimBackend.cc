@@ -126,9 +126,4 @@ Machine *current_machine()
     return loaded ? &loaded->machine : nullptr;
 }
 
-const BoardDescription *current_board()
-{
-    return loaded ? &loaded->board : nullptr;
-}
-
 }  // namespace sim

@@ -17,7 +17,6 @@ extern const IoBackend SimBackend;
 bool load_board(const std::string &path, std::string *err);
 // The machine of the last load_board, or null.
 Machine *current_machine();
-const BoardDescription *current_board();
 
 }  // namespace sim
 
