@@ -133,28 +133,12 @@ struct Module {
     int width = 0, height = 0;
     SIVisual visual{};
     FrameMemory fb;
-    raster::Surface<uint8_t> s8;
-    raster::Surface<uint16_t> s16;
-    raster::Surface<uint32_t> s32;
+    raster::Frame frame;
     raster::States gs;
     raster::Clip clips[NCLIPS];
     std::vector<Rgb> map;                  // colour-map classes
     std::vector<uint16_t> comp[3];         // DirectColor, per component
     std::string vendor_string;
-
-    template <typename F> void with_surface(F f)
-    {
-        if (depth <= 8)
-            f(s8);
-        else if (depth <= 16)
-            f(s16);
-        else
-            f(s32);
-    }
-    uint32_t pixel(int x, int y) const
-    {
-        return depth <= 8 ? s8.get(x, y) : depth <= 16 ? s16.get(x, y) : s32.get(x, y);
-    }
 };
 
 Module M;
@@ -376,7 +360,7 @@ SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
         trace("fill_rects %d,%d %dx%d", r[i].x, r[i].y, r[i].w, r[i].h);
-        M.with_surface([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clips[CLIP_FILL]); });
+        M.frame.with([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
     return SI_SUCCEED;
 }
@@ -390,7 +374,7 @@ SIBool soft_fill_rects_old(int32_t count, SIRect *r)
     for (int i = 0; i < count; ++i) {
         trace("fill_rects old %d,%d %d,%d", r[i].x, r[i].y, r[i].w, r[i].h);
         SIRect n = raster::rect_of_corners(r[i]);
-        M.with_surface([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clips[CLIP_FILL]); });
+        M.frame.with([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
     return SI_SUCCEED;
 }
@@ -399,7 +383,7 @@ void polyline(int count, const SIPoint *p, bool old)
 {
     for (int i = 0; i + 1 < count; ++i) {
         trace("polyline%s %d,%d %d,%d", old ? " old" : "", p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
-        M.with_surface([&](auto &s) {
+        M.frame.with([&](auto &s) {
             s.line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, M.gs.cur, M.clips[CLIP_LINE]);
         });
     }
@@ -430,7 +414,7 @@ SIBool soft_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
     trace("copy_area %d,%d %d,%d %dx%d", sx, sy, dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clips[CLIP_COPY]); });
+    M.frame.with([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clips[CLIP_COPY]); });
     return SI_SUCCEED;
 }
 
@@ -441,7 +425,7 @@ SIBool soft_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_
     trace("draw_bitmap %d,%d %dx%d", dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
-    M.with_surface([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clips[CLIP_BITMAP]); });
+    M.frame.with([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clips[CLIP_BITMAP]); });
     return SI_SUCCEED;
 }
 
@@ -462,7 +446,7 @@ SIBool soft_text_clip(int32_t a, int32_t b, int32_t c, int32_t d) { return set_c
 void picture_row(int y, bool indexed, png_byte *row)
 {
     for (int x = 0; x < M.width; ++x) {
-        uint32_t p = M.pixel(x, y);
+        uint32_t p = M.frame.get(x, y);
         if (indexed) {
             row[x] = static_cast<png_byte>(p);
             continue;
@@ -731,16 +715,11 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         return fail_init(cfg, flags, "initialisation refused (initfail=1)");
 
     size_t pixels = static_cast<size_t>(M.width) * static_cast<size_t>(M.height);
-    const size_t bpp = M.depth <= 8 ? 1 : M.depth <= 16 ? 2 : 4;
-    void *mem = M.fb.allocate(pixels * bpp);
+    const int bpp = M.depth <= 8 ? 1 : M.depth <= 16 ? 2 : 4;
+    void *mem = M.fb.allocate(pixels * static_cast<size_t>(bpp));
     if (!mem)
         return fail_init(cfg, flags, "no memory for the frame buffer");
-    if (M.depth <= 8)
-        M.s8 = raster::Surface<uint8_t>(static_cast<uint8_t *>(mem), M.width, M.height, M.width, M.depth);
-    else if (M.depth <= 16)
-        M.s16 = raster::Surface<uint16_t>(static_cast<uint16_t *>(mem), M.width, M.height, M.width, M.depth);
-    else
-        M.s32 = raster::Surface<uint32_t>(static_cast<uint32_t *>(mem), M.width, M.height, M.width, M.depth);
+    M.frame.reset(mem, bpp, M.width, M.height, M.width, M.depth);
     for (auto &c : M.clips)
         c = raster::Clip{0, 0, M.width - 1, M.height - 1};
     M.live = true;
