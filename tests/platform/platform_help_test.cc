@@ -14,6 +14,7 @@
 #include <cstring>
 #include <libgen.h>
 
+using testx::viewable;
 using xtapp::app;
 using xtapp::settle;
 
@@ -70,12 +71,6 @@ std::vector<Widget> help_shells()
     };
     walk(DefaultRootWindow(app().dpy));
     return found;
-}
-
-bool viewable(Widget w)
-{
-    XWindowAttributes wa;
-    return XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &wa) && wa.map_state == IsViewable;
 }
 
 std::string help_text(Widget shell)

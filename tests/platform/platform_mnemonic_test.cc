@@ -211,11 +211,7 @@ TEST(Mnemonics, ModalDialogOwnsTheKeys)
 
     XtManageChild(dialog);
     Widget dshell = XtParent(dialog);
-    ASSERT_TRUE(testx::pump_until(app().app, [&] {
-        XWindowAttributes wa;
-        return XtIsRealized(dshell) && XGetWindowAttributes(app().dpy, XtWindow(dshell), &wa) &&
-               wa.map_state == IsViewable;
-    }));
+    ASSERT_TRUE(testx::pump_until(app().app, [&] { return testx::viewable(dshell); }));
     settle(100);
     // Even with the X focus on the main window, the main records are idle.
     m.sh.focus();

@@ -54,15 +54,6 @@ Widget shell_of(Widget w)
     return w;
 }
 
-bool mapped(Widget w)
-{
-    if (!XtIsRealized(w))
-        return false;
-    XWindowAttributes wa;
-    XGetWindowAttributes(XtDisplay(w), XtWindow(w), &wa);
-    return wa.map_state == IsViewable;
-}
-
 int list_selected(Widget list)
 {
     int *pos = nullptr, n = 0;
@@ -185,7 +176,7 @@ protected:
         XmProcessTraversal(arrow, XmTRAVERSE_CURRENT);
         settle();
     }
-    bool open() { return mapped(shell_of(list)); }
+    bool open() { return testx::viewable(shell_of(list)); }
     void key(KeySym k)
     {
         testx::key_tap(app().dpy, k);

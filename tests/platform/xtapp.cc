@@ -43,11 +43,7 @@ void Shell::focus()
 void Shell::show()
 {
     XtRealizeWidget(shell);
-    testx::pump_until(app().app, [&] {
-        XWindowAttributes wa;
-        XGetWindowAttributes(app().dpy, XtWindow(shell), &wa);
-        return wa.map_state == IsViewable;
-    });
+    testx::pump_until(app().app, [&] { return testx::viewable(shell); });
     settle(30);
     focus();
 }

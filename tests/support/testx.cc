@@ -225,6 +225,13 @@ void settle(XtAppContext app, Display *dpy, int ms)
     pump(app, 5);
 }
 
+bool viewable(Widget w)
+{
+    XWindowAttributes wa;
+    return XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &wa) &&
+           wa.map_state == IsViewable;
+}
+
 bool key_tap(Display *dpy, KeySym sym, unsigned mods)
 {
     KeyCode kc = XKeysymToKeycode(dpy, sym);

@@ -71,6 +71,10 @@ bool pump_until(XtAppContext app, const std::function<bool()> &pred, int timeout
 // Pump after XSync so that requests made by the test reach the server.
 void settle(XtAppContext app, Display *dpy, int ms = 50);
 
+// True when the widget is realised and its window is viewable (mapped,
+// with all its ancestors).
+bool viewable(Widget w);
+
 // XTest keyboard.  mods: ShiftMask, ControlMask, Mod1Mask (Alt, sent as
 // Alt_L).  Keys are pressed in order and released in reverse.
 bool key_tap(Display *dpy, KeySym sym, unsigned mods = 0);
