@@ -101,9 +101,7 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
         FreeModeInfo(vendors, vendor_index, modes, prev_count);
     if (!fp)
         return 0;
-    // A mode file is read in one or two reads, not one per 4 KB.
-    setvbuf(fp.get(), nullptr, _IONBF, 0);
-    char block[32 * 1024];
+    char block[32 * 1024]; // a mode file in one or two reads
     dpy::LineReader lines(fp.get(), block, sizeof block);
 
     char buf[CONFIG_LINE_SIZE] = {};

@@ -78,6 +78,9 @@ dpy::LineReader::LineReader(FILE *stream, char *block, size_t size)
 {
     // A backslash at the end of a block stays while the next is read.
     assert(size >= 2);
+    // The block is the stream's buffer: reads go straight into it, not
+    // through a 4 KB stdio buffer first.
+    setvbuf(stream, nullptr, _IONBF, 0);
 }
 
 // Moves what is left to the front and reads behind it.

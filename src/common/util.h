@@ -35,7 +35,8 @@ int line_parse_lengths(char *line, size_t bufsize, char **tokens,
 // config_fgets for a reader that owns its stream and reads it to the end:
 // the same lines, byte for byte, cut from large blocks read at once
 // instead of one stdio call (and one clearing of the buffer) per line.
-// Reads ahead, so nothing else may read the stream while it is in use.
+// Reads ahead, so nothing else may read the stream while it is in use; it
+// makes the stream unbuffered, so it must come before any other reading.
 // The block (two bytes or more) is the caller's (on its stack: a large allocation per file
 // would make the allocator tidy up what the last reload released).
 class LineReader {

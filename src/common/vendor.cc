@@ -79,15 +79,12 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
                      IncludeStack &open_files)
 {
     base[offset] = nullptr;
-    std::string path = name ? std::string(name)
-                            : std::string(dpy::xhome()) +
-                                  "/lib/display/VendorInfo";
+    const std::string display_dir = std::string(dpy::xhome()) +
+                                    "/lib/display/";
+    std::string path = name ? std::string(name) : display_dir + "VendorInfo";
     dpy::File fp(fopen(path.c_str(), "r"));
-    if (!fp && name) {
-        std::string alt =
-            std::string(dpy::xhome()) + "/lib/display/" + name + ".vinfo";
-        fp.reset(fopen(alt.c_str(), "r"));
-    }
+    if (!fp && name)
+        fp.reset(fopen((display_dir + name + ".vinfo").c_str(), "r"));
     if (!fp) {
         printf("Cannot open Vendor database file : %s\n", path.c_str());
         return 0;
@@ -111,9 +108,6 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
         ~Pop() { s.pop_back(); }
     } pop{open_files};
 
-    const std::string display_dir = std::string(dpy::xhome()) +
-                                    "/lib/display/";
-    setvbuf(fp.get(), nullptr, _IONBF, 0);
     char block[16 * 1024]; // includes nest only a few levels deep
     dpy::LineReader lines(fp.get(), block, sizeof block);
     char buf[CONFIG_LINE_SIZE] = {};
