@@ -42,7 +42,7 @@ bool DacModel::family_by_name(const std::string &name, Family *out)
 
 bool DacModel::has_hidden() const
 {
-    return family_ != Generic && family_ != Bt485 && family_ != Bt484;
+    return family_ != Generic && !bt();
 }
 
 bool DacModel::eight_bit() const
@@ -50,8 +50,7 @@ bool DacModel::eight_bit() const
     if (force8_)
         return true;
     switch (family_) {
-    case Att490: case Att491: return cmd_ & 0x02;
-    case Bt485: case Bt484: return cmd_ & 0x02;
+    case Att490: case Att491: case Bt485: case Bt484: return cmd_ & 0x02;
     default: return false;
     }
 }
@@ -149,7 +148,7 @@ static unsigned low_rs(uint16_t port)
 
 uint8_t DacModel::read(uint16_t port)
 {
-    if (family_ == Bt485 || family_ == Bt484)
+    if (bt())
         return bt_read((rs_high_ << 2) | low_rs(port));
     switch (port) {
     case 0x3C6:
@@ -171,7 +170,7 @@ uint8_t DacModel::read(uint16_t port)
 
 void DacModel::write(uint16_t port, uint8_t v)
 {
-    if (family_ == Bt485 || family_ == Bt484) {
+    if (bt()) {
         bt_write((rs_high_ << 2) | low_rs(port), v);
         return;
     }
@@ -194,7 +193,7 @@ void DacModel::snapshot(Snapshot &s) const
     s.set("DAC.mask", mask_);
     if (family_ != Generic)
         s.set("DAC.cmd", cmd_);
-    if (family_ == Bt485 || family_ == Bt484) {
+    if (bt()) {
         s.set("DAC.cr1", bt_cr1_);
         s.set("DAC.cr2", bt_cr2_);
         s.set("DAC.cr3", bt_cr3_);

@@ -39,7 +39,6 @@ class DacModel {
     void write(uint16_t port, uint8_t value);
     void set_rs_high(unsigned bits) { rs_high_ = bits & 3; }
 
-    Family family() const { return family_; }
     bool eight_bit() const;
     uint8_t command() const { return cmd_; }
     void set_command(uint8_t v) { cmd_ = v; }
@@ -49,6 +48,7 @@ class DacModel {
     void snapshot(Snapshot &s) const;
 
   private:
+    bool bt() const { return family_ == Bt485 || family_ == Bt484; }
     bool has_hidden() const;
     uint8_t hidden_read();
     void hidden_write(uint8_t v);

@@ -23,9 +23,7 @@ Reg &IndexedRegs::define(uint8_t idx, uint8_t value, uint8_t wmask)
 uint8_t IndexedRegs::read(uint8_t idx)
 {
     Reg &r = regs_[idx & index_mask];
-    if (!r.present)
-        return absent_value;
-    if (!r.readable)
+    if (!r.present || !r.readable)
         return 0xFF;
     return r.on_read ? r.on_read(r.value) : r.value;
 }

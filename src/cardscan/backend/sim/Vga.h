@@ -42,11 +42,9 @@ class IndexedRegs {
     void write(uint8_t idx, uint8_t value);
     // Raw stored value, no hooks: for models and tests.
     uint8_t peek(uint8_t idx) const { return regs_[idx].value; }
-    void poke(uint8_t idx, uint8_t value) { regs_[idx].value = value; }
 
     uint8_t index = 0;
     uint8_t index_mask;
-    uint8_t absent_value = 0xFF;  // what a read of an undefined register gives
 
     void snapshot(Snapshot &s) const;
 
@@ -70,8 +68,6 @@ class VgaCore : public Device {
     IndexedRegs &gc() { return gc_; }
     IndexedRegs &crtc() { return crtc_; }
     IndexedRegs &attr() { return attr_; }
-    uint8_t misc() const { return misc_; }
-    void set_misc(uint8_t v) { misc_ = v; }
     bool color() const { return misc_ & 1; }
     uint16_t crtc_base() const { return color() ? 0x3D0 : 0x3B0; }
     bool attr_flipflop_data() const { return attr_data_; }
