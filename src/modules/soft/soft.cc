@@ -195,18 +195,30 @@ bool set_masks(SIVisual &v, int depth)
     return true;
 }
 
-int comp_levels(int k)
+int comp_levels(const SIVisual &v, int k)
 {
-    const int32_t masks[3] = {M.visual.red_mask, M.visual.green_mask, M.visual.blue_mask};
-    const int32_t shifts[3] = {M.visual.red_shift, M.visual.green_shift, M.visual.blue_shift};
+    const int32_t masks[3] = {v.red_mask, v.green_mask, v.blue_mask};
+    const int32_t shifts[3] = {v.red_shift, v.green_shift, v.blue_shift};
     return static_cast<int>(static_cast<uint32_t>(masks[k]) >> shifts[k]) + 1;
 }
 
-int comp_value(uint32_t pixel, int k)
+int comp_value(const SIVisual &v, uint32_t pixel, int k)
 {
-    const int32_t masks[3] = {M.visual.red_mask, M.visual.green_mask, M.visual.blue_mask};
-    const int32_t shifts[3] = {M.visual.red_shift, M.visual.green_shift, M.visual.blue_shift};
+    const int32_t masks[3] = {v.red_mask, v.green_mask, v.blue_mask};
+    const int32_t shifts[3] = {v.red_shift, v.green_shift, v.blue_shift};
     return static_cast<int>((pixel & static_cast<uint32_t>(masks[k])) >> shifts[k]);
+}
+
+// The colour of a pixel of a TrueColor visual: each component scaled over
+// its levels.
+Rgb true_color(const SIVisual &v, uint32_t p)
+{
+    uint16_t c[3];
+    for (int k = 0; k < 3; ++k) {
+        int n = comp_levels(v, k);
+        c[k] = static_cast<uint16_t>(n > 1 ? comp_value(v, p, k) * 65535 / (n - 1) : 0);
+    }
+    return Rgb{c[0], c[1], c[2]};
 }
 
 // The fixed map of StaticColor: 0 black, 1 white, then the PC colours at
@@ -234,13 +246,7 @@ Rgb static_color(uint32_t p, int depth)
     }
     SIVisual v{};
     set_masks(v, depth >= 24 ? 24 : depth >= 16 ? 16 : 15);
-    auto c = [&](int32_t mask, int32_t shift) {
-        uint32_t n = (static_cast<uint32_t>(mask) >> shift) + 1;
-        uint32_t x = (p & static_cast<uint32_t>(mask)) >> shift;
-        return static_cast<uint16_t>(x * 65535 / (n - 1));
-    };
-    return Rgb{c(v.red_mask, v.red_shift), c(v.green_mask, v.green_shift),
-               c(v.blue_mask, v.blue_shift)};
+    return true_color(v, p);
 }
 
 Rgb color_of(uint32_t p)
@@ -253,18 +259,12 @@ Rgb color_of(uint32_t p)
         uint16_t v = static_cast<uint16_t>(top ? (p & top) * 65535ull / top : 0);
         return Rgb{v, v, v};
     }
-    case SI_TrueColor: {
-        uint16_t c[3];
-        for (int k = 0; k < 3; ++k) {
-            int n = comp_levels(k);
-            c[k] = static_cast<uint16_t>(n > 1 ? comp_value(p, k) * 65535 / (n - 1) : 0);
-        }
-        return Rgb{c[0], c[1], c[2]};
-    }
+    case SI_TrueColor:
+        return true_color(M.visual, p);
     case SI_DirectColor: {
         uint16_t c[3];
         for (int k = 0; k < 3; ++k) {
-            size_t i = static_cast<size_t>(comp_value(p, k));
+            size_t i = static_cast<size_t>(comp_value(M.visual, p, k));
             c[k] = i < M.comp[k].size() ? M.comp[k][i] : 0;
         }
         return Rgb{c[0], c[1], c[2]};
@@ -456,8 +456,8 @@ void picture_row(int y, bool indexed, png_byte *row)
             // 8-bit components scaled exactly, so pixel values can be read
             // back from the picture.
             for (int k = 0; k < 3; ++k) {
-                int n = comp_levels(k);
-                o[k] = static_cast<png_byte>(n > 1 ? (comp_value(p, k) * 255 + (n - 1) / 2) / (n - 1) : 0);
+                int n = comp_levels(M.visual, k);
+                o[k] = static_cast<png_byte>(n > 1 ? (comp_value(M.visual, p, k) * 255 + (n - 1) / 2) / (n - 1) : 0);
             }
         } else {
             Rgb c = color_of(p);
@@ -558,11 +558,12 @@ SIBool soft_end_screen(void)
 
 // ---- settings ----
 
+const char *const kClassNames[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
+
 int class_of(const std::string &v)
 {
-    static const char *names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
     for (int i = 0; i < 6; ++i)
-        if (v == names[i])
+        if (v == kClassNames[i])
             return i;
     if (v.size() == 1 && v[0] >= '0' && v[0] <= '5')
         return v[0] - '0';
@@ -700,8 +701,8 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         if (!set_masks(M.visual, M.depth))
             return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
         for (int k = 0; k < 3; ++k)
-            M.comp[k].assign(static_cast<size_t>(comp_levels(k)), 0);
-        M.visual.cmap_size = comp_levels(1);
+            M.comp[k].assign(static_cast<size_t>(comp_levels(M.visual, k)), 0);
+        M.visual.cmap_size = comp_levels(M.visual, 1);
     } else {
         if (M.depth < 1 || M.depth > 32)
             return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
@@ -760,9 +761,8 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         funcs->text_clip = soft_text_clip;
     }
 
-    static const char *class_names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
     M.vendor_string = std::string("dpysoft software frame buffer ") + std::to_string(M.width) + "x" +
-                      std::to_string(M.height) + "x" + std::to_string(M.depth) + " " + class_names[M.vclass];
+                      std::to_string(M.height) + "x" + std::to_string(M.depth) + " " + kClassNames[M.vclass];
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
     return SI_SUCCEED;
 }
