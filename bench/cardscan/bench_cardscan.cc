@@ -10,12 +10,9 @@
 //   of_limit          plain colour VGA only: port_accesses / 2,000 (must be < 1)
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -230,11 +230,7 @@ TEST_P(ChipBoards, ResultAndRegistersLeftChanged)
 
 INSTANTIATE_TEST_SUITE_P(Chips, ChipBoards, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case> &info) {
-                             std::string n = info.param.board;
-                             for (char &ch : n)
-                                 if (!isalnum((unsigned char)ch))
-                                     ch = '_';
-                             return n;
+                             return test_name(info.param.board);
                          });
 
 TEST(ChipBoards, EveryChipBoardIsInTheTable)

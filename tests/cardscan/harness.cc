@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,14 @@ std::string join(const std::vector<std::string> &v)
     for (const std::string &x : v)
         s += (s.empty() ? "" : ", ") + x;
     return s;
+}
+
+std::string test_name(std::string name)
+{
+    for (char &ch : name)
+        if (!isalnum((unsigned char)ch))
+            ch = '_';
+    return name;
 }
 
 namespace {

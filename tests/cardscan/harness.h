@@ -43,4 +43,7 @@ ScanRun scan_board(const std::string &path, int runs = 1,
 // "a, b, c" for messages.
 std::string join(const std::vector<std::string> &v);
 
+// A board name as a test name: every character but letters and digits is '_'.
+std::string test_name(std::string name);
+
 #endif

@@ -156,11 +156,7 @@ TEST_P(ProbeTable, ResultOutputAndRegisters)
 INSTANTIATE_TEST_SUITE_P(Boards, ProbeTable, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case> &info) {
                              std::string n = info.param.board;
-                             n = n.substr(0, n.find('.'));
-                             for (char &ch : n)
-                                 if (!isalnum((unsigned char)ch))
-                                     ch = '_';
-                             return n;
+                             return test_name(n.substr(0, n.find('.')));
                          });
 
 TEST(Driver, PlainVgaScanIsCheap)
