@@ -21,17 +21,24 @@ FILE *create_fresh(const char *path)
 {
     if (unlink(path) != 0 && errno != ENOENT)
         return nullptr;
+    return dpy::create_new(path);
+}
+
+} // namespace
+
+FILE *dpy::create_new(const char *path)
+{
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   0644);
     if (fd < 0)
         return nullptr;
     FILE *f = fdopen(fd, "w");
-    if (!f)
+    if (!f) {
         close(fd);
+        unlink(path);
+    }
     return f;
 }
-
-} // namespace
 
 extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
                                  ModeEntry **modes, int mode_index,
@@ -111,12 +118,8 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
             "# modes supported by this library ");
     fputs("END\n", f);
     fputs(kScreenComment, f);
-    // A file cut short (a full /tmp) would be tested and installed as if
-    // whole; it counts as not created.
-    bool written = !ferror(f);
-    if (fclose(fp.release()) != 0)
-        written = false;
-    if (!written) {
+    // A file cut short (a full /tmp) counts as not created.
+    if (!dpy::close_written(fp)) {
         unlink(unique_quorconfig);
         return nullptr;
     }

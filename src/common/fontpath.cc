@@ -1,7 +1,6 @@
 // Puts the font directory that suits the screen's resolution first, in the
 // X server's FONTPATH and in the font server's catalogue.
 #include <cstring>
-#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -52,15 +51,11 @@ bool reorder(std::vector<std::string> &elems, const char *preferred,
         const std::string &e = elems[i];
         size_t slash = e.rfind('/');
         std::string last = slash == std::string::npos ? e : e.substr(slash + 1);
-        bool matched = false;
-        if (last == preferred) {
+        if (last == preferred)
             pref = static_cast<long>(i);
-            matched = true;
-        } else if (last == other) {
+        else if (last == other)
             oth = static_cast<long>(i);
-            matched = true;
-        }
-        if (matched && pref >= 0 && oth >= 0)
+        if (pref >= 0 && oth >= 0)
             break;
     }
     if (pref < 0 || oth < 0 || pref < oth)
@@ -132,22 +127,15 @@ extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
     char tmpname[64];
     snprintf(tmpname, sizeof tmpname, "%s.%d", "/tmp/FScOnFiG",
              static_cast<int>(getpid()));
-    int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0644);
-    if (fd < 0) {
-        fprintf(stderr, "can't create tmpfile: %s\n", tmpname);
-        return;
-    }
-    dpy::File tmp(fdopen(fd, "w"));
+    dpy::File tmp(dpy::create_new(tmpname));
     if (!tmp) {
-        close(fd);
-        unlink(tmpname);
+        fprintf(stderr, "can't create tmpfile: %s\n", tmpname);
         return;
     }
     // The moved file keeps the configuration's permissions.
     struct stat st;
     if (fstat(fileno(cfg.get()), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
+        fchmod(fileno(tmp.get()), st.st_mode & 07777);
 
     // Whole lines, however long; the last catalogue line counts, and a
     // list that ends in a comma goes on over the following lines.
@@ -182,10 +170,7 @@ extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
     reorder(elems, pair[0], pair[1]);
     fprintf(tmp.get(), "catalogue = %s\n", join_commas(elems).c_str());
     // Moved over the configuration, a copy cut short would lose its end.
-    bool written = !ferror(tmp.get());
-    if (fclose(tmp.release()) != 0)
-        written = false;
-    if (!written) {
+    if (!dpy::close_written(tmp)) {
         fprintf(stderr, "can't write tmpfile: %s\n", tmpname);
         unlink(tmpname);
         return;

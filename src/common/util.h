@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <string>
 
 #include "common.h"
 
@@ -15,6 +15,18 @@ struct FileCloser {
     void operator()(FILE *f) const { fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+// A new file for writing (mode 0644); null if anything, a link included,
+// is already there under that name.
+FILE *create_new(const char *path);
+
+// Closes f; false when something written to it was lost (a full disk):
+// a file cut short must not be used as if whole.
+inline bool close_written(File &f)
+{
+    const bool ok = !ferror(f.get());
+    return fclose(f.release()) == 0 && ok;
+}
 
 // The X home; "/usr/X" while start-up has not set it.
 inline const char *xhome() { return envp ? envp : "/usr/X"; }
