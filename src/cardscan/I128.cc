@@ -2,6 +2,14 @@
 #include "Probe.h"
 #include "I128.h"
 
+static int listed(int did, const int *devices, int ndevices)
+{
+    for (int i = 0; i < ndevices; i++)
+        if (did == devices[i])
+            return 1;
+    return 0;
+}
+
 int PCI_FindDevice(int vendor, const int *devices, int ndevices, int *found)
 {
     // Mechanism 2 off; then see whether 0xCF8 keeps the mechanism-1 enable bit.
@@ -24,13 +32,9 @@ int PCI_FindDevice(int vendor, const int *devices, int ndevices, int *found)
             if (ven == 0xFFFF)
                 continue;
             any = 1;
-            if (ven != vendor)
-                continue;
-            for (int i = 0; i < ndevices; i++) {
-                if (did == devices[i]) {
-                    *found = did;
-                    return 1;
-                }
+            if (ven == vendor && listed(did, devices, ndevices)) {
+                *found = did;
+                return 1;
             }
         }
     }
@@ -46,16 +50,10 @@ int PCI_FindDevice(int vendor, const int *devices, int ndevices, int *found)
             continue;
         int ven = inpw(win);
         int did = inpw(win + 2);
-        if (ven == 0xFFFF)
-            continue;
-        if (ven != vendor)
-            continue;
-        for (int i = 0; i < ndevices; i++) {
-            if (did == devices[i]) {
-                outp(0xCF8, 0x00);
-                *found = did;
-                return 1;
-            }
+        if (ven == vendor && listed(did, devices, ndevices)) {
+            outp(0xCF8, 0x00);
+            *found = did;
+            return 1;
         }
     }
     outp(0xCF8, 0x00);
