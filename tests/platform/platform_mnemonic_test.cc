@@ -109,13 +109,7 @@ struct Main {
         settle();
     }
     Widget focused() { return XmGetFocusWidget(sh.shell); }
-    std::string text()
-    {
-        char *t = XmTextFieldGetString(field);
-        std::string s = t;
-        XtFree(t);
-        return s;
-    }
+    std::string text() { return xtapp::field_text(field); }
 };
 
 void alt(KeySym k, unsigned extra = 0)
@@ -271,9 +265,7 @@ TEST(Mnemonics, SpinBoxFieldAndNestedDialogs)
     settle();
     alt(XK_w);
     EXPECT_EQ(XmGetFocusWidget(sh.shell), XtNameToWidget(spin, "spin_width_TF"));
-    char *t = XmTextFieldGetString(XtNameToWidget(spin, "spin_width_TF"));
-    EXPECT_STREQ(t, "1");
-    XtFree(t);
+    EXPECT_EQ(xtapp::field_text(XtNameToWidget(spin, "spin_width_TF")), "1");
 
     Calls ok1, ok2, c1;
     Arg a[1];

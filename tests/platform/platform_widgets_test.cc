@@ -14,6 +14,7 @@
 #include <vector>
 
 using xtapp::app;
+using xtapp::field_text;
 using xtapp::label_text;
 using xtapp::settle;
 using xtapp::text_of;
@@ -405,14 +406,6 @@ Widget make_spin(Widget parent, const char *name)
                                    XmNeditMode, XmSINGLE_LINE_EDIT, XmNmaxLength, 3,
                                    DtNspinBoxChildType, 0, DtNposition, 10, DtNminimumValue, 1,
                                    DtNmaximumValue, 300, DtNincrementValue, 1, NULL);
-}
-
-std::string field_text(Widget tf)
-{
-    char *t = XmTextFieldGetString(tf);
-    std::string r = t;
-    XtFree(t);
-    return r;
 }
 
 int spin_position(Widget spin)

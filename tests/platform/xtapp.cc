@@ -1,6 +1,7 @@
 #include "xtapp.h"
 
 #include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
 #include <clocale>
 
 namespace xtapp {
@@ -64,6 +65,14 @@ std::string label_text(Widget w)
     XtVaGetValues(w, XmNlabelString, &s, NULL);
     std::string r = text_of(s);
     XmStringFree(s);
+    return r;
+}
+
+std::string field_text(Widget tf)
+{
+    char *t = XmTextFieldGetString(tf);
+    std::string r = t ? t : "";
+    XtFree(t);
     return r;
 }
 

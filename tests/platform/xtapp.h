@@ -29,6 +29,7 @@ struct Shell {
 
 std::string text_of(XmString s);        // plain text of a compound string
 std::string label_text(Widget w);       // XmNlabelString of a label
+std::string field_text(Widget tf);      // the text of a text field
 void settle(int ms = 60);               // sync and run the event loop
 
 } // namespace xtapp
