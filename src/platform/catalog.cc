@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,11 +31,6 @@ std::map<std::string, Catalog> &catalogs()
     return *c;
 }
 
-nl_catd try_open(const std::string &path)
-{
-    return catopen(path.c_str(), 0);
-}
-
 nl_catd open_catalog(const std::string &name)
 {
     const char *loc = setlocale(LC_MESSAGES, nullptr);
@@ -49,11 +45,12 @@ nl_catd open_catalog(const std::string &name)
     }
 
     const char *dirs[] = {DPY_CATALOG_BUILD_DIR, dpy_catalog_dir};
+    const std::vector<std::string> names = dpy::locale_names(loc);
     for (const char *dir : dirs) {
         if (!dir || !*dir)
             continue;
-        for (const std::string &l : dpy::locale_names(loc)) {
-            nl_catd cd = try_open(std::string(dir) + "/" + l + "/" + name + ".cat");
+        for (const std::string &l : names) {
+            nl_catd cd = catopen((std::string(dir) + "/" + l + "/" + name + ".cat").c_str(), 0);
             if (cd != (nl_catd)-1)
                 return cd;
         }
