@@ -8,7 +8,6 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <X11/Shell.h>
 #include <Xm/Form.h>
@@ -295,18 +294,29 @@ const char *CheckedFormat(const char *id) {
     return Conversions(text) == Conversions(dflt) ? text : dflt;
 }
 
-int RunUtility(const char *path, const char *const argv[]) {
+namespace {
+// A program started directly (no shell); -1 when it could not be.
+pid_t Spawn(const char *path, const char *const argv[]) {
+    pid_t pid;
     fflush(nullptr);
-    pid_t pid = fork();
+    if (posix_spawn(&pid, path, nullptr, nullptr, const_cast<char *const *>(argv),
+                    environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Its exit status; -1 when it was not started or did not exit.
+int ExitStatus(pid_t pid) {
     if (pid < 0) return -1;
-    if (pid == 0) {
-        execv(path, const_cast<char *const *>(argv));
-        _exit(127);
-    }
     int status;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+int RunUtility(const char *path, const char *const argv[]) {
+    return ExitStatus(Spawn(path, argv));
 }
 
 KeySym MnemonicKeysym(const char *text) {
@@ -362,25 +372,10 @@ void WriteTrace(const char *fmt, ...) {
 
 pid_t StartPrivilegeCheck(const char *command) {
     const char *argv[] = {"sh", "-c", command, nullptr};
-    pid_t pid;
-    fflush(nullptr);
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr,
-                    const_cast<char *const *>(argv), environ) != 0)
-        return -1;
-    return pid;
+    return Spawn("/bin/sh", argv);
 }
 
-int FinishPrivilegeCheck(pid_t pid) {
-    if (pid < 0) return 0;
-    int status;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return 0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
-}
-
-int CheckPrivilege(const char *command) {
-    return FinishPrivilegeCheck(StartPrivilegeCheck(command));
-}
+int FinishPrivilegeCheck(pid_t pid) { return ExitStatus(pid) == 0 ? 1 : 0; }
 
 void ApplyPrivilegeDecision(int priv, int local) {
     priv_user = priv;

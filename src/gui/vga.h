@@ -137,9 +137,8 @@ int DpytuneMain(int argc, char **argv);
 /* Start-up up to the mapped window; returns 0 when the window was not
  * built (the missing-mode-file dialog decides), 1 when it is up. */
 int StartUp(int *argc, char **argv);
-/* The privilege command through the shell: 1 when its status is 0.  Start
- * and Finish split it so that it can run while the window is built. */
-int CheckPrivilege(const char *command);
+/* The privilege command through the shell, started before the window is
+ * built and finished where the decision needs it: 1 when its status is 0. */
 pid_t StartPrivilegeCheck(const char *command);
 int FinishPrivilegeCheck(pid_t pid);
 void ApplyPrivilegeDecision(int priv, int local);
