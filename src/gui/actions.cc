@@ -1,19 +1,14 @@
 // Test and Save: generate the configuration for the current choices, run
 // the vendor's commands, then try it on the hardware or install it.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "alias.h"
 #include "modeshow.h"
 #include "vga.h"
-
-extern char **environ;
 
 int pre_install_has_been_run;
 
@@ -28,28 +23,37 @@ VendorEntry *Selected() {
 // The system's cp, run directly: its own message reaches standard error.
 int CopyFile(const std::string &from, const std::string &to) {
     const char *argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
-    fflush(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, "/bin/cp", nullptr, nullptr,
-                    const_cast<char *const *>(argv), environ) != 0)
-        return -1;
-    int status;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunUtility("/bin/cp", argv);
 }
 
 void GenerateFailed() { fprintf(stderr, "%s\n", ggt(TXT_ERR_GENERATE)); }
+
+// A vendor command that must succeed: its failure ends the program.
+void RunOrEnd(const char *cmd, const char *failed_id) {
+    if (process_command(cmd)) return;
+    fprintf(stderr, "%s\n", ggt(failed_id));
+    exit(1);
+}
 
 // The entry's pre-install command runs once, before its first test or save.
 void RunPreInstallOnce() {
     if (pre_install_has_been_run) return;
     pre_install_has_been_run = 1;
     VendorEntry *v = Selected();
-    if (!process_command(v ? v->preinstall_cmd : nullptr)) {
-        fprintf(stderr, "%s\n", ggt(TXT_ERR_PREINSTALL));
-        exit(1);
+    RunOrEnd(v ? v->preinstall_cmd : nullptr, TXT_ERR_PREINSTALL);
+}
+
+// The first steps of a test and of a save: the file for the current
+// choices (its failure is reported once more here), then the pre-install
+// command.  False when there is no file.
+bool GenerateAndPreinstall() {
+    newfile = UpdateQuorconfig(vendordata, modedata);
+    if (!newfile) {
+        GenerateFailed();
+        return false;
     }
+    RunPreInstallOnce();
+    return true;
 }
 
 void TestOrTestThenSave(Widget w) {
@@ -130,12 +134,7 @@ void DoTest(Widget) {
     ci.pending_action = ACTION_TEST;
     ci.chip_warned = 0;
     memsize = ci.mem_choice;
-    newfile = UpdateQuorconfig(vendordata, modedata);
-    if (!newfile) {
-        GenerateFailed();
-        return;
-    }
-    RunPreInstallOnce();
+    if (!GenerateAndPreinstall()) return;
     VendorEntry *v = Selected();
     const char *cmd = v ? v->test_cmd : nullptr;
     if (cmd && !strcmp(cmd, "builtin"))
@@ -151,18 +150,9 @@ void DoTestThenSave(Widget w) {
 }
 
 void DoSave(Widget w, XtPointer, XtPointer) {
-    CurrInfo &ci = *infoptr;
-    newfile = UpdateQuorconfig(vendordata, modedata);
-    if (!newfile) {
-        GenerateFailed();
-        return;
-    }
-    RunPreInstallOnce();
+    if (!GenerateAndPreinstall()) return;
     VendorEntry *v = Selected();
-    if (!process_command(v ? v->postinstall_cmd : nullptr)) {
-        fprintf(stderr, "%s\n", ggt(TXT_ERR_POSTINSTALL));
-        exit(1);
-    }
+    RunOrEnd(v ? v->postinstall_cmd : nullptr, TXT_ERR_POSTINSTALL);
     std::string config = std::string(envp) + "/defaults/Quorconfig";
     std::string backup = config + ".bak";
     if (CopyFile(config, backup) != 0) exit(1);
@@ -172,7 +162,7 @@ void DoSave(Widget w, XtPointer, XtPointer) {
         CopyFile(backup, config);
         exit(1);
     }
-    ci.saved = 1;
+    infoptr->saved = 1;
     PostLogoutMsgDialog(w);
 }
 
