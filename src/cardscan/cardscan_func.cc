@@ -1,6 +1,5 @@
 // The probe driver: which probes run in which order, and what it reports.
 #include <cstdio>
-#include <cstdlib>
 
 #include "Probe.h"
 #include "backend/backend.h"

@@ -1,7 +1,5 @@
 #include "backend.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>

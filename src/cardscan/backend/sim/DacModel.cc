@@ -1,7 +1,6 @@
 #include "DacModel.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace sim {
 

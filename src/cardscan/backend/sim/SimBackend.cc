@@ -5,8 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "Vga.h"
-
 namespace sim {
 
 namespace {

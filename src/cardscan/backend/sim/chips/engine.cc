@@ -18,7 +18,6 @@
 // at 0x42EC reads back and MEM_CNTL 0x52EC bits 0-2 hold the memory size.
 // The memory fields follow the board's memory line unless `config` gives
 // the whole register.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <memory>

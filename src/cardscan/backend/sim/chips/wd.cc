@@ -16,7 +16,6 @@
 // all take 0 and 1 but whose bit 2 then does not, which a register with
 // independent bits cannot be.
 // CR 32 (90C2x panel status) and CR 37 (90C3x) are read-only values.
-#include <cstring>
 #include <memory>
 
 #include "ChipUtil.h"
