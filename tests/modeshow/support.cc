@@ -10,23 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace mstest {
-
-TempDir::TempDir()
-{
-    char tmpl[] = "/tmp/modeshow-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 std::string write_config(const std::string &path, const Screen &s)
 {
@@ -62,14 +48,6 @@ std::string write_config(const std::string &path, const Screen &s)
     fprintf(f, "END\n#\n#   Primary Screen definition\n#\n");
     fclose(f);
     return path;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::vector<std::string> read_lines(const std::string &path)
@@ -136,7 +114,7 @@ Result run_modeshow(const std::vector<std::string> &args,
         if (w == pid)
             break;
         double t = now() - start;
-        if (!kill_when.empty() && !sent && read_file(kill_when).find(kill_text) != std::string::npos) {
+        if (!kill_when.empty() && !sent && dpytest::read_file(kill_when).find(kill_text) != std::string::npos) {
             kill(pid, kill_signal);
             sent = true;
         }
@@ -151,8 +129,8 @@ Result run_modeshow(const std::vector<std::string> &args,
         r.status = WEXITSTATUS(st);
     else if (WIFSIGNALED(st))
         r.signal = WTERMSIG(st);
-    r.out = read_file(out);
-    r.err = read_file(err);
+    r.out = dpytest::read_file(out);
+    r.err = dpytest::read_file(err);
     return r;
 }
 

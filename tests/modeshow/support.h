@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
+
 namespace mstest {
 
 // The screen block's values; the defaults are a 640x480x8 PseudoColor
@@ -28,15 +30,9 @@ struct Screen {
 };
 
 // A temporary directory removed with the object.
-class TempDir {
+class TempDir : public dpytest::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    std::string file(const std::string &name) const { return *this / name; }
 };
 
 // Writes a configuration file for one screen; returns its path.
@@ -57,7 +53,6 @@ Result run_modeshow(const std::vector<std::string> &args,
                     double timeout = 60);
 
 std::vector<std::string> read_lines(const std::string &path);
-std::string read_file(const std::string &path);
 int count_prefix(const std::vector<std::string> &lines, const std::string &prefix);
 
 // A picture: palette PNGs give the indices, RGB ones 0xRRGGBB.
