@@ -132,38 +132,29 @@
     "time.\n" \
     "\n" \
     "Click 'Continue' now to begin the test.")
+/* What the two chipset warnings have in common after their first lines. */
+#define CHIP_WARNING_REST \
+    "\n" \
+    "Do confirm that selected chipset is compatible.\n" \
+    "\n" \
+    "Testing the display using the wrong chipset can leave\n" \
+    "your display unreadable after the test which might\n" \
+    "require you to reboot (restart) your computer to correct.\n" \
+    "Using the wrong chipset setting could even damage\n" \
+    "your hardware.\n" \
+    "\n" \
+    "Due to the lack of industry standards, auto-detection\n" \
+    "might not always be accurate.\n" \
+    "\n" \
+    "Do you wish to continue with the test?"
 #define TXT_CHIP_MISMATCH    CATMSG("88", \
     "You selected the %s chipset but auto-detection\n" \
     "indicates you have a %s chipset.\n" \
-    "\n" \
-    "Do confirm that selected chipset is compatible.\n" \
-    "\n" \
-    "Testing the display using the wrong chipset can leave\n" \
-    "your display unreadable after the test which might\n" \
-    "require you to reboot (restart) your computer to correct.\n" \
-    "Using the wrong chipset setting could even damage\n" \
-    "your hardware.\n" \
-    "\n" \
-    "Due to the lack of industry standards, auto-detection\n" \
-    "might not always be accurate.\n" \
-    "\n" \
-    "Do you wish to continue with the test?")
+    CHIP_WARNING_REST)
 #define TXT_CHIP_UNKNOWN     CATMSG("89", \
     "You selected the %s chipset but auto-detection\n" \
     "wasn't able to detect the chipset.\n" \
-    "\n" \
-    "Do confirm that selected chipset is compatible.\n" \
-    "\n" \
-    "Testing the display using the wrong chipset can leave\n" \
-    "your display unreadable after the test which might\n" \
-    "require you to reboot (restart) your computer to correct.\n" \
-    "Using the wrong chipset setting could even damage\n" \
-    "your hardware.\n" \
-    "\n" \
-    "Due to the lack of industry standards, auto-detection\n" \
-    "might not always be accurate.\n" \
-    "\n" \
-    "Do you wish to continue with the test?")
+    CHIP_WARNING_REST)
 #define TXT_HELP_VIEW        CATMSG("90", \
     "Detected Choices restricts vendor/chipset choices to those appropriate for the hardware detected. All Choices includes all supported vendor/chipset combinations.")
 #define TXT_HELP_VENDOR      CATMSG("91", \
