@@ -136,68 +136,79 @@ size_t fgets_pass(const std::vector<std::string> &files)
     return bytes;
 }
 
-void BM_VendorInfo_Read(benchmark::State &state)
+// The three readers as the window calls them; false on a wrong result.
+bool read_vendors()
+{
+    int n = r_vendorinfo(vendordata, nullptr);
+    free_vendorinfo(vendordata); // the window keeps them; a benchmark must not
+    return n == 128;
+}
+
+// Each read releases the previous table first, as a reload does.
+bool read_modes()
+{
+    Fixture &fx = fixture();
+    mode_count = r_modeinfo(fx.mode_table, 0, modedata, mode_count);
+    return mode_count == 256;
+}
+
+bool read_config()
+{
+    FILE *f = fopen(fixture().config_file.c_str(), "r");
+    int n = r_configfile(f, pSIScreen, 1);
+    fclose(f);
+    return n == 1;
+}
+
+void read_loop(benchmark::State &state, bool (*reader)(), const char *error)
 {
     fixture();
-    for (auto _ : state) {
-        int n = r_vendorinfo(vendordata, nullptr);
-        if (n != 128)
-            state.SkipWithError("expected 128 entries");
-        benchmark::DoNotOptimize(n);
-        free_vendorinfo(vendordata); // the window keeps them; a benchmark must not
+    for (auto _ : state)
+        if (!reader())
+            state.SkipWithError(error);
+}
 
-    }
+void fgets_loop(benchmark::State &state, const std::vector<std::string> &files)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fgets_pass(files));
+}
+
+void BM_VendorInfo_Read(benchmark::State &state)
+{
+    read_loop(state, read_vendors, "expected 128 entries");
 }
 BENCHMARK(BM_VendorInfo_Read);
 
 void BM_VendorInfo_Fgets(benchmark::State &state)
 {
-    const auto &files = fixture().vendor_files;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fgets_pass(files));
+    fgets_loop(state, fixture().vendor_files);
 }
 BENCHMARK(BM_VendorInfo_Fgets);
 
 void BM_ModeFile_Read(benchmark::State &state)
 {
-    Fixture &fx = fixture();
-    // Each read releases the previous table first, as a reload does.
-    for (auto _ : state) {
-        mode_count = r_modeinfo(fx.mode_table, 0, modedata, mode_count);
-        if (mode_count != 256)
-            state.SkipWithError("expected 256 modes");
-    }
-    FreeModeInfo(fx.mode_table, 0, modedata, mode_count);
+    read_loop(state, read_modes, "expected 256 modes");
+    FreeModeInfo(fixture().mode_table, 0, modedata, mode_count);
     mode_count = 0;
 }
 BENCHMARK(BM_ModeFile_Read);
 
 void BM_ModeFile_Fgets(benchmark::State &state)
 {
-    std::vector<std::string> files{fixture().mode_file};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fgets_pass(files));
+    fgets_loop(state, {fixture().mode_file});
 }
 BENCHMARK(BM_ModeFile_Fgets);
 
 void BM_ConfigFile_Read(benchmark::State &state)
 {
-    const std::string &path = fixture().config_file;
-    for (auto _ : state) {
-        FILE *f = fopen(path.c_str(), "r");
-        int n = r_configfile(f, pSIScreen, 1);
-        fclose(f);
-        if (n != 1)
-            state.SkipWithError("expected one screen");
-    }
+    read_loop(state, read_config, "expected one screen");
 }
 BENCHMARK(BM_ConfigFile_Read);
 
 void BM_ConfigFile_Fgets(benchmark::State &state)
 {
-    std::vector<std::string> files{fixture().config_file};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fgets_pass(files));
+    fgets_loop(state, {fixture().config_file});
 }
 BENCHMARK(BM_ConfigFile_Fgets);
 
@@ -210,14 +221,14 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-template <class Reader>
-void ratio_of(benchmark::State &state, Reader reader,
+void ratio_of(benchmark::State &state, bool (*reader)(),
               const std::vector<std::string> &files)
 {
     std::vector<double> r, f;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        reader();
+        if (!reader())
+            abort();
         auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(fgets_pass(files));
         auto t2 = std::chrono::steady_clock::now();
@@ -234,34 +245,19 @@ void ratio_of(benchmark::State &state, Reader reader,
 
 void BM_Ratio_VendorInfo(benchmark::State &state)
 {
-    ratio_of(state, [] {
-        if (r_vendorinfo(vendordata, nullptr) != 128)
-            abort();
-        free_vendorinfo(vendordata); // outside the window's work, but small
-    }, fixture().vendor_files);
+    ratio_of(state, read_vendors, fixture().vendor_files);
 }
 BENCHMARK(BM_Ratio_VendorInfo);
 
 void BM_Ratio_ModeFile(benchmark::State &state)
 {
-    Fixture &fx = fixture();
-    ratio_of(state, [&fx] {
-        mode_count = r_modeinfo(fx.mode_table, 0, modedata, mode_count);
-        if (mode_count != 256)
-            abort();
-    }, {fx.mode_file});
+    ratio_of(state, read_modes, {fixture().mode_file});
 }
 BENCHMARK(BM_Ratio_ModeFile);
 
 void BM_Ratio_ConfigFile(benchmark::State &state)
 {
-    const std::string path = fixture().config_file;
-    ratio_of(state, [&path] {
-        FILE *f = fopen(path.c_str(), "r");
-        if (r_configfile(f, pSIScreen, 1) != 1)
-            abort();
-        fclose(f);
-    }, {path});
+    ratio_of(state, read_config, {fixture().config_file});
 }
 BENCHMARK(BM_Ratio_ConfigFile);
 
