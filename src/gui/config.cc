@@ -12,8 +12,6 @@ const char *config_file_name = "defaults/Quorconfig";
 
 namespace {
 
-bool SameText(const char *a, const char *b) { return a && b && !strcmp(a, b); }
-
 int MemRow(int kb) {
     for (int i = 0; i < MEM_OPTIONS; i++)
         if (mem_info[i].kilobytes == kb) return i;

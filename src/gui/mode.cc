@@ -1,4 +1,5 @@
 // The mode list, the detected-hardware lines and the video memory.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <Xm/ToggleB.h>
 
 #include "dt_widgets.h"
+#include "util.h"
 #include "vga.h"
 #include "xmutil.h"
 
@@ -36,19 +38,6 @@ const char *hdr2_string[4];
 int ORG_RESO_LEN[3];
 bool first_time = true;
 
-const char *Safe(const char *s) { return s ? s : ""; }
-
-bool SameText(const char *a, const char *b) {
-    return a && b && !strcmp(a, b);
-}
-
-std::string Pad(const std::string &text, int width) {
-    std::vector<char> buf(text.size() > (size_t)width ? text.size() + 1
-                                                      : (size_t)width + 1);
-    MakeString(buf.data(), text.c_str(), width);
-    return buf.data();
-}
-
 std::string ResolutionText(const ModeEntry *m) {
     char buf[32];
     snprintf(buf, sizeof buf, "%dx%d", m->width, m->height);
@@ -56,7 +45,7 @@ std::string ResolutionText(const ModeEntry *m) {
 }
 
 std::string MonitorText(const ModeEntry *m) {
-    std::string s = Safe(m->monitor);
+    std::string s = dpy::or_empty(m->monitor);
     if (m->refresh_rate) s += std::string(", ") + m->refresh_rate + "Hz";
     return s;
 }
@@ -145,19 +134,20 @@ void UpdateModeResolutionList(ModeEntry **modes, int count) {
     }
     ci.mode_index = selected;
 
+    // Model, resolution and monitor of each mode; the columns are as wide
+    // as their widest text.
+    std::vector<std::array<std::string, 3>> cols(count);
     for (int i = 0; i < count; i++) {
-        rewrite |= Widen(&RESO_LEN[0], Safe(modes[i]->model));
-        rewrite |= Widen(&RESO_LEN[1], ResolutionText(modes[i]));
-        rewrite |= Widen(&RESO_LEN[2], MonitorText(modes[i]));
+        cols[i] = {dpy::or_empty(modes[i]->model), ResolutionText(modes[i]),
+                   MonitorText(modes[i])};
+        for (int c = 0; c < 3; c++) rewrite |= Widen(&RESO_LEN[c], cols[i][c]);
     }
 
     std::vector<XmString> items;
     for (int i = 0; i < count; i++) {
-        const ModeEntry *m = modes[i];
-        std::string line = Pad(Safe(m->model), RESO_LEN[0] + 2) +
-                           Pad(ResolutionText(m), RESO_LEN[1] + 2) +
-                           Pad(MonitorText(m), RESO_LEN[2] + 2) +
-                           std::to_string(ColorCount(m->fb_depth));
+        std::string line;
+        for (int c = 0; c < 3; c++) line += PadText(cols[i][c], RESO_LEN[c] + 2);
+        line += std::to_string(ColorCount(modes[i]->fb_depth));
         items.push_back(XmStringCreateLocalized(const_cast<char *>(line.c_str())));
     }
 
@@ -165,7 +155,7 @@ void UpdateModeResolutionList(ModeEntry **modes, int count) {
         first_time = false;
         pre_install_has_been_run = 0;
         std::string h = " ";
-        for (int i = 0; i < 3; i++) h += Pad(hdr2_string[i], RESO_LEN[i] + 2);
+        for (int i = 0; i < 3; i++) h += PadText(hdr2_string[i], RESO_LEN[i] + 2);
         h += hdr2_string[3];
         XmStr hs(h.c_str());
         XtVaSetValues(hdr2, XmNlabelString, (XmString)hs, nullptr);
@@ -180,7 +170,7 @@ void UpdateModeResolutionList(ModeEntry **modes, int count) {
         for (XmString s : items) XmStringFree(s);
     } else {
         std::string line;
-        for (int i = 0; i < 3; i++) line += Pad("---", RESO_LEN[i] + 2);
+        for (int i = 0; i < 3; i++) line += PadText("---", RESO_LEN[i] + 2);
         line += "---";
         XmStr ls(line.c_str());
         XtVaSetValues(ci.mode_combo, XmNlabelString, (XmString)ls, nullptr);

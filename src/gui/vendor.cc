@@ -15,11 +15,13 @@
 
 #include "alias.h"
 #include "dt_widgets.h"
+#include "util.h"
 #include "vga.h"
 #include "xmutil.h"
 
 using gui::Args;
 using gui::XmStr;
+using dpy::or_empty;
 
 VendorListItem *full_list;
 VendorListItem *chipset_list;
@@ -30,15 +32,6 @@ namespace {
 
 XmStringTable cached_items[2];   // one per view, built on first show
 unsigned char saved_drag_style;
-
-std::string Pad(const char *text, int width) {
-    size_t len = strlen(text);
-    std::vector<char> buf((len > (size_t)width ? len : (size_t)width) + 1);
-    MakeString(buf.data(), text, width);
-    return buf.data();
-}
-
-const char *Safe(const char *s) { return s ? s : ""; }
 
 int PositionOf(const VendorListItem *items, int count, int vendor_index) {
     for (int i = 0; i < count; i++)
@@ -85,6 +78,12 @@ void MakeString(char *dest, const char *text, int width) {
     dest[n] = '\0';
 }
 
+std::string PadText(const std::string &text, int width) {
+    std::string s(text.size() > (size_t)width ? text.size() : (size_t)width, ' ');
+    MakeString(s.data(), text.c_str(), width);
+    return s;
+}
+
 int CmpCdata(const void *a, const void *b) {
     return strcmp(static_cast<const VendorListItem *>(a)->line,
                   static_cast<const VendorListItem *>(b)->line);
@@ -100,14 +99,14 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
     VEND_LEN[0] = (int)strlen(t_vendor);
     VEND_LEN[1] = (int)strlen(t_chipset);
     for (int i = 0; i < count; i++) {
-        int lv = (int)strlen(Safe(vendors[i]->vendor));
-        int lc = (int)strlen(Safe(vendors[i]->chipset));
+        int lv = (int)strlen(or_empty(vendors[i]->vendor));
+        int lc = (int)strlen(or_empty(vendors[i]->chipset));
         if (lv > VEND_LEN[0]) VEND_LEN[0] = lv;
         if (lc > VEND_LEN[1]) VEND_LEN[1] = lc;
     }
 
-    std::string header = " " + Pad(t_vendor, VEND_LEN[0] + 2) +
-                         Pad(t_chipset, VEND_LEN[1] + 2) + t_desc;
+    std::string header = " " + PadText(t_vendor, VEND_LEN[0] + 2) +
+                         PadText(t_chipset, VEND_LEN[1] + 2) + t_desc;
     XmStr hdr(header.c_str());
     Widget hdr1 = gui::CreateManaged(xmLabelGadgetClass, "Hdr1", parent,
                                      {{XmNlabelString, (XmString)hdr},
@@ -117,9 +116,9 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
     full_list = count > 0 ? (VendorListItem *)calloc(count, sizeof *full_list)
                           : nullptr;
     for (int i = 0; i < count; i++) {
-        std::string line = Pad(Safe(vendors[i]->vendor), VEND_LEN[0] + 2) +
-                           Pad(Safe(vendors[i]->chipset), VEND_LEN[1] + 2) +
-                           Safe(vendors[i]->description);
+        std::string line = PadText(or_empty(vendors[i]->vendor), VEND_LEN[0] + 2) +
+                           PadText(or_empty(vendors[i]->chipset), VEND_LEN[1] + 2) +
+                           or_empty(vendors[i]->description);
         free(vendors[i]->list_line);
         vendors[i]->list_line = strdup(line.c_str());
         full_list[i] = {vendors[i]->list_line, i};
@@ -194,12 +193,12 @@ int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
         return 0;
     }
     const char *want = (vendor_index >= 0 && vendors[vendor_index])
-                           ? Safe(vendors[vendor_index]->list_line)
+                           ? or_empty(vendors[vendor_index]->list_line)
                            : nullptr;
     int last_stdvga = -1;
     for (int i = 0; i < count; i++) {
         VendorEntry *e = vendors[items[i].index];
-        if (want && !strcmp(Safe(e->list_line), want)) {
+        if (want && !strcmp(or_empty(e->list_line), want)) {
             ci.chip_list_pos = i;
             ci.chip_vendor_index = items[i].index;
             return 1;

@@ -6,6 +6,8 @@
 #ifndef DPYTUNE_VGA_H
 #define DPYTUNE_VGA_H
 
+#include <cstring>
+#include <string>
 #include <sys/types.h>
 
 #include <X11/Intrinsic.h>
@@ -125,6 +127,9 @@ extern int priv_user;
 extern int is_local;
 extern MemOption mem_info[MEM_OPTIONS];
 
+/* Both texts there and equal. */
+inline bool SameText(const char *a, const char *b) { return a && b && !strcmp(a, b); }
+
 /* Runs a system utility directly (no shell) with argv; its exit status,
  * -1 when it could not be run. */
 int RunUtility(const char *path, const char *const argv[]);
@@ -170,6 +175,8 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 int CreateChipsetList(Widget parent, VendorEntry **vendors, int count,
                       char *chip);
 void MakeString(char *dest, const char *text, int width);
+/* The text padded as MakeString pads it: a column of a list line. */
+std::string PadText(const std::string &text, int width);
 int CmpCdata(const void *a, const void *b);
 void ShowFullList(Widget, XtPointer, XtPointer);
 void ShowChipsetList(Widget, XtPointer, XtPointer);
