@@ -21,6 +21,9 @@ namespace {
 
 char vtname[32];
 
+// Automatic switching, as the terminal is given back.
+const dpy::VtMode kAutoMode{dpy::VT_AUTO_MODE, 0, SIGUSR1, SIGUSR2, SIGUSR1};
+
 // Signals that must not end the program with the screen in graphics mode.
 const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 constexpr int kNumFatal = sizeof kFatalSignals / sizeof kFatalSignals[0];
@@ -110,9 +113,8 @@ void restore_console_async(void)
     if (!is_open || condev < 0)
         return;
     dpy::Console &c = dpy::current_console();
-    dpy::VtMode m{dpy::VT_AUTO_MODE, 0, SIGUSR1, SIGUSR2, SIGUSR1};
     c.kd_set_mode(condev, dpy::KD_TEXT_MODE);
-    c.set_mode(condev, &m);
+    c.set_mode(condev, &kAutoMode);
     c.close(condev);
     condev = -1;
     is_open = 0;
@@ -222,8 +224,7 @@ int closevt(void)
     if (c.kd_set_mode(condev, dpy::KD_TEXT_MODE) < 0)
         Error("KDSETMODE KD_TEXT failed");
 
-    dpy::VtMode m{dpy::VT_AUTO_MODE, 0, SIGUSR1, SIGUSR2, SIGUSR1};
-    if (c.set_mode(condev, &m) < 0)
+    if (c.set_mode(condev, &kAutoMode) < 0)
         Error("VT_SETMODE VT_AUTO failed");
 
     int r = c.close(condev);
