@@ -9,6 +9,7 @@
 #include "xmutil.h"
 
 using gui::Args;
+using gui::XmStr;
 
 Widget dialogs[DLG_COUNT];
 
@@ -49,18 +50,16 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
                     const char *ok_mne, const char *extra_label,
                     const char *extra_mne, XtCallbackProc extra_cb) {
     Widget parent = (w && XtParent(w)) ? XtParent(w) : infoptr->toplevel;
-    XmString ok = XmStringCreateLocalized(ggt(ok_label));
-    XmString cancel = XmStringCreateLocalized(ggt(TXT_CANCEL));
-    XmString help = XmStringCreateLocalized(ggt(TXT_HELP));
+    XmStr ok(ggt(ok_label)), cancel(ggt(TXT_CANCEL)), help(ggt(TXT_HELP));
 
     // Buttons close the dialog themselves: with Motif's automatic unmanaging
     // an added fourth button would close it too.
     Args a{{XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL},
            {XmNdefaultButtonType, XmDIALOG_OK_BUTTON},
            {XmNdialogTitle, title},
-           {XmNokLabelString, ok},
-           {XmNcancelLabelString, cancel},
-           {XmNhelpLabelString, help},
+           {XmNokLabelString, (XmString)ok},
+           {XmNcancelLabelString, (XmString)cancel},
+           {XmNhelpLabelString, (XmString)help},
            {XmNautoUnmanage, False}};
     if (message) a.add(XmNmessageString, message);
     Widget dlg = XmCreateMessageDialog(parent, const_cast<char *>("dialog"),
@@ -83,10 +82,9 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
                 TXT_HELP_MNE, op);
     int n = 3;
     if (extra_label) {
-        XmString lab = XmStringCreateLocalized(ggt(extra_label));
+        XmStr lab(ggt(extra_label));
         Widget b = XmCreatePushButtonGadget(dlg, const_cast<char *>("btn4"), nullptr, 0);
-        XtVaSetValues(b, XmNlabelString, lab, nullptr);
-        XmStringFree(lab);
+        XtVaSetValues(b, XmNlabelString, (XmString)lab, nullptr);
         if (extra_cb) XtAddCallback(b, XmNactivateCallback, extra_cb, (XtPointer)0);
         XtManageChild(b);
         SetMnemonic(&mne[3], b, extra_mne, op);
@@ -95,9 +93,6 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
     RegisterMnemonics(dlg, mne, n);
 
     XmStringFree(title);
-    XmStringFree(ok);
-    XmStringFree(cancel);
-    XmStringFree(help);
     if (message) XmStringFree(message);
     return dlg;
 }
@@ -162,9 +157,8 @@ void PostTestChipSetWarning(Widget w) {
     else
         snprintf(glob_buff, sizeof glob_buff, CheckedFormat(TXT_CHIP_UNKNOWN),
                  chipset);
-    XmString msg = MessageString(glob_buff);
-    XtVaSetValues(dlg, XmNmessageString, msg, nullptr);
-    XmStringFree(msg);
+    XmStr msg(MessageString(glob_buff));
+    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
     ci.chip_warned = 0;
     XtManageChild(dlg);
 }

@@ -231,9 +231,7 @@ int TextLeft(Widget w) {
 void AlignHeader(Widget hdr, Widget combo) {
     Widget label = combo ? XtNameToWidget(combo, "Label") : nullptr;
     if (!hdr || !label) return;
-    XmString space = XmStringCreateLocalized(const_cast<char *>(" "));
-    int space_w = XmStringWidth(rsc_table.thisFixedFont, space);
-    XmStringFree(space);
+    int space_w = XmStringWidth(rsc_table.thisFixedFont, XmStr(" "));
     int delta = TextLeft(hdr) + space_w - TextLeft(label);
     Widget moved = delta > 0 ? label : hdr;
     Dimension ml = 0;
@@ -564,8 +562,7 @@ void HelpCB(Widget, XtPointer, XtPointer) {
     DtHelpRequest &req = rq.help;
     static char app_name[] = "Screen_Wright";
     static char help_file[] = "rududaz/video.hlp";
-    static char section[8];
-    snprintf(section, sizeof section, "%d", 10);
+    static char section[] = "10";
     req.rqtype = DT_HELP_REQUEST;
     req.help_type = DT_HELP_SECTION;
     req.app_name = app_name;
