@@ -38,6 +38,10 @@ class ConfigRead : public testing::Test {
     void SetUp() override
     {
         r_configfile_reset();
+        // What an earlier test left there would leak once dropped.
+        for (char *s : {gstate.vendor, gstate.monitor, gstate.configfile,
+                        gstate.model})
+            free(s);
         gstate = CurrConfig{};
     }
     int read(const std::string &text, int mode)
