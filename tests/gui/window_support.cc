@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -83,16 +81,17 @@ std::string WindowTest::XHomeFile(const std::string &rel) const {
     return xhome_ + "/" + rel;
 }
 
-std::string WindowTest::ReadFile(const std::string &path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WindowTest::WriteFile(const std::string &path, const std::string &text) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+void WindowTest::ConfigureVendor(const std::string &vendor, const std::string &modes) const {
+    std::string path = XHomeFile("defaults/Quorconfig");
+    std::string q = ReadFile(path);
+    const std::pair<std::string, std::string> swaps[] = {
+        {"\"Kestrel Imaging\"", "\"" + vendor + "\""}, {"modes/kestrel864.modes", modes}};
+    for (const auto &[from, to] : swaps) {
+        size_t p = q.find(from);
+        ASSERT_NE(p, std::string::npos) << from;
+        q.replace(p, from.size(), to);
+    }
+    WriteFile(path, q);
 }
 
 std::string Text(XmString s) {
@@ -114,21 +113,20 @@ std::string Text(XmString s) {
     return r;
 }
 
-std::string LabelText(Widget w) {
+namespace {
+// A compound-string resource as text (the getter hands out a copy).
+std::string StringResource(Widget w, const char *name) {
     XmString s = nullptr;
-    XtVaGetValues(w, XmNlabelString, &s, nullptr);
+    XtVaGetValues(w, name, &s, nullptr);
     std::string r = Text(s);
     XmStringFree(s);
     return r;
 }
+}  // namespace
 
-std::string MessageText(Widget dialog) {
-    XmString s = nullptr;
-    XtVaGetValues(dialog, XmNmessageString, &s, nullptr);
-    std::string r = Text(s);
-    XmStringFree(s);
-    return r;
-}
+std::string LabelText(Widget w) { return StringResource(w, XmNlabelString); }
+
+std::string MessageText(Widget dialog) { return StringResource(dialog, XmNmessageString); }
 
 std::vector<std::string> ListItems(Widget combo) {
     Widget list = XtNameToWidget(combo, "*List");

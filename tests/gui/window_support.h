@@ -12,6 +12,7 @@
 #include <Xm/Xm.h>
 
 #include "dt_widgets.h"
+#include "helpers.h"
 #include "vga.h"
 
 namespace guitest {
@@ -37,10 +38,15 @@ protected:
     int Start(const StartOptions &opt = {});
     void Pump(int ms = 50);
     std::string XHomeFile(const std::string &rel) const;
-    std::string ReadFile(const std::string &path) const;
-    void WriteFile(const std::string &path, const std::string &text) const;
+    // The saved configuration names this vendor and mode file in place of
+    // the sample's Kestrel board.
+    void ConfigureVendor(const std::string &vendor, const std::string &modes) const;
     std::string xhome_;
 };
+
+// Whole files, read and written as the configuration tests do.
+inline constexpr auto &ReadFile = dpytest::read_file;
+inline constexpr auto &WriteFile = dpytest::write_file;
 
 std::string Text(XmString s);               // compound string as text
 std::string LabelText(Widget w);            // XmNlabelString

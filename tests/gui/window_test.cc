@@ -106,15 +106,7 @@ TEST_F(WindowTest, StartsOnDetectedChipAndSavedConfiguration) {
 
 TEST_F(WindowTest, DetectedViewProposesLastStdVgaWhenConfiguredEntryDoesNotFit) {
     // Configure a Tseng board while the probe finds the Vision864.
-    std::string q = ReadFile(XHomeFile("defaults/Quorconfig"));
-    auto swap = [&](const std::string &from, const std::string &to) {
-        size_t p = q.find(from);
-        ASSERT_NE(p, std::string::npos) << from;
-        q.replace(p, from.size(), to);
-    };
-    swap("\"Kestrel Imaging\"", "\"Marlowe Systems\"");
-    swap("modes/kestrel864.modes", "modes/marlowe4000.modes");
-    WriteFile(XHomeFile("defaults/Quorconfig"), q);
+    ConfigureVendor("Marlowe Systems", "modes/marlowe4000.modes");
     ASSERT_EQ(Start(), 1);
     CurrInfo &ci = *infoptr;
     int last_stdvga = -1;
@@ -156,10 +148,7 @@ TEST_F(WindowTest, StartsWithoutDetectedChip) {
 }
 
 TEST_F(WindowTest, MissingModeFileShowsOnlyTheDialogAndOkEnds) {
-    std::string q = ReadFile(XHomeFile("defaults/Quorconfig"));
-    q.replace(q.find("\"Kestrel Imaging\""), 17, "\"Orrin Labs\"");
-    q.replace(q.find("modes/kestrel864.modes"), 22, "modes/orrin.modes");
-    WriteFile(XHomeFile("defaults/Quorconfig"), q);
+    ConfigureVendor("Orrin Labs", "modes/orrin.modes");
     ASSERT_EQ(Start(), 0);
     EXPECT_EQ(infoptr->vendor_combo, nullptr);
     Widget dlg = dialogs[DLG_EXIT1];
@@ -566,10 +555,7 @@ TEST_F(WindowTest, ResetFromDetectedViewFallsBackToAllChoices) {
     ASSERT_EQ(Start(), 1);
     CurrInfo &ci = *infoptr;
     ASSERT_EQ(ci.view, VIEW_DETECTED);
-    std::string q = ReadFile(XHomeFile("defaults/Quorconfig"));
-    q.replace(q.find("\"Kestrel Imaging\""), 17, "\"Marlowe Systems\"");
-    q.replace(q.find("modes/kestrel864.modes"), 22, "modes/marlowe4000.modes");
-    WriteFile(XHomeFile("defaults/Quorconfig"), q);
+    ConfigureVendor("Marlowe Systems", "modes/marlowe4000.modes");
     XtCallCallbacks(Child(ci.toplevel, "*reset"), XmNactivateCallback, nullptr);
     EXPECT_EQ(ci.view, VIEW_ALL);
     EXPECT_EQ(ci.vendor_index, VendorIndexOf("Marlowe Systems", "ET4000"));
