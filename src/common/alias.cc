@@ -3,19 +3,19 @@
 
 #include "alias.h"
 
+#define S3_928                                                              \
+    "S3 86C928, A,B,C, or D-step", "S3 86C928, E-step", "S3 86C928PCI",     \
+        "S3 86C928, G-step"
 #define S3_801_805_928                                                      \
     "S3 86C801, A or B-step", "S3 86C801, C-step", "S3 86C801, D-step",     \
         "S3 86C805, A or B-step", "S3 86C805, C-step", "S3 86C805, D-step", \
-        "S3 86C928, A,B,C, or D-step", "S3 86C928, E-step", "S3 86C928PCI", \
-        "S3 86C928, G-step"
+        S3_928
 
 extern "C" const ChipAlias aliases[25] = {
     {"MACH64", {"ATI Mach-64"}},
     {"Mach32", {"ATI Mach-32"}},
     {"Mach8", {"ATI Mach-8", "ATI Mach-32"}},
-    {"S3928",
-     {"S3 86C928, A,B,C, or D-step", "S3 86C928, E-step", "S3 86C928PCI",
-      "S3 86C928, G-step"}},
+    {"S3928", {S3_928}},
     {"S3928/801", {S3_801_805_928}},
     {"S3801", {S3_801_805_928}},
     {"Vision964", {"S3 Vision964"}},
