@@ -77,9 +77,10 @@ inline bool model_arg(ChipArgs &a, std::initializer_list<const char *> models, s
 inline VgaCore *need_vga(Machine &m, ChipArgs &a, std::string *err)
 {
     VgaCore *vga = m.vga();
-    if (vga == nullptr || vga->kind() != VgaCore::VGA)
-        *err = "chip " + a.family() + " needs a VGA";
-    return vga && vga->kind() == VgaCore::VGA ? vga : nullptr;
+    if (vga != nullptr && vga->kind() == VgaCore::VGA)
+        return vga;
+    *err = "chip " + a.family() + " needs a VGA";
+    return nullptr;
 }
 
 // A read-only register (an id or strapping register).
