@@ -55,6 +55,21 @@ protected:
     std::string png() const { return tmp.file("picture.png"); }
     std::string trace() const { return tmp.file("trace"); }
     std::vector<std::string> calls() const { return mstest::read_lines(trace()); }
+    std::vector<std::string> colour_loads() const
+    {
+        std::vector<std::string> loads;
+        for (const auto &l : calls())
+            if (l.rfind("set_colormap", 0) == 0)
+                loads.push_back(l);
+        return loads;
+    }
+    static mstest::Screen screen(const std::string &visual, int depth)
+    {
+        mstest::Screen s;
+        s.visual = visual;
+        s.depth = depth;
+        return s;
+    }
 
 public:
     // The pixel value behind a picture's colour.
@@ -123,10 +138,7 @@ class PatternTable : public Pictures, public ::testing::WithParamInterface<Confi
 TEST_P(PatternTable, FrameGridLinesAndBanner)
 {
     const Config &c = GetParam();
-    mstest::Screen s;
-    s.visual = c.visual;
-    s.depth = c.depth;
-    ASSERT_EQ(test(s, c.settings), 1);
+    ASSERT_EQ(test(screen(c.visual, c.depth), c.settings), 1);
     mstest::Picture pic;
     ASSERT_TRUE(load(&pic));
     auto px = [&](int x, int y) { return pixel(pic, x, y); };
@@ -180,9 +192,7 @@ TEST_F(Pictures, EveryVisualAndDepthDrawsTheTest)
     for (const char *visual : {"StaticColor", "PseudoColor", "TrueColor", "DirectColor"})
         for (int depth : {4, 8, 15, 16, 24, 32}) {
             SCOPED_TRACE(testing::Message() << visual << " " << depth);
-            mstest::Screen s;
-            s.visual = visual;
-            s.depth = depth;
+            mstest::Screen s = screen(visual, depth);
             s.info2vendorlib = "png=" + png();
             std::string cfg = mstest::write_config(tmp.file("Quorconfig"), s);
             ASSERT_EQ(testmode(cfg.data()), 1);
@@ -233,10 +243,7 @@ TEST_F(Pictures, GradedBandsWithEightBitComponents)
     // apart, climbing 0, 3, 6, ... and staying at 255 from the 86th on.
     for (const char *visual : {"TrueColor", "DirectColor"}) {
         SCOPED_TRACE(visual);
-        mstest::Screen s;
-        s.visual = visual;
-        s.depth = 24;
-        ASSERT_EQ(test(s), 1);
+        ASSERT_EQ(test(screen(visual, 24)), 1);
         mstest::Picture pic;
         ASSERT_TRUE(load(&pic));
         for (int y = 16; y < 465; ++y) {
@@ -254,10 +261,7 @@ TEST_F(Pictures, GradedBandsAtOtherDepthsClimbInTheirOwnComponent)
 {
     for (int depth : {4, 8, 15, 16}) {
         SCOPED_TRACE(depth);
-        mstest::Screen s;
-        s.visual = "TrueColor";
-        s.depth = depth;
-        ASSERT_EQ(test(s), 1);
+        ASSERT_EQ(test(screen("TrueColor", depth)), 1);
         mstest::Picture pic;
         ASSERT_TRUE(load(&pic));
         uint32_t prev[3] = {0, 0, 0}, most[3][3] = {};
@@ -416,10 +420,7 @@ class ColourTable : public Pictures, public ::testing::WithParamInterface<Colour
 TEST_P(ColourTable, PixelsAndLoadedColours)
 {
     const Colours &c = GetParam();
-    mstest::Screen s;
-    s.visual = c.visual;
-    s.depth = c.depth;
-    ASSERT_EQ(test(s, std::string("png=none") + (*c.settings ? "," : "") + c.settings), 1);
+    ASSERT_EQ(test(screen(c.visual, c.depth), std::string("png=none") + (*c.settings ? "," : "") + c.settings), 1);
     EXPECT_EQ(colors, c.colors);
     EXPECT_EQ(blackPixel, c.black);
     EXPECT_EQ(whitePixel, c.white);
@@ -447,10 +448,7 @@ TEST_F(Pictures, OwnPaletteRamps)
     mstest::Screen s;
     s.depth = 4;
     ASSERT_EQ(test(s, "png=none"), 1);
-    std::vector<std::string> loads;
-    for (const auto &l : calls())
-        if (l.rfind("set_colormap", 0) == 0)
-            loads.push_back(l);
+    std::vector<std::string> loads = colour_loads();
     ASSERT_EQ(loads.size(), 16u);
     // Grey, red, green and blue ramps of four steps 64 apart.
     EXPECT_EQ(loads[0], "set_colormap 0 0 0:7:0,0,0");
@@ -463,14 +461,8 @@ TEST_F(Pictures, OwnPaletteRamps)
 
 TEST_F(Pictures, DirectColorRampsPerComponent)
 {
-    mstest::Screen s;
-    s.visual = "DirectColor";
-    s.depth = 16;
-    ASSERT_EQ(test(s, "png=none"), 1);
-    std::vector<std::string> loads;
-    for (const auto &l : calls())
-        if (l.rfind("set_colormap", 0) == 0)
-            loads.push_back(l);
+    ASSERT_EQ(test(screen("DirectColor", 16), "png=none"), 1);
+    std::vector<std::string> loads = colour_loads();
     ASSERT_EQ(loads.size(), 128u);
     EXPECT_EQ(loads[1], "set_colormap 0 0 1:1:800,0,0");       // red, 32 levels
     EXPECT_EQ(loads[31], "set_colormap 0 0 31:1:f800,0,0");
