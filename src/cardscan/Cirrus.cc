@@ -31,12 +31,8 @@ int CirrusMemory(void)
     outp(0x3C5, 0x12);
     outp(0x3D4, 0x27);
     outp(0x3C4, 0x0A);
-    switch ((inp(0x3C5) >> 3) & 0x03) {
-    case 0:  return 256;
-    case 1:  return 512;
-    case 2:  return 1024;
-    default: return 2048;
-    }
+    static const int sizes[4] = {256, 512, 1024, 2048};
+    return sizes[(inp(0x3C5) >> 3) & 0x03];
 }
 
 ProbeDescriptor Cirrus_Descriptor = {

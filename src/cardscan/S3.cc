@@ -84,17 +84,9 @@ int S3Memory(void)
 
     wrinx(0x3D4, 0x38, 0x48);
     wrinx(0x3D4, 0x39, 0xA0);
-    int mem;
-    switch (rdinx(0x3D4, 0x36) & 0xE0) {
-    case 0x00: mem = 4096; break;
-    case 0x40: mem = 3072; break;
-    case 0x60: mem = 8192; break;
-    case 0x80: mem = 2048; break;
-    case 0xA0: mem = 6144; break;
-    case 0xC0: mem = 1024; break;
-    case 0xE0: mem = 512; break;
-    default:   mem = -1; break;
-    }
+    // By CR 36 bits 5-7.
+    static const int sizes[8] = {4096, -1, 3072, 8192, 2048, 6144, 1024, 512};
+    int mem = sizes[(rdinx(0x3D4, 0x36) >> 5) & 0x07];
     wrinx(CRTC, 0x38, old38);
     wrinx(CRTC, 0x39, old39);
     return mem;

@@ -49,12 +49,8 @@ int TridentMemory(void)
 {
     int base = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
     outp(base + 4, 0x1F);
-    switch (inp(base + 5) & 0x03) {
-    case 0:  return 256;
-    case 1:  return 512;
-    case 2:  return 768;
-    default: return 1024;
-    }
+    static const int sizes[4] = {256, 512, 768, 1024};
+    return sizes[inp(base + 5) & 0x03];
 }
 
 ProbeDescriptor Trident_Descriptor = {
