@@ -6,16 +6,11 @@
 #include <algorithm>
 #include <csignal>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
-
-const char kTest[] = "Screenwright: Test";
-const char kSave[] = "Screenwright: Save";
-const char kCancel[] = "Screenwright: Cancel";
 
 class Flows : public Session {
 protected:
@@ -50,7 +45,7 @@ protected:
     bool WaitPicture(int timeout_ms = 25000) {
         for (int t = 0; t < timeout_ms; t += 100) {
             if (PngSize(Png()).first) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Sleep(100);
         }
         return false;
     }
@@ -77,10 +72,6 @@ protected:
     int Lines(const std::string &path) {
         std::string t = ReadFile(path);
         return (int)std::count(t.begin(), t.end(), '\n');
-    }
-    void ExpectUntouched() {
-        EXPECT_EQ(ReadFile(Config()), original_);
-        EXPECT_FALSE(Exists(Backup()));
     }
 };
 
@@ -250,7 +241,7 @@ TEST_P(VendorCommand, RunsThroughTheShell) {
     ASSERT_TRUE(test);
     Answer(kTest, {test});  // the chipset warning
     for (int i = 0; i < 100 && !Exists(marker); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Sleep(100);
     EXPECT_TRUE(Exists(marker)) << "the vendor's test command did not run";
     EXPECT_FALSE(Exists(Png())) << "the built-in test ran instead";
     // It counts as tested: Save goes straight to the notice.
@@ -288,7 +279,7 @@ TEST_F(Flows, PreinstallOnceAndNoWarningForStandardVga) {
         ASSERT_TRUE(test);
         EXPECT_EQ(screen_->WaitDialog(kTest, {test}, 1500), 0u) << "a chipset warning for STDVGA";
         for (int i = 0; i < 50 && Lines(tests) < round; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Sleep(100);
         EXPECT_EQ(Lines(tests), round);
     }
     screen_->Focus(main);
@@ -298,7 +289,7 @@ TEST_F(Flows, PreinstallOnceAndNoWarningForStandardVga) {
         screen_->Key(XK_Return);
     }
     for (int i = 0; i < 50 && !Exists(Backup()); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Sleep(100);
     EXPECT_TRUE(Exists(Backup()));
     EXPECT_EQ(Lines(pre), 1) << "the pre-install command ran again";
     EXPECT_EQ(ReadFile(Backup()), original_);

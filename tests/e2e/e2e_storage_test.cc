@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 #include <sys/statvfs.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -60,7 +59,7 @@ protected:
         s.Key(XK_Right);
         s.Key(XK_space);
         keys::Save(s);
-        if (Window q = s.WaitDialog("Screenwright: Save", {}, 1500)) {
+        if (Window q = s.WaitDialog(kSave, {}, 1500)) {
             s.Focus(q);
             s.Key(XK_Return);
         }
@@ -78,8 +77,7 @@ TEST_F(Storage, ReadOnlyFolderKeepsTheConfiguration) {
     EXPECT_EQ(SaveAndWait(pid), 1);
     EXPECT_NE(Err(pid).find("cp: "), std::string::npos) << "cp's own message: " << Err(pid);
     EXPECT_NE(Err(pid).find("Read-only file system"), std::string::npos) << Err(pid);
-    EXPECT_EQ(ReadFile(Config()), original_);
-    EXPECT_FALSE(Exists(Backup()));
+    ExpectUntouched();
 }
 
 TEST_F(Storage, NoRoomForTheBackupInstallsNothing) {

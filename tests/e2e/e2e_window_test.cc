@@ -11,19 +11,12 @@
 #include <sys/prctl.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
-
-const char kTest[] = "Screenwright: Test";
-const char kSave[] = "Screenwright: Save";
-const char kCancel[] = "Screenwright: Cancel";
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class Window_ : public Session {
 protected:
@@ -33,10 +26,6 @@ protected:
         screen_->Key(XK_Right);
         screen_->Key(XK_Right);
         screen_->Key(XK_space);
-    }
-    void ExpectNothingWritten() {
-        EXPECT_EQ(ReadFile(Config()), original_);
-        EXPECT_FALSE(Exists(Backup()));
     }
 };
 
@@ -68,7 +57,7 @@ TEST_F(Window_, PrivilegeRefusedIsViewOnly) {
     ChangeMemory();
     ExpectViewOnly(*screen_);
     EXPECT_EQ(WaitExit(pid, 3000), 0) << "Escape leaves a view-only window at once";
-    ExpectNothingWritten();
+    ExpectUntouched();
 }
 
 // A display named by another host counts as remote: view-only unless
@@ -105,7 +94,7 @@ TEST_F(Window_, RemoteDisplay) {
             WaitExit(pid, 3000);
         }
     }
-    ExpectNothingWritten();
+    ExpectUntouched();
 }
 
 TEST_F(Window_, SecondStartRaisesTheFirst) {
@@ -253,7 +242,7 @@ TEST_F(Window_, WindowManagerMessages) {
     screen_->Focus(exit_dialog);
     screen_->Alt('n');
     EXPECT_EQ(WaitExit(pid, 5000), 0);
-    ExpectNothingWritten();
+    ExpectUntouched();
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -26,8 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace e2e {
 namespace {
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Windows come and go while we look: their errors are not ours.
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
@@ -60,17 +56,7 @@ void Walk(Display *dpy, Window w, std::vector<WindowInfo> &out) {
 
 }  // namespace
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -340,6 +326,11 @@ Window Session::Main() {
     Window w = screen_->WaitMain();
     if (w) screen_->Focus(w);
     return w;
+}
+
+void Session::ExpectUntouched() {
+    EXPECT_EQ(ReadFile(Config()), original_);
+    EXPECT_FALSE(Exists(Backup()));
 }
 
 std::string Session::Expected(const Choice &c, std::string *fs_config) {

@@ -6,6 +6,7 @@
 #define DPY_E2E_HARNESS_H
 
 #include "testx.h"
+#include "helpers.h"
 
 #include <X11/Xlib.h>
 #include <map>
@@ -17,8 +18,9 @@
 
 namespace e2e {
 
-std::string ReadFile(const std::string &path);
-void WriteFile(const std::string &path, const std::string &text);
+// Whole files, read and written as the configuration tests do.
+inline constexpr auto &ReadFile = dpytest::read_file;
+inline constexpr auto &WriteFile = dpytest::write_file;
 bool Exists(const std::string &path);
 // Replaces every occurrence of from with to in every regular file below dir.
 void ReplaceInTree(const std::string &dir, const std::string &from, const std::string &to);
@@ -26,6 +28,12 @@ void ReplaceInTree(const std::string &dir, const std::string &from, const std::s
 std::pair<unsigned, unsigned> PngSize(const std::string &path);
 // Runs a shell command; its exit status.
 int Shell(const std::string &cmd);
+void Sleep(int ms);
+
+// Titles of the window's dialogs.
+inline constexpr char kTest[] = "Screenwright: Test";
+inline constexpr char kSave[] = "Screenwright: Save";
+inline constexpr char kCancel[] = "Screenwright: Cancel";
 
 struct WindowInfo {
     Window id;
@@ -105,6 +113,8 @@ protected:
 
     // The main window of a started program, focused.
     Window Main();
+    // The configuration as copied, and no backup made.
+    void ExpectUntouched();
 
     std::unique_ptr<testx::Xvfb> x_;
     std::unique_ptr<Screen> screen_;
