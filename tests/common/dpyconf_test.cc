@@ -284,10 +284,7 @@ TEST_F(SampleHome, ExitStatusesAndMessages)
 {
     write_file(xhome() + "/lib/display/modes/empty.modes", "# nothing\n");
     write_file(xhome() + "/lib/display/empty.vinfo",
-               "VENDOR = Empty\nMODEL = E\nCHIPSET = X\nCLASS = C\n"
-               "CLASS_LIB = l\nVENDOR_LIB = v\nCONFIGFILE = modes/empty.modes\n"
-               "DEVICE = d\nPREINSTALL_CMD = NONE\nPOSTINSTALL_CMD = NONE\n"
-               "TEST_CMD = builtin\nINFO2VENDORLIB =\nDESCRIPTION = e\n");
+               vendor_entry("Empty", "modes/empty.modes", "X"));
     std::string root = read_file(xhome() + "/lib/display/VendorInfo");
     write_file(xhome() + "/lib/display/VendorInfo",
                root + "#include empty.vinfo\n");
