@@ -7,21 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "common.h"
-#include "vconfig.h"
-
-namespace fs = std::filesystem;
+#include "../../tests/common/helpers.h"
 
 namespace {
 
+using dpytest::write_file;
+
 struct Fixture {
-    std::string home;
+    dpytest::XHome home; // the readers' X home while the benchmarks run
     std::vector<std::string> vendor_files; // VendorInfo and its includes
     std::string mode_file;
     std::string config_file;
@@ -30,12 +27,6 @@ struct Fixture {
 
     Fixture()
     {
-        char tmpl[] = "/tmp/dpybench-XXXXXX";
-        home = mkdtemp(tmpl);
-        fs::create_directories(home + "/lib/display/modes");
-        fs::create_directories(home + "/defaults");
-        envp = const_cast<char *>(home.c_str());
-
         // 128 entries: 8 included files of 16.
         std::string root = "# vendor database\n";
         for (int f = 0; f < 8; f++) {
@@ -55,13 +46,12 @@ struct Fixture {
                         "\tINFO2VENDORLIB = \"png=/tmp/dpysoft.png\"\n"
                         "\tDESCRIPTION = \"Maker board " + id + " (ET4000, 1MB)\"\n\n";
             }
-            write(home + "/lib/display/" + name, text);
-            vendor_files.push_back(home + "/lib/display/" + name);
+            write_file(home.display(name), text);
+            vendor_files.push_back(home.display(name));
             root += "#include " + name + "\n";
         }
-        write(home + "/lib/display/VendorInfo", root);
-        vendor_files.insert(vendor_files.begin(),
-                            home + "/lib/display/VendorInfo");
+        write_file(home.display("VendorInfo"), root);
+        vendor_files.insert(vendor_files.begin(), home.display("VendorInfo"));
 
         // 256 mode lines (and a few comments), six and seven tokens.
         const int heights[] = {480, 600, 768, 1024, 1200};
@@ -79,13 +69,13 @@ struct Fixture {
                      (i % 2 ? std::to_string(60 + i % 16) + "\t" : "") +
                      "linear\n";
         }
-        mode_file = home + "/lib/display/modes/bench.modes";
-        write(mode_file, modes);
+        mode_file = home.display("modes/bench.modes");
+        write_file(mode_file, modes);
         mode_vendor.vendor = const_cast<char *>("Bench");
         mode_vendor.configfile = const_cast<char *>("modes/bench.modes");
 
-        config_file = home + "/defaults/Quorconfig";
-        write(config_file,
+        config_file = home / "defaults/Quorconfig";
+        write_file(config_file,
               "KEYBOARD = us\nFONTPATH = lib/fonts/misc,lib/fonts/75dpi,lib/fonts/100dpi\n"
               "#\n#   Primary Screen definition\n#\nDEFINE SCREEN 0\n"
               "        chipset = Vision864\t\t# video chipset\n"
@@ -107,12 +97,6 @@ struct Fixture {
               "         vendor = \"Kestrel Imaging\"\t\t# vendor name \n"
               "     configfile = modes/kestrel864.modes\t\t# modes supported by this library \n"
               "END\n#\n#   Primary Screen definition\n#\n");
-    }
-    ~Fixture() { fs::remove_all(home); }
-
-    static void write(const std::string &path, const std::string &text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
     }
 };
 
