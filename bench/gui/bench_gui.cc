@@ -58,31 +58,21 @@ Run StartAndMap(const std::vector<std::string> &args) {
     return {seconds, ru.ru_maxrss, cpu};
 }
 
-std::vector<std::string> DpytuneArgs() {
-    return {DPYBENCH_BIN_DIR "/dpytune"};
-}
-std::vector<std::string> MinimalArgs() {
-    return {DPYBENCH_MINIMAL};
-}
+const std::vector<std::string> programs[2] = {{DPYBENCH_BIN_DIR "/dpytune"},
+                                              {DPYBENCH_MINIMAL}};
 
-void BM_StartToMapped_dpytune(benchmark::State &state) {
+void BM_StartToMapped(benchmark::State &state, int which) {
     for (auto _ : state) {
-        Run r = StartAndMap(DpytuneArgs());
-        runs[0].push_back(r);
+        Run r = StartAndMap(programs[which]);
+        runs[which].push_back(r);
         state.SetIterationTime(r.seconds);
         state.counters["peak_kB"] = (double)r.peak_kb;
     }
 }
-void BM_StartToMapped_minimal_motif(benchmark::State &state) {
-    for (auto _ : state) {
-        Run r = StartAndMap(MinimalArgs());
-        runs[1].push_back(r);
-        state.SetIterationTime(r.seconds);
-        state.counters["peak_kB"] = (double)r.peak_kb;
-    }
-}
-BENCHMARK(BM_StartToMapped_dpytune)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartToMapped_minimal_motif)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartToMapped, dpytune, 0)
+    ->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartToMapped, minimal_motif, 1)
+    ->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 double QuantileSeconds(std::vector<Run> v, double q) {
     std::sort(v.begin(), v.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
@@ -122,10 +112,8 @@ int main(int argc, char **argv) {
     // meet the same state of the machine and the server.
     runs[0].clear();
     runs[1].clear();
-    for (int i = 0; i < 41; i++) {
-        runs[0].push_back(StartAndMap(DpytuneArgs()));
-        runs[1].push_back(StartAndMap(MinimalArgs()));
-    }
+    for (int i = 0; i < 41; i++)
+        for (int which : {0, 1}) runs[which].push_back(StartAndMap(programs[which]));
 
     // Two views of the same pairs: the medians, and the fastest quarter of
     // each program's runs (what is left when the machine's other load
