@@ -1,7 +1,6 @@
 // Loading the display module named by the configuration.
 #include <dlfcn.h>
 #include <stdio.h>
-#include <string.h> // util.h uses strdup
 
 #include "mode_test.h"
 #include "util.h"
