@@ -124,9 +124,7 @@ void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
     if (pos == SIZE_OTHER) {
         // Reset arrives here without a pick: the list must say "Other" too.
         XtVaSetValues(CurrentSizeCombo(), DtNselectedPosition, pos, nullptr);
-        ShowTextField(ci.width_text, ci.width_spin, ci.mon_width);
-        ShowTextField(ci.height_text, ci.height_spin, ci.mon_height);
-        ShowSpinBoxes(true);
+        ShowOtherFields();
         XmProcessTraversal(CurrentSizeCombo(), XmTRAVERSE_CURRENT);
         this_focus_widget = ci.width_spin;
     } else {
@@ -144,6 +142,13 @@ void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
         ci.saved = 0;
     }
     ci.size_choice = pos;
+}
+
+void ShowOtherFields() {
+    CurrInfo &ci = *infoptr;
+    ShowTextField(ci.width_text, ci.width_spin, ci.mon_width);
+    ShowTextField(ci.height_text, ci.height_spin, ci.mon_height);
+    ShowSpinBoxes(true);
 }
 
 void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,

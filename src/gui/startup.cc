@@ -156,14 +156,7 @@ void BuildSizeRow(Widget rc1, DmMnemonicInfoRec *mne) {
     CreateMonitorRadioBox(rc2, &mne[MNE_INCH], &mne[MNE_CM]);
 
     XtVaSetValues(ci.inch_size_combo, DtNselectedPosition, ci.size_choice, nullptr);
-    if (ci.size_choice == SIZE_OTHER) {
-        ShowTextField(ci.width_text, ci.width_spin, ci.mon_width);
-        ShowTextField(ci.height_text, ci.height_spin, ci.mon_height);
-        XtManageChild(ci.width_spin);
-        XtManageChild(ci.width_label);
-        XtManageChild(ci.height_spin);
-        XtManageChild(ci.height_label);
-    }
+    if (ci.size_choice == SIZE_OTHER) ShowOtherFields();
 }
 
 Widget BuildMiniHelp(Widget rc1) {

@@ -228,6 +228,9 @@ void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,
                        DmMnemonicInfoRec *height_mne);
 void GetMonitorTextField(Widget, XtPointer, XtPointer);
 void ShowTextField(Widget text, Widget spin, int value);
+/* The width and height of "Other": filled with mon_width and mon_height,
+ * and shown. */
+void ShowOtherFields(void);
 void CreateMonitorRadioBox(Widget parent, DmMnemonicInfoRec *inch_mne,
                            DmMnemonicInfoRec *cm_mne);
 void SetInchOrCm(Widget, XtPointer, XtPointer);
