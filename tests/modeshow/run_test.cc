@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
-#include <time.h>
 
 #include <map>
 #include <string>
@@ -16,6 +15,7 @@ namespace {
 
 using mstest::Result;
 using mstest::Screen;
+using mstest::seconds;
 
 class Run : public ::testing::Test {
 protected:
@@ -239,13 +239,6 @@ TEST_F(Run, SignalsDuringTheTestRestoreTheConsole)
         EXPECT_EQ(l[l.size() - 2].rfind("VT_SETMODE 0 ", 0), 0u);
         EXPECT_EQ(mstest::count_prefix(l, "KDSETMODE 0"), 1);
     }
-}
-
-double seconds()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 TEST_F(Run, WatchdogEndsAWedgedModuleCall)

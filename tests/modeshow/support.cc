@@ -68,7 +68,7 @@ int count_prefix(const std::vector<std::string> &lines, const std::string &prefi
     return n;
 }
 
-static double now()
+double seconds()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -106,14 +106,14 @@ Result run_modeshow(const std::vector<std::string> &args,
         _exit(127);
     }
     Result r;
-    double start = now();
+    double start = seconds();
     bool sent = false;
     int st = 0;
     for (;;) {
         pid_t w = waitpid(pid, &st, WNOHANG);
         if (w == pid)
             break;
-        double t = now() - start;
+        double t = seconds() - start;
         if (!kill_when.empty() && !sent && dpytest::read_file(kill_when).find(kill_text) != std::string::npos) {
             kill(pid, kill_signal);
             sent = true;

@@ -52,6 +52,9 @@ Result run_modeshow(const std::vector<std::string> &args,
                     const std::string &kill_when = "", const std::string &kill_text = "",
                     double timeout = 60);
 
+// Seconds on the monotonic clock.
+double seconds();
+
 std::vector<std::string> read_lines(const std::string &path);
 int count_prefix(const std::vector<std::string> &lines, const std::string &prefix);
 
