@@ -30,7 +30,6 @@ public:
         ++n_;
         return *this;
     }
-    Args &add(const Res &r) { return add(r.name, r.value); }
     Arg *get() { return args_; }
     Cardinal count() const { return n_; }
     void apply(Widget w) { XtSetValues(w, args_, n_); }
@@ -50,7 +49,6 @@ public:
     XmStr(const XmStr &) = delete;
     XmStr &operator=(const XmStr &) = delete;
     operator XmString() const { return s_; }
-    XmString release() { XmString s = s_; s_ = nullptr; return s; }
 
 private:
     XmString s_;
