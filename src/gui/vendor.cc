@@ -244,10 +244,10 @@ void ShowChipsetList(Widget, XtPointer, XtPointer) {
 void UpdateVendorList(Widget w, VendorListItem *items, int count, int position,
                       XmString label) {
     CurrInfo &ci = *infoptr;
+    XmStr owned(label);     // the label is handed over; null keeps the old one
     if (count <= 0 || !items) {
         XtVaSetValues(w, DtNselectedPosition, 0, XmNitemCount, 0, XmNitems,
                       nullptr, XmNvisibleItemCount, 1, nullptr);
-        if (label) XmStringFree(label);
         return;
     }
     int v = ci.view == VIEW_DETECTED ? 1 : 0;
@@ -262,7 +262,6 @@ void UpdateVendorList(Widget w, VendorListItem *items, int count, int position,
            {XmNvisibleItemCount, count < 4 ? count : 4}};
     if (label) a.add(XmNlabelString, label);
     a.apply(w);
-    if (label) XmStringFree(label);
     Widget list = XtNameToWidget(w, "*List");
     if (list) XmListSetKbdItemPos(list, position + 1);
 }
