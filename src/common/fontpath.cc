@@ -1,17 +1,13 @@
 // Puts the font directory that suits the screen's resolution first, in the
 // X server's FONTPATH and in the font server's catalogue.
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "util.h"
 #include "vconfig.h"
-
-extern char **environ;
 
 namespace {
 
@@ -99,20 +95,6 @@ bool ends_with_comma(const std::string &s)
     std::string t = trim(s);
     return !t.empty() && t.back() == ',';
 }
-
-// The font server's file is moved by the system's mv, with no shell.
-void run_mv(const char *from, const char *to)
-{
-    const char *argv[] = {"mv", from, to, nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, "/bin/mv", nullptr, nullptr,
-                    const_cast<char *const *>(argv), environ) != 0)
-        return;
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 } // namespace
 
 extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
@@ -177,7 +159,8 @@ extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
     }
 
     fontserver_config_file = strdup(tmpname);
-    run_mv(fontserver_config_file, path.c_str());
+    const char *argv[] = {"mv", fontserver_config_file, path.c_str(), nullptr};
+    dpy::run_utility("/bin/mv", argv);
     free(fontserver_config_file);
     fontserver_config_file = nullptr;
 }

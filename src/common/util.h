@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/types.h>
 
 #include "common.h"
 
@@ -15,6 +16,17 @@ struct FileCloser {
     void operator()(FILE *f) const { fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+// Starts the program at path with argv (no shell); -1 when it cannot.
+pid_t spawn(const char *path, const char *const argv[]);
+// Waits for it: its exit status, or -1 when it was not started or did
+// not exit.
+int exit_status(pid_t pid);
+// Both: runs a utility to its end.
+inline int run_utility(const char *path, const char *const argv[])
+{
+    return exit_status(spawn(path, argv));
+}
 
 // A new file for writing (mode 0644); null if anything, a link included,
 // is already there under that name.

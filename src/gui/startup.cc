@@ -1,13 +1,10 @@
 // Start-up of the setup window, the shared state and the ways it ends.
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <libgen.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 
 #include <X11/Shell.h>
 #include <Xm/Form.h>
@@ -23,6 +20,7 @@
 #include "cardscan.h"
 #include "catalog.h"
 #include "dt_widgets.h"
+#include "util.h"
 #include "vga.h"
 #include "xmutil.h"
 
@@ -45,7 +43,6 @@ int priv_user;
 int is_local = 1;
 const char *priv_command = DtPrivCheckCommand;
 
-extern char **environ;
 
 namespace {
 
@@ -285,29 +282,8 @@ const char *CheckedFormat(const char *id) {
     return Conversions(text) == Conversions(dflt) ? text : dflt;
 }
 
-namespace {
-// A program started directly (no shell); -1 when it could not be.
-pid_t Spawn(const char *path, const char *const argv[]) {
-    pid_t pid;
-    fflush(nullptr);
-    if (posix_spawn(&pid, path, nullptr, nullptr, const_cast<char *const *>(argv),
-                    environ) != 0)
-        return -1;
-    return pid;
-}
-
-// Its exit status; -1 when it was not started or did not exit.
-int ExitStatus(pid_t pid) {
-    if (pid < 0) return -1;
-    int status;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-}  // namespace
-
 int RunUtility(const char *path, const char *const argv[]) {
-    return ExitStatus(Spawn(path, argv));
+    return dpy::run_utility(path, argv);
 }
 
 KeySym MnemonicKeysym(const char *text) {
@@ -363,10 +339,10 @@ void WriteTrace(const char *fmt, ...) {
 
 pid_t StartPrivilegeCheck(const char *command) {
     const char *argv[] = {"sh", "-c", command, nullptr};
-    return Spawn("/bin/sh", argv);
+    return dpy::spawn("/bin/sh", argv);
 }
 
-int FinishPrivilegeCheck(pid_t pid) { return ExitStatus(pid) == 0 ? 1 : 0; }
+int FinishPrivilegeCheck(pid_t pid) { return dpy::exit_status(pid) == 0 ? 1 : 0; }
 
 void ApplyPrivilegeDecision(int priv, int local) {
     priv_user = priv;
