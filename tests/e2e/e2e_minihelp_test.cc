@@ -68,11 +68,7 @@ void StartWindow(std::vector<std::string> xrm) {
     int argc = (int)args.size();
     ASSERT_EQ(StartUp(&argc, argv.data()), 1);
     Display *dpy = XtDisplay(infoptr->toplevel);
-    PumpUntil([&] {
-        XWindowAttributes wa;
-        return XGetWindowAttributes(dpy, XtWindow(infoptr->toplevel), &wa) &&
-               wa.map_state == IsViewable;
-    }, 10000);
+    PumpUntil([] { return testx::viewable(infoptr->toplevel); }, 10000);
     XSetInputFocus(dpy, XtWindow(infoptr->toplevel), RevertToPointerRoot, CurrentTime);
     Pump(200);
 }
