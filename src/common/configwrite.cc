@@ -1,7 +1,6 @@
 // Writes the X server configuration for a chosen vendor entry and mode.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "util.h"
@@ -25,20 +24,6 @@ FILE *create_fresh(const char *path)
 }
 
 } // namespace
-
-FILE *dpy::create_new(const char *path)
-{
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0644);
-    if (fd < 0)
-        return nullptr;
-    FILE *f = fdopen(fd, "w");
-    if (!f) {
-        close(fd);
-        unlink(path);
-    }
-    return f;
-}
 
 extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
                                  ModeEntry **modes, int mode_index,

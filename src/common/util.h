@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include "common.h"
+#include "fileio.h"
 
 namespace dpy {
 
@@ -27,10 +28,6 @@ inline int run_utility(const char *path, const char *const argv[])
 {
     return exit_status(spawn(path, argv));
 }
-
-// A new file for writing (mode 0644); null if anything, a link included,
-// is already there under that name.
-FILE *create_new(const char *path);
 
 // Closes f; false when something written to it was lost (a full disk):
 // a file cut short must not be used as if whole.
