@@ -191,6 +191,16 @@ typedef struct SIFunctions {
 typedef int (*DM_InitFunc)(int console_fd, SIScreen *screen);
 DM_EXPORT int DM_InitFunction(int console_fd, SIScreen *screen);
 
+/* Optional: puts the screen back as the module found it (the mode it
+ * changed, the CRTC it took) when the test ends on a signal or the
+ * watchdog, where end_screen cannot be trusted to run.  Called from a
+ * signal handler, so it may only do async-signal-safe work (ioctl, close;
+ * no allocation, no stdio), and it must be safe to call more than once
+ * and after end_screen. */
+#define DM_RESTORE_SYMBOL "DM_RestoreScreen"
+typedef void (*DM_RestoreFunc)(void);
+DM_EXPORT void DM_RestoreScreen(void);
+
 #ifdef __cplusplus
 }
 #endif
