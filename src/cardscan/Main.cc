@@ -8,6 +8,7 @@
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
 #include "cardscan.h"
+#include "guard.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void print_name(const char *label, const char *name)
 
 int main(int argc, char **argv)
 {
+    dpy::guard_program();
     bool json = false, show_diff = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--json") == 0) {

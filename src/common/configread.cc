@@ -205,7 +205,7 @@ extern "C" int get_current_data(char *keyboard_line, char *fontpath_line)
     keyboard_line[0] = '\0';
     fontpath_line[0] = '\0';
     std::string path = std::string(dpy::xhome()) + "/defaults/Quorconfig";
-    dpy::File fp(fopen(path.c_str(), "r"));
+    dpy::File fp(dpy::open_regular(path.c_str()));
     if (!fp)
         return 0;
     char buf[CONFIG_LINE_SIZE];

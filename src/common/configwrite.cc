@@ -57,7 +57,7 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
         snprintf(keyboard, sizeof keyboard, "%s", kDefaultKeyboard);
     if (!fontpath[0])
         snprintf(fontpath, sizeof fontpath, "%s", kDefaultFontpath);
-    WorkOn100dpiN75dpi(fontpath, height_inches, m->height);
+    const bool fonts_ok = WorkOn100dpiN75dpi(fontpath, height_inches, m->height);
 
     using dpy::or_empty;
     FILE *f = fp.get();
@@ -103,8 +103,9 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
             "# modes supported by this library ");
     fputs("END\n", f);
     fputs(kScreenComment, f);
-    // A file cut short (a full /tmp) counts as not created.
-    if (!dpy::close_written(fp)) {
+    // A file cut short (a full /tmp) counts as not created; so does one
+    // whose font order the font server would not share.
+    if (!dpy::close_written(fp) || !fonts_ok) {
         unlink(unique_quorconfig);
         return nullptr;
     }

@@ -102,6 +102,39 @@ FILE *dpy::open_regular(const char *path, std::string *why)
     return f;
 }
 
+bool dpy::read_regular(const char *path, std::string *out, std::string *why,
+                       size_t max)
+{
+    std::string ignored;
+    std::string &reason = why ? *why : ignored;
+    int fd = open_regular_fd(path, &reason);
+    if (fd < 0)
+        return false;
+    out->clear();
+    char buf[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = system_text(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out->size() + static_cast<size_t>(n) > max) {
+            reason = "larger than " + std::to_string(max) + " bytes";
+            ok = false;
+            break;
+        }
+        out->append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok;
+}
+
 FILE *dpy::create_new(const char *path)
 {
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

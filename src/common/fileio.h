@@ -4,6 +4,7 @@
 #ifndef DPY_COMMON_FILEIO_H
 #define DPY_COMMON_FILEIO_H
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -18,6 +19,18 @@ namespace dpy {
 FILE *open_regular(const char *path, std::string *why = nullptr);
 // The same as a descriptor (-1 on failure).
 int open_regular_fd(const char *path, std::string *why = nullptr);
+
+// The whole of the regular file path into *out; false with *why when it
+// cannot be opened or read, or holds more than max bytes.
+bool read_regular(const char *path, std::string *out, std::string *why,
+                  size_t max);
+
+// What a reader's "cannot open" line adds after the path: nothing when the
+// file is simply missing (the line says as much), else " (why)".
+inline std::string open_reason(int err, const std::string &why)
+{
+    return err == ENOENT ? std::string() : " (" + why + ")";
+}
 
 // A new file for writing (mode 0644); null if anything, a link included,
 // is already there under that name.

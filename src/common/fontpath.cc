@@ -1,9 +1,8 @@
 // Puts the font directory that suits the screen's resolution first, in the
 // X server's FONTPATH and in the font server's catalogue.
+#include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "util.h"
@@ -97,31 +96,26 @@ bool ends_with_comma(const std::string &s)
 }
 } // namespace
 
-extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
+extern "C" int WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
 {
     std::string path = std::string(dpy::xhome()) + "/lib/fs/config";
-    dpy::File cfg(fopen(path.c_str(), "r"));
+    std::string why;
+    dpy::File cfg(dpy::open_regular(path.c_str(), &why));
     if (!cfg) {
-        fprintf(stderr, "can't open fontserver config file: %s\n",
-                path.c_str());
-        return;
+        // No font server configured is no failure; anything else in its
+        // place is worth naming.
+        if (errno == ENOENT)
+            fprintf(stderr, "can't open fontserver config file: %s\n",
+                    path.c_str());
+        else
+            fprintf(stderr, "can't open fontserver config file: %s (%s)\n",
+                    path.c_str(), why.c_str());
+        return 1;
     }
-    char tmpname[64];
-    snprintf(tmpname, sizeof tmpname, "%s.%d", "/tmp/FScOnFiG",
-             static_cast<int>(getpid()));
-    dpy::File tmp(dpy::create_new(tmpname));
-    if (!tmp) {
-        fprintf(stderr, "can't create tmpfile: %s\n", tmpname);
-        return;
-    }
-    // The moved file keeps the configuration's permissions.
-    struct stat st;
-    if (fstat(fileno(cfg.get()), &st) == 0)
-        fchmod(fileno(tmp.get()), st.st_mode & 07777);
 
     // Whole lines, however long; the last catalogue line counts, and a
     // list that ends in a comma goes on over the following lines.
-    std::string catalogue;
+    std::string kept, catalogue;
     bool have_catalogue = false, continued = false;
     char *line = nullptr;
     size_t cap = 0;
@@ -136,36 +130,39 @@ extern "C" void WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
             catalogue = trim(catalogue) + trim(s);
             continued = ends_with_comma(s);
         } else {
-            fwrite(s.data(), 1, s.size(), tmp.get());
+            kept += s;
         }
     }
     free(line);
+    const bool read_error = ferror(cfg.get());
     cfg.reset();
-
-    if (!have_catalogue) {
-        // Nothing to reorder: the configuration stays as it is.
-        tmp.reset();
-        unlink(tmpname);
-        return;
+    if (read_error) {
+        fprintf(stderr, "can't read fontserver config file: %s\n", path.c_str());
+        return 0;
     }
+    // Nothing to reorder: the configuration stays as it is.
+    if (!have_catalogue)
+        return 1;
+
     std::vector<std::string> elems = catalogue_list(catalogue);
     reorder(elems, pair[0], pair[1]);
-    fprintf(tmp.get(), "catalogue = %s\n", join_commas(elems).c_str());
-    // Moved over the configuration, a copy cut short would lose its end.
-    if (!dpy::close_written(tmp)) {
-        fprintf(stderr, "can't write tmpfile: %s\n", tmpname);
-        unlink(tmpname);
-        return;
+    kept += "catalogue = " + join_commas(elems) + "\n";
+    // Made beside the configuration and renamed over it: at every moment
+    // the font server finds the old file or the whole new one.
+    std::string error;
+    if (!dpy::replace_file(
+            path,
+            [&kept](FILE *f) {
+                return fwrite(kept.data(), 1, kept.size(), f) == kept.size();
+            },
+            &error)) {
+        fprintf(stderr, "can't write tmpfile: %s\n", error.c_str());
+        return 0;
     }
-
-    fontserver_config_file = strdup(tmpname);
-    const char *argv[] = {"mv", fontserver_config_file, path.c_str(), nullptr};
-    dpy::run_utility("/bin/mv", argv);
-    free(fontserver_config_file);
-    fontserver_config_file = nullptr;
+    return 1;
 }
 
-extern "C" void WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
+extern "C" int WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
                                    int mode_height)
 {
     static const char *const prefer75[2] = {"75dpi", "100dpi"};
@@ -183,5 +180,5 @@ extern "C" void WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
             memcpy(fontpath_line + kPrefixLen, joined.data(), joined.size());
         }
     }
-    WorkOn100dpiN75dpiForFontserver(pair);
+    return WorkOn100dpiN75dpiForFontserver(pair);
 }

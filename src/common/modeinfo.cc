@@ -89,10 +89,10 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
 
     std::string path =
         std::string(dpy::xhome()) + "/lib/display/" + v->configfile;
-    dpy::File fp(fopen(path.c_str(), "r"));
+    dpy::File fp(dpy::open_regular(path.c_str()));
     if (!fp) {
         path = v->configfile;
-        fp.reset(fopen(path.c_str(), "r"));
+        fp.reset(dpy::open_regular(path.c_str()));
     }
     // The previous entries go now, whether or not a file was found.  (Only
     // after the opening, so that the allocator is not made to tidy up the

@@ -97,17 +97,20 @@ int get_current_data(char *keyboard_line, char *fontpath_line);
 extern char unique_quorconfig[25];
 
 /* Writes the configuration for the chosen entry and mode; returns
- * unique_quorconfig, or null when the file cannot be created. */
+ * unique_quorconfig, or null when the file cannot be created or the font
+ * server's configuration could not be brought into line. */
 char *make_configfile(VendorEntry **vendors, int vendor_index,
                       ModeEntry **modes, int mode_index, int width_inches,
                       int height_inches);
 
 /* Puts the 75dpi or the 100dpi directory first in a "FONTPATH = " line
- * (in place) and in the font server's catalogue. */
-void WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
+ * (in place) and in the font server's catalogue.  Both return 0 when the
+ * font server's configuration was there but could not be rewritten (it is
+ * then left as it was), else 1. */
+int WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
                         int mode_height);
 /* pair[0] preferred, pair[1] the other: {"75dpi","100dpi"} or reverse. */
-void WorkOn100dpiN75dpiForFontserver(const char *const pair[2]);
+int WorkOn100dpiN75dpiForFontserver(const char *const pair[2]);
 extern char *fontserver_config_file;
 
 #ifdef __cplusplus

@@ -82,11 +82,20 @@ int read_vendor_file(VendorEntry **base, int offset, const char *name,
     const std::string display_dir = std::string(dpy::xhome()) +
                                     "/lib/display/";
     std::string path = name ? std::string(name) : display_dir + "VendorInfo";
-    dpy::File fp(fopen(path.c_str(), "r"));
-    if (!fp && name)
-        fp.reset(fopen((display_dir + name + ".vinfo").c_str(), "r"));
+    std::string why;
+    dpy::File fp(dpy::open_regular(path.c_str(), &why));
+    const int err = errno;
+    // A name without its ending is also looked for with ".vinfo" in the
+    // display directory (an include's name has been put there already).
+    if (!fp && name && !path.ends_with(".vinfo")) {
+        std::string vinfo = path.find(display_dir) == std::string::npos
+                                ? display_dir + path + ".vinfo"
+                                : path + ".vinfo";
+        fp.reset(dpy::open_regular(vinfo.c_str()));
+    }
     if (!fp) {
-        printf("Cannot open Vendor database file : %s\n", path.c_str());
+        printf("Cannot open Vendor database file : %s%s\n", path.c_str(),
+               dpy::open_reason(err, why).c_str());
         return 0;
     }
     // A file that includes itself, directly or through others, would be

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "alias.h"
+#include "fileio.h"
 #include "modeshow.h"
 #include "vga.h"
 
@@ -18,12 +19,6 @@ VendorEntry *Selected() {
     const CurrInfo &ci = *infoptr;
     if (ci.vendor_index < 0 || ci.vendor_index >= MAX_VENDORS) return nullptr;
     return vendordata[ci.vendor_index];
-}
-
-// The system's cp, run directly: its own message reaches standard error.
-int CopyFile(const std::string &from, const std::string &to) {
-    const char *argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
-    return RunUtility("/bin/cp", argv);
 }
 
 void GenerateFailed() { fprintf(stderr, "%s\n", ggt(TXT_ERR_GENERATE)); }
@@ -153,13 +148,12 @@ void DoSave(Widget w, XtPointer, XtPointer) {
     if (!GenerateAndPreinstall()) return;
     VendorEntry *v = Selected();
     RunOrEnd(v ? v->postinstall_cmd : nullptr, TXT_ERR_POSTINSTALL);
+    // Backup first, then the new file, each renamed into place whole: a
+    // Save cut short by a full disk or a kill leaves the old files.
     std::string config = std::string(envp) + "/defaults/Quorconfig";
-    std::string backup = config + ".bak";
-    if (CopyFile(config, backup) != 0) exit(1);
-    if (CopyFile(newfile, config) != 0) {
-        // A copy that failed half-way leaves a cut-off file: put the
-        // previous one back from the backup just made.
-        CopyFile(backup, config);
+    std::string error;
+    if (!dpy::install_with_backup(newfile, config, &error)) {
+        fprintf(stderr, "dpytune: %s\n", error.c_str());
         exit(1);
     }
     infoptr->saved = 1;

@@ -6,6 +6,7 @@
 #include <Xm/ToggleB.h>
 
 #include "dt_widgets.h"
+#include "fileio.h"
 #include "vga.h"
 
 const char *config_file_name = "defaults/Quorconfig";
@@ -23,9 +24,11 @@ int MemRow(int kb) {
 int GetConfigInfo(void) {
     CurrInfo &ci = *infoptr;
     std::string path = std::string(envp) + "/" + config_file_name;
-    FILE *fp = fopen(path.c_str(), "r");
+    std::string why;
+    FILE *fp = dpy::open_regular(path.c_str(), &why);
     if (!fp) {
-        printf("%s %s\n", ggt(TXT_ERR_OPEN_CONFIG), path.c_str());
+        printf("%s %s%s\n", ggt(TXT_ERR_OPEN_CONFIG), path.c_str(),
+               dpy::open_reason(errno, why).c_str());
         return -1;
     }
     int blocks = r_configfile(fp, pSIScreen, 1);

@@ -2,6 +2,7 @@
 // service the request is served here: the section is read from the help
 // file under the X home and shown in a help window of our own.
 #include "desktop.h"
+#include "fileio.h"
 #include "locale_names.h"
 
 #include <Xm/Form.h>
@@ -15,7 +16,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -82,9 +82,10 @@ std::string find_help_file(const DtHelpRequest &rq)
 // next one.
 bool read_section(const std::string &path, const std::string &tag, std::string *title, std::string *text)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::string all;
+    if (!dpy::read_regular(path.c_str(), &all, nullptr, 1 << 20))
         return false;
+    std::istringstream in(all);
     std::string line;
     bool inside = false, found = false;
     std::ostringstream body;

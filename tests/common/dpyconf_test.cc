@@ -12,45 +12,11 @@ using nlohmann::json;
 
 namespace {
 
-struct Result {
-    pid_t pid = -1;
-    int status = -1;
-    std::string out, err;
-};
-
 // Runs dpyconf with QUORHOME set to xhome (unset when empty).
 Result dpyconf(const std::vector<std::string> &args, const std::string &xhome,
                const std::string &input = "")
 {
-    TempDir io;
-    write_file(io / "in", input);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open((io / "in").c_str(), O_RDONLY);
-        int out = open((io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
-        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (xhome.empty())
-            unsetenv("QUORHOME");
-        else
-            setenv("QUORHOME", xhome.c_str(), 1);
-        std::vector<char *> argv{const_cast<char *>(DPYCONF_PATH)};
-        for (const auto &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(DPYCONF_PATH, argv.data());
-        _exit(127);
-    }
-    Result r;
-    r.pid = pid;
-    int st;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = read_file(io / "out");
-    r.err = read_file(io / "err");
-    return r;
+    return run_program(DPYCONF_PATH, args, xhome, input);
 }
 
 // The layer's own lines may precede the document on standard output.
@@ -300,7 +266,10 @@ TEST_F(SampleHome, ExitStatusesAndMessages)
          255, "err", "Invalid mode \n"},
         {"vendor index past the entries", {"write", "100", "0", "13", "10", "1"},
          255, "err", "Specified vendor number does exist \n"},
-        {"no complete screen", {"read", "/dev/null"}, 255, "out", "count: 0"},
+        {"no complete screen", {"read", xhome() + "/lib/display/modes/empty.modes"},
+         255, "out", "count: 0"},
+        {"a device in place of a file", {"read", "/dev/null"}, 1, "err",
+         "dpyconf: cannot open /dev/null: not a regular file"},
         {"unknown command", {"frob"}, 2, "err", "unknown command"},
         {"not a number", {"modes", "x"}, 2, "err", "not a number"},
         {"no such entry", {"modes", "70"}, 2, "err", "no vendor entry 70"},

@@ -99,9 +99,15 @@ class FontServer : public testing::Test {
                                strcmp(preferred, "75dpi") ? "75dpi" : "100dpi"};
         WorkOn100dpiN75dpiForFontserver(pair);
     }
-    std::string tmpname()
+    // What the folder holds besides the configuration: nothing, after a
+    // rewrite that worked or failed.
+    std::vector<std::string> leftovers()
     {
-        return "/tmp/FScOnFiG." + std::to_string(getpid());
+        std::vector<std::string> out;
+        for (auto &e : fs::directory_iterator(home / "lib/fs"))
+            if (e.path().filename() != "config")
+                out.push_back(e.path().filename());
+        return out;
     }
     XHome home;
 };
@@ -144,7 +150,7 @@ TEST_F(FontServer, CatalogueMovesToTheEnd)
     for (const ServerCase &c : cases) {
         rewrite(c.before);
         EXPECT_EQ(config(), c.after) << c.what;
-        EXPECT_NE(access(tmpname().c_str(), F_OK), 0) << c.what;
+        EXPECT_TRUE(leftovers().empty()) << c.what;
     }
 }
 
@@ -181,7 +187,7 @@ TEST_F(FontServer, KeepsPermissionsAndRunsNoShell)
     EXPECT_EQ(fontserver_config_file, nullptr);
 }
 
-TEST_F(FontServer, CopyCutShortIsNotMoved)
+TEST_F(FontServer, AWriteCutShortLeavesTheOldFile)
 {
     const std::string before = "# " + std::string(400, 'x') +
                                "\ncatalogue = /f/100dpi,/f/75dpi\n";
@@ -189,32 +195,43 @@ TEST_F(FontServer, CopyCutShortIsNotMoved)
     auto cut_short = [this] {
         limit_file_size(200);
         const char *pair[2] = {"75dpi", "100dpi"};
-        WorkOn100dpiN75dpiForFontserver(pair);
-        _exit(access(tmpname().c_str(), F_OK) != 0 ? 0 : 1);
+        int r = WorkOn100dpiN75dpiForFontserver(pair);
+        _exit(r == 0 && leftovers().empty() ? 0 : 1);
     };
     EXPECT_EXIT(cut_short(), testing::ExitedWithCode(0),
-                "^can't write tmpfile: /tmp/FScOnFiG\\.[0-9]+\n$");
+                "^can't write tmpfile: cannot write " + home.path() +
+                    "/lib/fs/\\.config\\.[A-Za-z0-9]{6}: File too large\n$");
     EXPECT_EQ(config(), before);
 }
 
 TEST_F(FontServer, Failures)
 {
-    CaptureStderr();
     const char *pair[2] = {"75dpi", "100dpi"};
-    WorkOn100dpiN75dpiForFontserver(pair);
+    CaptureStderr();
+    EXPECT_EQ(WorkOn100dpiN75dpiForFontserver(pair), 1) << "nothing to update";
     EXPECT_EQ(GetCapturedStderr(), "can't open fontserver config file: " +
                                        (home / "lib/fs/config") + "\n");
 
-    // The temporary file is created new; one that exists is not reused.
+    // A file planted under the old temporary name in /tmp blocks nothing.
     const std::string before = "catalogue = /f/100dpi,/f/75dpi\n";
     write_file(home / "lib/fs/config", before);
-    write_file(tmpname(), "stale\n");
-    CaptureStderr();
-    WorkOn100dpiN75dpiForFontserver(pair);
-    EXPECT_EQ(GetCapturedStderr(), "can't create tmpfile: " + tmpname() + "\n");
-    EXPECT_EQ(config(), before);
-    EXPECT_EQ(read_file(tmpname()), "stale\n");
-    unlink(tmpname().c_str());
+    const std::string planted = "/tmp/FScOnFiG." + std::to_string(getpid());
+    write_file(planted, "stale\n");
+    EXPECT_EQ(WorkOn100dpiN75dpiForFontserver(pair), 1);
+    EXPECT_EQ(config(), "catalogue = /f/75dpi,/f/100dpi\n");
+    EXPECT_EQ(read_file(planted), "stale\n");
+    unlink(planted.c_str());
+
+    // A folder the new file cannot be made in: reported, the file kept.
+    if (geteuid() != 0) {
+        write_file(home / "lib/fs/config", before);
+        chmod((home / "lib/fs").c_str(), 0555);
+        CaptureStderr();
+        EXPECT_EQ(WorkOn100dpiN75dpiForFontserver(pair), 0);
+        EXPECT_NE(GetCapturedStderr().find("Permission denied"), std::string::npos);
+        chmod((home / "lib/fs").c_str(), 0755);
+        EXPECT_EQ(config(), before);
+    }
 }
 
 } // namespace

@@ -9,7 +9,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "common.h"
 #include "vconfig.h"
@@ -82,6 +87,64 @@ inline void limit_file_size(rlim_t bytes)
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit lim = {bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &lim);
+}
+
+struct Result {
+    pid_t pid = -1;
+    int status = -1; // exit status, or 128 + the signal that ended it
+    int signal = 0;  // the signal that ended it
+    bool hung = false; // killed after the time limit
+    std::string out, err;
+};
+
+// Runs program with args and QUORHOME set to xhome (unset when empty),
+// input on its standard input; one that is still running after timeout
+// seconds is killed and counts as hung.
+inline Result run_program(const std::string &program,
+                          const std::vector<std::string> &args,
+                          const std::string &xhome,
+                          const std::string &input = "", int timeout = 60)
+{
+    TempDir io;
+    write_file(io / "in", input);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open((io / "in").c_str(), O_RDONLY);
+        int out = open((io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (xhome.empty())
+            unsetenv("QUORHOME");
+        else
+            setenv("QUORHOME", xhome.c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    Result r;
+    r.pid = pid;
+    int st = 0;
+    for (int waited_ms = 0;; waited_ms += 10) {
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            break;
+        if (waited_ms >= timeout * 1000) {
+            r.hung = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            break;
+        }
+        poll(nullptr, 0, 10);
+    }
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+    r.out = read_file(io / "out");
+    r.err = read_file(io / "err");
+    return r;
 }
 
 // A complete 13-key vendor entry.

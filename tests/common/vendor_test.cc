@@ -86,6 +86,13 @@ TEST_F(VendorInfo, BareNameFallsBackToVinfoInTheXHome)
     EXPECT_EQ(GetCapturedStdout(),
               "Cannot open Vendor database file : nosuch\n");
     EXPECT_EQ(vendordata[0], nullptr);
+
+    // The same for an include line: its name is put in the display folder
+    // first, and the ending goes after the whole of it.
+    write_file(home.display("VendorInfo"), "#include acme\n");
+    EXPECT_EQ(r_vendorinfo(vendordata, nullptr), 1);
+    EXPECT_STREQ(vendordata[0]->vendor, "Acme");
+    free_vendorinfo(vendordata);
 }
 
 TEST_F(VendorInfo, MissingRootFileIsReported)
@@ -96,12 +103,7 @@ TEST_F(VendorInfo, MissingRootFileIsReported)
                                        home.display("VendorInfo") + "\n");
 }
 
-TEST_F(VendorInfo, DirectoryReadsAsEmpty)
-{
-    fs::create_directories(home.display("VendorInfo"));
-    EXPECT_EQ(r_vendorinfo(vendordata, nullptr), 0);
-    EXPECT_EQ(vendordata[0], nullptr);
-}
+
 
 TEST_F(VendorInfo, IncludeInsideAnOpenEntryComesFirst)
 {

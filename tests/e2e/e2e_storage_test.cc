@@ -75,7 +75,8 @@ TEST_F(Storage, ReadOnlyFolderKeepsTheConfiguration) {
     ASSERT_EQ(Shell("mount -o remount,ro '" + Defaults() + "'"), 0);
     pid_t pid = Start();
     EXPECT_EQ(SaveAndWait(pid), 1);
-    EXPECT_NE(Err(pid).find("cp: "), std::string::npos) << "cp's own message: " << Err(pid);
+    EXPECT_NE(Err(pid).find("dpytune: cannot create a new file beside " + Defaults() + "/Quorconfig"),
+              std::string::npos) << Err(pid);
     EXPECT_NE(Err(pid).find("Read-only file system"), std::string::npos) << Err(pid);
     ExpectUntouched();
 }

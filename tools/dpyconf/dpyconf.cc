@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "alias.h"
+#include "fileio.h"
 #include "common.h"
 #include "vconfig.h"
+#include "guard.h"
 
 using json = nlohmann::ordered_json;
 
@@ -64,9 +66,10 @@ void emit(const json &j)
 
 FILE *open_input(const char *path)
 {
-    FILE *fp = fopen(path, "r");
+    std::string why;
+    FILE *fp = dpy::open_regular(path, &why);
     if (!fp)
-        fprintf(stderr, "dpyconf: cannot open %s: %s\n", path, strerror(errno));
+        fprintf(stderr, "dpyconf: cannot open %s: %s\n", path, why.c_str());
     return fp;
 }
 
@@ -365,6 +368,7 @@ const Command kCommands[] = {
 
 int main(int argc, char **argv)
 {
+    dpy::guard_program();
     std::vector<const char *> args;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--json") == 0)

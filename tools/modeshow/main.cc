@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "modeshow.h"
+#include "guard.h"
 
 static int usage()
 {
@@ -21,6 +22,7 @@ static int usage()
 
 int main(int argc, char **argv)
 {
+    dpy::guard_program();
     char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];

@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include "DacModel.h"
+#include "fileio.h"
 #include "Devices.h"
 #include "Vga.h"
 
@@ -66,6 +67,8 @@ bool number(const std::string &s, unsigned long max, unsigned long *out)
     return true;
 }
 
+constexpr size_t kMaxBoardFile = 4 << 20;
+
 std::string dirname_of(const std::string &path)
 {
     size_t slash = path.rfind('/');
@@ -76,11 +79,14 @@ std::string dirname_of(const std::string &path)
 
 bool parse_board(const std::string &path, BoardDescription *board, std::string *err)
 {
-    std::ifstream in(path);
-    if (!in) {
-        *err = "cannot open board file " + path + ": " + strerror(errno);
+    // A board file is a page of text; anything much larger, or not a
+    // file at all, is a mistake to report, not to read for ever.
+    std::string text, why;
+    if (!dpy::read_regular(path.c_str(), &text, &why, kMaxBoardFile)) {
+        *err = "cannot open board file " + path + ": " + why;
         return false;
     }
+    std::istringstream in(text);
     *board = BoardDescription();
     board->path = path;
     std::string line;
@@ -173,11 +179,10 @@ bool parse_board(const std::string &path, BoardDescription *board, std::string *
             if (n != 3 || !number(w[1], Machine::PhysSize - 1, &a))
                 return fail("expected rom-file ADDR PATH");
             std::string file = w[2][0] == '/' ? w[2] : dirname_of(path) + "/" + w[2];
-            std::ifstream rf(file, std::ios::binary);
-            if (!rf)
-                return fail("cannot open ROM image " + file);
-            std::vector<uint8_t> data((std::istreambuf_iterator<char>(rf)),
-                                      std::istreambuf_iterator<char>());
+            std::string image;
+            if (!dpy::read_regular(file.c_str(), &image, &why, Machine::PhysSize))
+                return fail("cannot open ROM image " + file + ": " + why);
+            std::vector<uint8_t> data(image.begin(), image.end());
             if (data.empty() || a + data.size() > Machine::PhysSize)
                 return fail("ROM image " + file + " is empty or does not fit");
             board->roms.push_back({uint32_t(a), std::move(data)});
