@@ -54,10 +54,9 @@ TEST(RealVt, OpenGraphicsTextClose)
         GTEST_SKIP() << "no free virtual terminal: " << (free_vt < 1 && e == 0 ? "all in use" : strerror(e));
     }
 
-    // One real-VT test at a time on this machine, whichever build runs it.
-    int lock = open("/tmp/dpytune-realvt.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    // One real-VT test at a time on this machine, whichever build runs it:
+    // the lock is on the console device itself, so no file is left behind.
+    ASSERT_EQ(flock(fd0, LOCK_EX), 0);
 
     int p[2];
     ASSERT_EQ(pipe(p), 0);
@@ -102,9 +101,7 @@ TEST(RealVt, OpenGraphicsTextClose)
         close(fd);
     }
     ioctl(fd0, VT_ACTIVATE, st.v_active);
-    close(fd0);
-    flock(lock, LOCK_UN);
-    close(lock);
+    close(fd0); // and with it the lock
 
     ASSERT_TRUE(done) << "the VT did not become active in 30 seconds";
     ASSERT_EQ(got, static_cast<ssize_t>(sizeof r));
