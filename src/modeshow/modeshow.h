@@ -17,6 +17,15 @@ int testmode(char *configfile);
  * (5 unless changed). */
 extern int modeshow_hold_seconds;
 
+/* Non-zero: the test asks on its screen whether to keep the mode; the
+ * hold then lasts up to modeshow_confirm_seconds and ends at once on Y or
+ * Return.  0 (the default): the plain hold. */
+extern int modeshow_confirm;
+extern int modeshow_confirm_seconds;
+/* After testmode: 1 when the test ran to its end and, if asked, the user
+ * confirmed; else 0. */
+extern int modeshow_confirmed;
+
 #ifdef __cplusplus
 }
 #endif
