@@ -132,6 +132,19 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
                             ? vendors[ci.vendor_index]->list_line
                             : "";
     XmStr lab(label);
+    // Sized for the widest line of the whole list from the start, so that
+    // changing the view does not make the window jump wider.
+    const char *widest = "";
+    Dimension widest_w = 0;
+    for (int i = 0; i < count; i++) {
+        XmStr line(vendors[i]->list_line);
+        Dimension w = XmStringWidth(rsc_table.thisFixedFont, line);
+        if (w > widest_w) {
+            widest_w = w;
+            widest = vendors[i]->list_line;
+        }
+    }
+    XmStr sizing(widest);
     Widget combo = gui::CreateManaged(
         dtComboBoxWidgetClass, "Combo1", form1,
         {{XmNvisibleItemCount, 1},
@@ -140,6 +153,7 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
          {XmNorientation, XmVERTICAL},
          {DtNupdateLabel, False},
          {XmNlabelString, (XmString)lab},
+         {DtNsizingString, (XmString)sizing},
          {XmNtopAttachment, XmATTACH_FORM},
          {XmNleftAttachment, XmATTACH_FORM},
          {XmNbottomAttachment, XmATTACH_FORM}});

@@ -20,6 +20,7 @@ struct ComboPart {
     int type;
     Boolean update_label;
     XmString label_string;
+    XmString sizing_string;
     unsigned char alignment;
     unsigned char orientation;
     XmStringTable items;
@@ -71,6 +72,8 @@ XtResource resources[] = {
     {(char *)DtNupdateLabel, (char *)DtCUpdateLabel, XmRBoolean, sizeof(Boolean), OFF(update_label),
      XmRImmediate, (XtPointer)True},
     {(char *)XmNlabelString, (char *)XmCLabelString, XmRXmString, sizeof(XmString), OFF(label_string),
+     XmRImmediate, nullptr},
+    {(char *)DtNsizingString, (char *)DtCSizingString, XmRXmString, sizeof(XmString), OFF(sizing_string),
      XmRImmediate, nullptr},
     {(char *)XmNalignment, (char *)XmCAlignment, XmRAlignment, sizeof(unsigned char), OFF(alignment),
      XmRImmediate, (XtPointer)XmALIGNMENT_CENTER},
@@ -224,6 +227,8 @@ Dimension label_need(Widget w)
             text = std::max(text, XmStringWidth(rt, c.items[i]));
         if (c.label_string)
             text = std::max(text, XmStringWidth(rt, c.label_string));
+        if (c.sizing_string)
+            text = std::max(text, XmStringWidth(rt, c.sizing_string));
     }
     return std::max<int>(1, text + 2 * (mw + ht + st) + ml + mr);
 }
@@ -241,9 +246,16 @@ void show_label(Widget w, XmString s)
     XmString empty = nullptr;
     if (!s)
         s = empty = XmStringCreateLocalized((char *)"");
-    XtVaSetValues(C(w).label, XmNlabelString, s, NULL);
+    Widget label = C(w).label;
+    XtVaSetValues(label, XmNlabelString, s, NULL);
     if (empty)
         XmStringFree(empty);
+    // A new text makes the Label lay itself out for the height it asks
+    // for, not the box's height it keeps: the text would sit above the
+    // middle.  Laid out again for the size it has.
+    XtWidgetProc resize = XtClass(label)->core_class.resize;
+    if (resize && XtIsRealized(label))
+        resize(label);
 }
 
 void show_selection_label(Widget w)
@@ -462,6 +474,7 @@ void Initialize(Widget, Widget w, ArgList, Cardinal *)
     if (!c.items)
         c.item_count = 0;
     c.label_string = c.label_string ? XmStringCopy(c.label_string) : nullptr;
+    c.sizing_string = c.sizing_string ? XmStringCopy(c.sizing_string) : nullptr;
     c.selected_position = clamp_position(w, c.selected_position);
     c.visible_item_count = std::max(1, c.visible_item_count);
     c.popped = False;
@@ -522,6 +535,9 @@ void Destroy(Widget w)
     if (c.label_string)
         XmStringFree(c.label_string);
     c.label_string = nullptr;
+    if (c.sizing_string)
+        XmStringFree(c.sizing_string);
+    c.sizing_string = nullptr;
 }
 
 Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
@@ -566,7 +582,15 @@ Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
     if (c.orientation != o.orientation)
         XtVaSetValues(c.arrow, XmNarrowDirection, c.orientation == XmVERTICAL ? XmARROW_DOWN : XmARROW_RIGHT,
                       NULL);
-    if (items_changed || label_given || pos_changed)
+    bool sizing_given = c.sizing_string != o.sizing_string;
+    if (sizing_given) {
+        XmString s = c.sizing_string ? XmStringCopy(c.sizing_string) : nullptr;
+        if (o.sizing_string)
+            XmStringFree(o.sizing_string);
+        o.sizing_string = nullptr;
+        c.sizing_string = s;
+    }
+    if (items_changed || label_given || pos_changed || sizing_given)
         fit_label(w);
     return False;
 }

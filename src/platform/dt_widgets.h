@@ -35,6 +35,9 @@
  *                                after every pick and program setting of
  *                                DtNselectedPosition/DtNitems.
  *                                False: the Label shows only XmNlabelString.
+ *   DtNsizingString     XmString the Label is always wide enough for this
+ *                                text too (a list whose items change keeps
+ *                                its width); null: only the items count
  *   XmNlabelString      XmString the Label's text (copied; XtGetValues
  *                                returns a copy the caller frees).
  *   XmNalignment        unsigned char  text alignment in the Label,
@@ -112,6 +115,8 @@ extern WidgetClass dtSpinBoxWidgetClass;
 #define DtCComboBoxType        "ComboBoxType"
 #define DtNupdateLabel         "updateLabel"
 #define DtCUpdateLabel         "UpdateLabel"
+#define DtNsizingString        "sizingString"
+#define DtCSizingString        "SizingString"
 #define DtNselectedPosition    "selectedPosition"
 #define DtCSelectedPosition    "SelectedPosition"
 #define DtNselectionCallback   "selectionCallback"

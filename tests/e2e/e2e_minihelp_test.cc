@@ -163,24 +163,32 @@ TEST(MiniHelp, TraceLinesReplaceTheHelpTexts) {
 }
 
 // The bar is centred while the window fits the screen with extraSpace to
-// spare, and sits at fbLeftOffset when it does not.
+// spare, and sits at fbLeftOffset when it does not.  The offsets are read
+// from the trace: a window made as wide as the screen takes its natural
+// width back at the bar's next layout, so the offset it had does not last.
 TEST(MiniHelp, ButtonBarFollowsTheWindowWidth) {
-    StartWindow({"Dpytune.fbLeftOffset: 7"});
-    Widget top = infoptr->toplevel, first = Button("test");
-    auto left = [&] { return gui::GetValue<int>(first, XmNleftOffset); };
+    StartWindow({"Dpytune.fbLeftOffset: 7", "Dpytune.svDebug: True"});
+    Widget top = infoptr->toplevel;
     int screen_w = WidthOfScreen(XtScreen(top));
     Dimension natural = gui::GetValue<Dimension>(top, XmNwidth);
-
+    int centred = ((int)natural - (int)bar_form_conf_data.width) / 2;
+    ASSERT_NE(centred, 7);
+    // Where the trace shows the bar set to offset, from position from on.
+    auto traced = [](int offset, size_t from = 0) {
+        return HelpText().find("TrackBarFormConfEH - this_offset=" + std::to_string(offset) + ",",
+                               from);
+    };
+    size_t start = HelpText().size();
     XtVaSetValues(top, XmNwidth, screen_w, nullptr);
-    PumpUntil([&] { return left() == 7; });
-    EXPECT_EQ(left(), 7) << "a window as wide as the screen puts the bar at fbLeftOffset";
-
-    XtVaSetValues(top, XmNwidth, natural, nullptr);
-    Pump(300);
-    Dimension w_top = gui::GetValue<Dimension>(top, XmNwidth);
-    int expected = ((int)w_top - (int)bar_form_conf_data.width) / 2;
-    PumpUntil([&] { return left() == expected; });
-    EXPECT_EQ(left(), expected) << "back at its width the bar is centred again";
+    PumpUntil([&] {
+        size_t wide = traced(7, start);
+        return wide != std::string::npos && traced(centred, wide) != std::string::npos;
+    });
+    size_t wide = traced(7, start);
+    EXPECT_NE(wide, std::string::npos)
+        << "a window as wide as the screen puts the bar at fbLeftOffset\n" << HelpText();
+    EXPECT_NE(traced(centred, wide), std::string::npos)
+        << "back at its width the bar is centred again\n" << HelpText();
 }
 
 }  // namespace

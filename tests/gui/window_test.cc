@@ -411,7 +411,54 @@ TEST_F(WindowTest, MemoryRadioMnemonicFocusesChosenToggle) {
     }));
 }
 
+// The window is as wide in either view: the board list is sized for the
+// widest line of all from the start.
+TEST_F(WindowTest, ChangingTheViewKeepsTheWindowsWidth) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    ASSERT_EQ(ci.view, VIEW_DETECTED);
+    Pump(200);
+    Dimension detected = 0, all = 0;
+    XtVaGetValues(ci.toplevel, XmNwidth, &detected, nullptr);
+    ShowFullList(ci.vendor_list, nullptr, nullptr);
+    Pump(200);
+    XtVaGetValues(ci.toplevel, XmNwidth, &all, nullptr);
+    EXPECT_EQ(all, detected);
+}
+
 // ---- monitor size ----
+
+// The last row of a label's window that holds a text pixel: the baseline,
+// for texts without descenders.
+int TextBaseline(Widget label) {
+    Pixel fg = 0;
+    Dimension w = 0, h = 0;
+    XtVaGetValues(label, XmNforeground, &fg, XmNwidth, &w, XmNheight, &h, nullptr);
+    XImage *img = XGetImage(XtDisplay(label), XtWindow(label), 0, 0, w, h, AllPlanes, ZPixmap);
+    int bottom = -1;
+    for (int y = img ? img->height - 1 : -1; y >= 0 && bottom < 0; y--)
+        for (int x = 0; x < img->width; x++)
+            if (XGetPixel(img, x, y) == fg) {
+                bottom = y;
+                break;
+            }
+    if (img) XDestroyImage(img);
+    return bottom;
+}
+
+// A picked size is shown on the line of the first one and of its caption
+// (it once rode a few pixels up).
+TEST_F(WindowTest, PickedSizeStaysOnTheCaptionsLine) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    Widget label = Child(ci.inch_size_combo, "Label");
+    Pump(200);
+    int before = TextBaseline(label);
+    ASSERT_GE(before, 0);
+    Pick(ci.inch_size_combo, 6);   // 19 inches
+    Pump(200);
+    EXPECT_EQ(TextBaseline(label), before);
+}
 
 TEST_F(WindowTest, SizeListsInBothUnitsAndOther) {
     ASSERT_EQ(Start(), 1);
