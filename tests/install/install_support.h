@@ -23,8 +23,7 @@ struct Layout {
     std::string doc() const { return prefix + "/share/doc/dpytune"; }
 };
 
-// The standard output of a shell command; *status its exit status.
-std::string output_of(const std::string &cmd, int *status = nullptr);
+using dpytest::output_of;
 // A single-quoted shell word.
 std::string sh_word(const std::string &s);
 

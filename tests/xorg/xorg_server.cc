@@ -1,6 +1,8 @@
 // Xorg with the dummy driver for tests (see xorg_server.h).
 #include "xorg_server.h"
 
+#include "helpers.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -59,25 +61,6 @@ std::string tail(const std::string &text, size_t lines)
 }
 
 } // namespace
-
-std::string output_of(const std::string &cmd, int *status)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) {
-        if (status)
-            *status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
-    if (status)
-        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 Xorg::Xorg(const std::vector<std::string> &snippets)
 {
@@ -191,14 +174,14 @@ Xorg::~Xorg() { stop(); }
 Facts query(const std::string &display)
 {
     Facts f;
-    std::string info = output_of("xdpyinfo -display " + display + " 2>/dev/null");
+    std::string info = dpytest::output_of("xdpyinfo -display " + display + " 2>/dev/null");
     size_t at = info.find("dimensions:");
     if (at != std::string::npos)
         sscanf(info.c_str() + at, "dimensions: %dx%d", &f.width, &f.height);
     at = info.find("depth of root window:");
     if (at != std::string::npos)
         sscanf(info.c_str() + at, "depth of root window: %d", &f.depth);
-    std::string q = output_of("xset -display " + display + " q 2>/dev/null");
+    std::string q = dpytest::output_of("xset -display " + display + " q 2>/dev/null");
     at = q.find("Font Path:\n");
     if (at != std::string::npos) {
         std::string line = q.substr(at + 11, q.find('\n', at + 11) - (at + 11));

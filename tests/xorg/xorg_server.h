@@ -5,6 +5,8 @@
 #ifndef DPY_TESTS_XORG_SERVER_H
 #define DPY_TESTS_XORG_SERVER_H
 
+#include "helpers.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -38,8 +40,7 @@ struct Facts {
 };
 Facts query(const std::string &display);
 
-// The standard output of a shell command; *status gets its exit status.
-std::string output_of(const std::string &cmd, int *status = nullptr);
+using dpytest::output_of;
 
 } // namespace xorgtest
 
