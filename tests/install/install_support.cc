@@ -124,6 +124,14 @@ void expect_window(const Layout &l, const std::string &xhome, const std::vector<
     e2e::Screen s(x.display());
     ASSERT_TRUE(s.dpy());
     ASSERT_TRUE(german_locale(scratch.path())) << "localedef failed";
+    // Xt finds the installed resources: the app-defaults file's font.
+    std::string words;
+    for (const std::string &e : env)
+        words += " " + sh_word(e);
+    std::string res = output_of("env -u XAPPLRESDIR -u XENVIRONMENT DISPLAY=" + x.display() +
+                                words + " appres Dpytune dpytune 2>&1");
+    EXPECT_NE(res.find("-misc-fixed-medium-r-normal--13-"), std::string::npos)
+        << "the app-defaults file is not where Xt looks:\n" << res;
     std::vector<std::string> all = {"DISPLAY=" + x.display(), "QUORHOME=" + xhome,
                                     "DPYTUNE_BOARD=" DPYTEST_GUI_BOARD, "DPYTUNE_CONSOLE=sim",
                                     "LOCPATH=" + scratch.path(), "LC_ALL=de_DE.UTF-8"};

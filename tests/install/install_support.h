@@ -36,9 +36,9 @@ std::string copy_sample_xhome(const Layout &l, const dpytest::TempDir &dir);
 void expect_cardscan(const Layout &l);
 void expect_dpyconf(const Layout &l, const std::string &xhome);
 void expect_modeshow(const Layout &l, const std::string &xhome, const std::string &png);
-// The window under a private Xvfb: it comes up, Test is open to root (the
-// privilege check found), and in German its exit dialog has the catalog's
-// title (the catalog found).
+// The window under a private Xvfb: Xt finds its app-defaults, it comes
+// up, Test is open to root (the privilege check found), and in German its
+// exit dialog has the catalog's title (the catalog found).
 void expect_window(const Layout &l, const std::string &xhome, const std::vector<std::string> &env);
 // Every manual page renders at 80 columns without a warning.
 void expect_man_pages(const std::vector<std::string> &pages);
