@@ -1,6 +1,18 @@
-# Sourced by the scripts: where things are, and the environment that lets the
-# programs of a build tree find their display modules and resources.
-root=$(cd "$(dirname "$0")/.." && pwd)
+# Sourced by the scripts, or by hand (". scripts/env.sh"): where things are,
+# and the environment that lets the programs of a build tree find their
+# display modules and resources.
+# bash names the sourced file in BASH_SOURCE; a script's $0 is the script
+# in scripts/; sh and ksh sourcing by hand name neither, and are then taken
+# to stand in the repository's top folder.
+_dpy_dir=$(dirname -- "${BASH_SOURCE:-$0}")
+[ -f "$_dpy_dir/env.sh" ] || _dpy_dir=scripts
+if [ ! -f "$_dpy_dir/env.sh" ]; then
+    echo "env.sh: cannot tell where the repository is; source it from its top folder: . scripts/env.sh" >&2
+    unset _dpy_dir
+    return 1 2>/dev/null || exit 1
+fi
+root=$(cd "$_dpy_dir/.." && pwd)
+unset _dpy_dir
 build=${DPYTUNE_BUILD:-$root/build}
 jobs=${DPYTUNE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export LD_LIBRARY_PATH="$build/modules${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"

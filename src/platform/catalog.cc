@@ -1,6 +1,7 @@
 // Message lookup in gencat catalogs, with the caller's default as fallback.
 #include "catalog.h"
 
+#include "installed.h"
 #include "locale_names.h"
 
 #include <iconv.h>
@@ -44,16 +45,13 @@ nl_catd open_catalog(const std::string &name)
             return cd;
     }
 
-    const char *dirs[] = {DPY_CATALOG_BUILD_DIR, dpy_catalog_dir};
-    const std::vector<std::string> names = dpy::locale_names(loc);
-    for (const char *dir : dirs) {
-        if (!dir || !*dir)
-            continue;
-        for (const std::string &l : names) {
-            nl_catd cd = catopen((std::string(dir) + "/" + l + "/" + name + ".cat").c_str(), 0);
-            if (cd != (nl_catd)-1)
-                return cd;
-        }
+    const std::string dir = dpy::installed_path(dpy_rel_catalog_dir);
+    if (dir.empty())
+        return (nl_catd)-1;
+    for (const std::string &l : dpy::locale_names(loc)) {
+        nl_catd cd = catopen((dir + "/" + l + "/" + name + ".cat").c_str(), 0);
+        if (cd != (nl_catd)-1)
+            return cd;
     }
     return (nl_catd)-1;
 }

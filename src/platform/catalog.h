@@ -11,8 +11,9 @@
  *   1. through NLSPATH when it is set (catopen's own rules, name
  *      "<catalog>"),
  *   2. in <dir>/<locale>/<catalog>.cat, <dir>/<language_territory>/...,
- *      <dir>/<language>/..., where <dir> is DPY_CATALOG_DIR (the folder the
- *      catalogs were built or installed into).
+ *      <dir>/<language>/..., where <dir> is the catalog folder installed
+ *      with the program (share/dpytune/catalogs beside its bin/; in the
+ *      build tree, build/share/dpytune/catalogs; see installed.h).
  * The locale "C" or "POSIX" never opens a catalog.  The locale is read at
  * the first lookup (call setlocale first, e.g. XtSetLanguageProc).
  *
@@ -31,9 +32,6 @@ extern "C" {
 #endif
 
 char *dpy_gettxt(const char *msgid, const char *dflt_str);
-
-/* Folder the catalogs are found in (compiled-in default, see above). */
-extern const char dpy_catalog_dir[];
 
 #ifdef __cplusplus
 }

@@ -138,8 +138,10 @@ static_assert(sizeof(DmMnemonicInfoRec) == 24, "mnemonic record is 24 bytes");
 /* The command the program runs through the shell to learn whether the
  * user may change the configuration; status 0 allows.  A build setting
  * (CMake cache variable DPYTUNE_PRIV_CHECK_COMMAND); by default the
- * installed stand-in "dpytune-privcheck", which allows root only. */
-extern const char DtPrivCheckCommand[];
+ * stand-in "dpytune-privcheck" installed with the program (found from the
+ * program's folder: sbin/ beside its bin/), which allows root only.  Set
+ * before main. */
+extern char DtPrivCheckCommand[];
 
 #ifdef __cplusplus
 }

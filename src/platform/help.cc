@@ -3,6 +3,7 @@
 // file under the X home and shown in a help window of our own.
 #include "desktop.h"
 #include "fileio.h"
+#include "installed.h"
 #include "locale_names.h"
 
 #include <Xm/Form.h>
@@ -54,7 +55,9 @@ std::string canonical(const std::string &p)
     return r ? r : p;
 }
 
-// <xhome>/lib/locale/<locale|language_territory|language|C>/help/<file>
+// <xhome>/lib/locale/<locale|language_territory|language|C>/help/<file>,
+// then the help installed with the program:
+// share/dpytune/help/<locale|...|C>/<file>.
 std::string find_help_file(const DtHelpRequest &rq)
 {
     std::string file = rq.help_file ? rq.help_file : "";
@@ -68,11 +71,17 @@ std::string find_help_file(const DtHelpRequest &rq)
     std::vector<std::string> names = dpy::locale_names(loc ? loc : "C");
     if (std::find(names.begin(), names.end(), "C") == names.end())
         names.push_back("C");
+    const std::string installed = dpy::installed_path(dpy_rel_help_dir);
     for (const std::string &l : names) {
         if (l == "POSIX")
             continue;
         std::string p = xhome() + "/lib/locale/" + l + "/help/" + file;
         if (readable(p))
+            return canonical(p);
+    }
+    for (const std::string &l : names) {
+        std::string p = installed + "/" + l + "/" + file;
+        if (l != "POSIX" && !installed.empty() && readable(p))
             return canonical(p);
     }
     return "";
@@ -169,7 +178,8 @@ int show_help(Display *dpy, const DtHelpRequest &rq)
         title = "Help";
         text = "Help section " + section + " of \"" + std::string(rq.help_file ? rq.help_file : "") +
                "\" is not available.\n\nThe help files are looked up in " + xhome() +
-               "/lib/locale/<locale>/help/.";
+               "/lib/locale/<locale>/help/ and " + dpy::installed_path(dpy_rel_help_dir) +
+               "/<locale>/.";
     }
     HelpWindow &hw = help_window(dpy);
     std::string wtitle = "Help: " + title;

@@ -168,6 +168,27 @@ inline std::vector<std::string> vendor_names(int count)
     return out;
 }
 
+// The standard output of a shell command; *status gets its exit status
+// (-1 when it did not exit).
+inline std::string output_of(const std::string &cmd, int *status = nullptr)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) {
+        if (status)
+            *status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
 } // namespace dpytest
 
 #endif

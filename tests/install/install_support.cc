@@ -1,0 +1,184 @@
+// Running an installation's programs (see install_support.h).
+#include "install_support.h"
+
+#include "harness.h"
+
+#include <X11/keysym.h>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace installtest {
+
+namespace fs = std::filesystem;
+
+std::string sh_word(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string copy_sample_xhome(const Layout &l, const dpytest::TempDir &dir)
+{
+    std::string xhome = dir / "xhome";
+    fs::copy(l.doc() + "/examples/xhome", xhome, fs::copy_options::recursive);
+    std::string config = xhome + "/defaults/Quorconfig";
+    std::string q = dpytest::read_file(config);
+    for (size_t at; (at = q.find("/tmp/dpysoft.png")) != std::string::npos;)
+        q.replace(at, 16, dir / "picture.png");
+    dpytest::write_file(config, q);
+    return xhome;
+}
+
+void expect_cardscan(const Layout &l)
+{
+    int st = 0;
+    std::string out = output_of(sh_word(l.sbin() + "/cardscan") + " --board " +
+                                    sh_word(DPYTEST_BOARDS "/chip-tseng-et4000.board") + " 2>&1",
+                                &st);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_NE(out.find("chipset: \"Tseng ET4000\""), std::string::npos) << out;
+}
+
+void expect_dpyconf(const Layout &l, const std::string &xhome)
+{
+    int st = 0;
+    std::string out = output_of("QUORHOME=" + sh_word(xhome) + " " + sh_word(l.bin() + "/dpyconf") +
+                                    " vendors 2>/dev/null",
+                                &st);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_NE(out.find("Kestrel Imaging"), std::string::npos) << out;
+}
+
+// The picture's size from its PNG header.
+std::pair<unsigned, unsigned> png_size(const std::string &path)
+{
+    std::string b = dpytest::read_file(path);
+    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto be = [&](size_t at) {
+        return (unsigned)(unsigned char)b[at] << 24 | (unsigned)(unsigned char)b[at + 1] << 16 |
+               (unsigned)(unsigned char)b[at + 2] << 8 | (unsigned)(unsigned char)b[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+void expect_modeshow(const Layout &l, const std::string &xhome, const std::string &png)
+{
+    // Without LD_LIBRARY_PATH: the program finds the module it installed.
+    int st = 0;
+    std::string out = output_of("env -u LD_LIBRARY_PATH " + sh_word(l.bin() + "/modeshow") +
+                                    " --console sim --hold 0 " +
+                                    sh_word(xhome + "/defaults/Quorconfig") + " 2>&1",
+                                &st);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_EQ(png_size(png), std::make_pair(1024u, 768u)) << out;
+}
+
+namespace {
+
+// A German locale of the test's own.
+bool german_locale(const std::string &dir)
+{
+    std::string loc = dir + "/de_DE.UTF-8";
+    return system(("localedef -i de_DE -f UTF-8 " + sh_word(loc) + " >/dev/null 2>&1").c_str()) ==
+               0 ||
+           fs::exists(loc + "/LC_MESSAGES");
+}
+
+pid_t launch(const std::string &program, const std::vector<std::string> &env,
+             const std::string &log)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        FILE *f = fopen(log.c_str(), "w");
+        if (f) {
+            dup2(fileno(f), 1);
+            dup2(fileno(f), 2);
+        }
+        for (const char *v : {"XAPPLRESDIR", "XENVIRONMENT", "LD_LIBRARY_PATH", "NLSPATH",
+                              "LANG", "LANGUAGE", "LC_MESSAGES", "MODESHOW_DEMO"})
+            unsetenv(v);
+        for (const std::string &e : env)
+            putenv(strdup(e.c_str()));
+        execl(program.c_str(), program.c_str(), "-geometry", "+0+0", (char *)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+} // namespace
+
+void expect_window(const Layout &l, const std::string &xhome, const std::vector<std::string> &env)
+{
+    dpytest::TempDir scratch;
+    testx::Xvfb x(true);
+    ASSERT_TRUE(x.ok() && x.has_wm()) << "no Xvfb with twm";
+    e2e::Screen s(x.display());
+    ASSERT_TRUE(s.dpy());
+    ASSERT_TRUE(german_locale(scratch.path())) << "localedef failed";
+    // Xt finds the installed resources: the app-defaults file's font.
+    std::string words;
+    for (const std::string &e : env)
+        words += " " + sh_word(e);
+    std::string res = output_of("env -u XAPPLRESDIR -u XENVIRONMENT DISPLAY=" + x.display() +
+                                words + " appres Dpytune dpytune 2>&1");
+    EXPECT_NE(res.find("-misc-fixed-medium-r-normal--13-"), std::string::npos)
+        << "the app-defaults file is not where Xt looks:\n" << res;
+    std::vector<std::string> all = {"DISPLAY=" + x.display(), "QUORHOME=" + xhome,
+                                    "DPYTUNE_BOARD=" DPYTEST_GUI_BOARD, "DPYTUNE_CONSOLE=sim",
+                                    "LOCPATH=" + scratch.path(), "LC_ALL=de_DE.UTF-8"};
+    all.insert(all.end(), env.begin(), env.end());
+    std::string log = scratch / "log";
+    pid_t pid = launch(l.bin() + "/dpytune", all, log);
+    Window main = s.WaitMain();
+    EXPECT_TRUE(main) << "no window: " << dpytest::read_file(log);
+    if (main) {
+        s.Focus(main);
+        if (geteuid() == 0) {
+            s.Alt('t');
+            Window test = s.WaitDialog("Screenwright: Test", {}, 5000);
+            EXPECT_TRUE(test) << "Test is greyed out for root: the privilege check was not found";
+            if (test) {
+                s.Focus(test);
+                s.Key(XK_Escape);
+                s.WaitGone(test);
+            }
+        }
+        s.Focus(main);
+        s.Alt('d');
+        s.Key(XK_Right);
+        s.Key(XK_Right);
+        s.Key(XK_space);
+        s.Key(XK_Escape);
+        EXPECT_TRUE(s.WaitDialog("Screenwright: Abbrechen", {}, 5000))
+            << "no German exit dialog: the catalog was not found";
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    unlink(("/tmp/QUORCONFIG." + std::to_string(pid)).c_str());
+}
+
+void expect_man_pages(const std::vector<std::string> &pages)
+{
+    for (const std::string &page : pages) {
+        SCOPED_TRACE(page);
+        int st = 0;
+        std::string warnings =
+            output_of("MANWIDTH=80 man --warnings " + page + " 2>&1 >/dev/null", &st);
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(warnings, "");
+        std::string text = output_of("MANWIDTH=80 man " + page + " 2>/dev/null");
+        EXPECT_NE(text.find("NAME"), std::string::npos) << text.substr(0, 200);
+        EXPECT_NE(text.find("SEE ALSO"), std::string::npos);
+    }
+}
+
+} // namespace installtest

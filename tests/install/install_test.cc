@@ -1,0 +1,130 @@
+// cmake --install into a scratch DESTDIR under a prefix other than the
+// configured one: every part is there, nothing of the build tree is in it,
+// and the installed programs run from there and find what they installed.
+#include "install_support.h"
+
+#include <filesystem>
+#include <set>
+
+namespace installtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStage = DPYTEST_STAGE;   // the DESTDIR
+const std::string kPrefix = DPYTEST_PREFIX;
+
+Layout staged()
+{
+    Layout l;
+    l.prefix = kStage + kPrefix;
+    l.xt_dir = l.prefix + "/etc/X11";
+    l.module_dir = l.prefix + "/" DPYTEST_MODULE_INSTALL_DIR;
+    return l;
+}
+
+std::vector<fs::path> files_below(const std::string &dir)
+{
+    std::vector<fs::path> out;
+    for (auto &e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && !e.is_symlink())
+            out.push_back(e.path());
+    return out;
+}
+
+TEST(Installed, EveryPartUnderThePrefix)
+{
+    const Layout l = staged();
+    for (const char *rel :
+         {"bin/dpytune", "bin/dpyconf", "bin/modeshow", "bin/dpytune-xorg", "sbin/cardscan",
+          "sbin/dpytune-privcheck", DPYTEST_MODULE_INSTALL_DIR "/libdpysoft.so",
+          DPYTEST_MODULE_INSTALL_DIR "/libdpyfb.so", "share/dpytune/catalogs/de/dpytune.cat",
+          "share/dpytune/help/C/rududaz/video.hlp", "etc/X11/app-defaults/Dpytune",
+          "etc/X11/de/app-defaults/Dpytune", "share/applications/dpytune.desktop",
+          "share/polkit-1/actions/org.dpytune.dpytune.policy",
+          "share/doc/dpytune/examples/xhome/lib/display/VendorInfo",
+          "share/doc/dpytune/examples/xhome/defaults/Quorconfig", "share/doc/dpytune/copyright",
+          "share/man/man1/dpytune.1.gz", "share/man/man8/cardscan.8.gz",
+          "share/man/man5/dpytune-modules.5.gz"})
+        EXPECT_TRUE(fs::is_regular_file(l.prefix + "/" + rel)) << rel;
+    // Nothing lands outside the prefix chosen at install time.
+    for (const fs::path &p : files_below(kStage))
+        EXPECT_EQ(p.string().rfind(l.prefix + "/", 0), 0u) << p;
+}
+
+// No path of the build or the source tree in any installed file; the
+// programs that load display modules find them by a RUNPATH relative to
+// themselves, and no other program has one.
+TEST(Installed, NoPathOfTheBuildTree)
+{
+    const Layout l = staged();
+    for (const fs::path &p : files_below(kStage)) {
+        std::string bytes = dpytest::read_file(p);
+        for (const char *tree : {DPYTEST_SOURCE_DIR, DPYTEST_BINARY_DIR})
+            EXPECT_EQ(bytes.find(tree), std::string::npos) << p << " names " << tree;
+        if (bytes.compare(0, 4, "\x7f" "ELF") != 0)
+            continue;
+        std::string dyn = output_of("readelf -d " + sh_word(p.string()) + " 2>&1");
+        std::string name = p.filename();
+        const bool loads_modules = name == "dpytune" || name == "modeshow";
+        size_t at = dyn.find("Library runpath: [");
+        EXPECT_EQ(dyn.find("(RPATH)"), std::string::npos) << p;
+        if (!loads_modules) {
+            EXPECT_EQ(at, std::string::npos) << p << dyn;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << p << dyn;
+        std::string runpath = dyn.substr(at + 18, dyn.find(']', at) - at - 18);
+        ASSERT_EQ(runpath.rfind("$ORIGIN/", 0), 0u) << runpath;
+        EXPECT_EQ(fs::weakly_canonical(p.parent_path() / runpath.substr(8)),
+                  fs::weakly_canonical(l.module_dir))
+            << runpath;
+    }
+}
+
+TEST(Installed, ManPagesRender)
+{
+    std::vector<std::string> pages;
+    for (const fs::path &p : files_below(staged().prefix + "/share/man"))
+        pages.push_back("-l " + sh_word(p.string()));
+    EXPECT_EQ(pages.size(), 7u);
+    expect_man_pages(pages);
+}
+
+// The desktop entry is valid and starts the window through pkexec, which
+// the polkit action lets run that very program on the user's display.
+TEST(Installed, DesktopEntryStartsItThroughPkexec)
+{
+    const Layout l = staged();
+    std::string entry = l.prefix + "/share/applications/dpytune.desktop";
+    int st = 0;
+    std::string out = output_of("desktop-file-validate " + sh_word(entry) + " 2>&1", &st);
+    if (st == 127)
+        GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(out, "");
+    std::string program = kPrefix + "/bin/dpytune";
+    EXPECT_NE(dpytest::read_file(entry).find("\nExec=pkexec " + program + "\n"), std::string::npos);
+    std::string policy =
+        dpytest::read_file(l.prefix + "/share/polkit-1/actions/org.dpytune.dpytune.policy");
+    EXPECT_NE(policy.find("\"org.freedesktop.policykit.exec.path\">" + program + "<"),
+              std::string::npos);
+    EXPECT_NE(policy.find("\"org.freedesktop.policykit.exec.allow_gui\">true<"), std::string::npos);
+}
+
+TEST(Installed, ProgramsRunFromTheStage)
+{
+    const Layout l = staged();
+    dpytest::TempDir scratch;
+    std::string xhome = copy_sample_xhome(l, scratch);
+    expect_cardscan(l);
+    expect_dpyconf(l, xhome);
+    expect_modeshow(l, xhome, scratch / "picture.png");
+    // Xt looks in /etc/X11 only; the staged copy is named the same way.
+    const std::string xt = l.xt_dir;
+    expect_window(l, xhome,
+                  {"XFILESEARCHPATH=" + xt + "/%L/%T/%N:" + xt + "/%l/%T/%N:" + xt + "/%T/%N"});
+}
+
+} // namespace
+} // namespace installtest
