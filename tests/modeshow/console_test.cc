@@ -211,6 +211,95 @@ TEST_F(Console, CleanExitWithoutTerminalLeavesTheConsoleAlone)
     EXPECT_TRUE(mstest::read_lines(log).empty());
 }
 
+// The disposition of sig: SIG_DFL, SIG_IGN or the handler.
+void *disposition(int sig)
+{
+    struct sigaction sa;
+    sigaction(sig, nullptr, &sa);
+    return (sa.sa_flags & SA_SIGINFO) ? reinterpret_cast<void *>(sa.sa_sigaction)
+                                      : reinterpret_cast<void *>(sa.sa_handler);
+}
+
+TEST_F(Console, SignalsWhileTheTerminalIsOpen)
+{
+    const int fatal[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGPIPE, SIGXFSZ, SIGVTALRM, SIGRTMIN, SIGRTMAX};
+    signal(SIGHUP, SIG_IGN); // as under nohup: it cannot end the program
+    signal(SIGALRM, alarmHandler);
+    ASSERT_GE(openvt(), 0);
+    void *fatal_handler = disposition(SIGTERM);
+    EXPECT_NE(fatal_handler, reinterpret_cast<void *>(SIG_DFL));
+    for (int sig : fatal) {
+        if (sig == SIGHUP)
+            continue;
+        EXPECT_EQ(disposition(sig), fatal_handler) << sig;
+    }
+    EXPECT_EQ(disposition(SIGHUP), reinterpret_cast<void *>(SIG_IGN));
+    EXPECT_EQ(disposition(SIGINT), reinterpret_cast<void *>(intHandler));
+    EXPECT_EQ(disposition(SIGALRM), reinterpret_cast<void *>(alarmHandler));
+    EXPECT_EQ(disposition(SIGUSR1), reinterpret_cast<void *>(SIG_IGN));
+    EXPECT_EQ(disposition(SIGUSR2), reinterpret_cast<void *>(SIG_IGN));
+    // The watchdog has SIGVTALRM for its timer while it runs; afterwards the
+    // fatal handler is back, and after the close what was there before.
+    watchdog_start();
+    EXPECT_NE(disposition(SIGVTALRM), fatal_handler);
+    watchdog_stop();
+    EXPECT_EQ(disposition(SIGVTALRM), fatal_handler);
+    watchdog_start();
+    closevt();
+    is_open = 0;
+    for (int sig : fatal) {
+        if (sig == SIGHUP)
+            continue;
+        EXPECT_EQ(disposition(sig), reinterpret_cast<void *>(SIG_DFL)) << sig;
+    }
+    EXPECT_EQ(disposition(SIGHUP), reinterpret_cast<void *>(SIG_IGN));
+    EXPECT_EQ(disposition(SIGINT), reinterpret_cast<void *>(SIG_DFL));
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGALRM, SIG_DFL);
+}
+
+TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
+{
+    mstest::TempDir tmp;
+    std::string log = tmp.file("log");
+    std::string settings = "log=" + log;
+    // Outside the watchdog's time SIGVTALRM is as fatal as any; the line
+    // names the program that really runs.
+    EXPECT_EXIT(
+        {
+            dpy::sim_console().configure(settings.c_str());
+            openvt();
+            raise(SIGVTALRM);
+        },
+        ::testing::KilledBySignal(SIGVTALRM), "^modeshow_tests: ended by signal SIGVTALRM; console restored\n$");
+    EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {"KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+}
+
+void crashing_restore()
+{
+    raise(SIGSEGV);
+}
+
+TEST_F(Console, FaultInTheModulesRestoreStillRestoresTheConsole)
+{
+    mstest::TempDir tmp;
+    std::string log = tmp.file("log");
+    std::string settings = "log=" + log;
+    SIFunctions table{};
+    EXPECT_EXIT(
+        {
+            dpy::sim_console().configure(settings.c_str());
+            openvt();
+            // A module loaded and initialised whose own restore faults.
+            dl_flag = 1;
+            HWroutines = &table;
+            module_restore = crashing_restore;
+            raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "^modeshow_tests: ended by signal SIGTERM; console restored\n$");
+    EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {"KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+}
+
 TEST_F(Console, BadSimulatorSettingsAreRefused)
 {
     for (const char *bad : {"vts=0", "vts=64", "fail=KDSETMODE", "fail=KDSETMODE:ENOPE", "color=red",
