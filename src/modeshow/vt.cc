@@ -43,9 +43,14 @@ bool saved[NSIG];
 struct sigaction saved_int;
 bool handlers_installed = false;
 
+// Where the handler runs when a module has used up the stack.
+alignas(16) char alt_stack[64 * 1024];
+stack_t saved_alt_stack;
+bool alt_stack_set = false;
+
 // How far the restore on the way out has come, so that a second signal
 // during it does not repeat a step: 0 nothing yet, 1 the module's own
-// restore begun, 2 the console's begun.
+// restore begun, 2 the console's begun, 3 done.
 volatile sig_atomic_t restore_stage = 0;
 volatile sig_atomic_t ending_signal = 0;
 volatile sig_atomic_t ending_in_module = 0;
@@ -154,8 +159,13 @@ void install_handlers()
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = intHandler;
     sigaction(SIGINT, &sa, &saved_int);
+    stack_t ss;
+    ss.ss_sp = alt_stack;
+    ss.ss_size = sizeof alt_stack;
+    ss.ss_flags = 0;
+    alt_stack_set = sigaltstack(&ss, &saved_alt_stack) == 0;
     sa.sa_handler = fatalHandler;
-    sa.sa_flags = SA_NODEFER;
+    sa.sa_flags = SA_NODEFER | SA_ONSTACK;
     fatal_signal_mask(&sa.sa_mask);
     each_fatal_signal([&](int sig) {
         struct sigaction old;
@@ -181,6 +191,9 @@ void restore_handlers()
             sigaction(sig, &saved_action[sig], nullptr);
         saved[sig] = false;
     });
+    if (alt_stack_set)
+        sigaltstack(&saved_alt_stack, nullptr);
+    alt_stack_set = false;
     handlers_installed = false;
 }
 

@@ -225,6 +225,10 @@ TEST_F(Console, SignalsWhileTheTerminalIsOpen)
     const int fatal[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGPIPE, SIGXFSZ, SIGVTALRM, SIGRTMIN, SIGRTMAX};
     signal(SIGHUP, SIG_IGN); // as under nohup: it cannot end the program
     signal(SIGALRM, alarmHandler);
+    std::vector<void *> before;
+    for (int sig : fatal)
+        before.push_back(disposition(sig));
+    void *int_before = disposition(SIGINT);
     ASSERT_GE(openvt(), 0);
     void *fatal_handler = disposition(SIGTERM);
     EXPECT_NE(fatal_handler, reinterpret_cast<void *>(SIG_DFL));
@@ -247,13 +251,10 @@ TEST_F(Console, SignalsWhileTheTerminalIsOpen)
     watchdog_start();
     closevt();
     is_open = 0;
-    for (int sig : fatal) {
-        if (sig == SIGHUP)
-            continue;
-        EXPECT_EQ(disposition(sig), reinterpret_cast<void *>(SIG_DFL)) << sig;
-    }
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(disposition(fatal[i]), before[i]) << fatal[i];
     EXPECT_EQ(disposition(SIGHUP), reinterpret_cast<void *>(SIG_IGN));
-    EXPECT_EQ(disposition(SIGINT), reinterpret_cast<void *>(SIG_DFL));
+    EXPECT_EQ(disposition(SIGINT), int_before);
     signal(SIGHUP, SIG_DFL);
     signal(SIGALRM, SIG_DFL);
 }

@@ -265,7 +265,7 @@ TEST_F(Run, SignalsDuringTheTestRestoreTheConsole)
         {"SIGVTALRM", SIGVTALRM, nullptr}, {"SIGIO", SIGIO, nullptr},         {"SIGSEGV", SIGSEGV, nullptr},
         {"SIGRTMIN", SIGRTMIN, nullptr},   {"SIGRTMIN+1", SIGRTMIN + 1, nullptr},
         {"SIGRTMAX-1", SIGRTMAX - 1, nullptr}, {"SIGRTMAX", SIGRTMAX, nullptr},
-        {"SIGSEGV", SIGSEGV, "segv"},      {"SIGSEGV", SIGSEGV, "fault"},     {"SIGBUS", SIGBUS, "bus"},
+        {"SIGSEGV", SIGSEGV, "segv"},      {"SIGSEGV", SIGSEGV, "fault"},     {"SIGSEGV", SIGSEGV, "stack"},     {"SIGBUS", SIGBUS, "bus"},
         {"SIGFPE", SIGFPE, "fpe"},         {"SIGABRT", SIGABRT, "abort"},     {"SIGILL", SIGILL, "ill"},
         {"SIGTRAP", SIGTRAP, "trap"},      {"SIGSYS", SIGSYS, "sys"},
     };

@@ -34,7 +34,8 @@
  *   crash=SIG       raise SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP
  *                   or SIGSYS (segv, bus, fpe, abort, ill, trap, sys) in the
  *                   first fill_rects call; "fault" writes to a page that
- *                   may not be touched instead (a real SIGSEGV).
+ *                   may not be touched instead (a real SIGSEGV), "stack"
+ *                   recurses until the stack is used up.
  * A bad setting makes initialisation fail with the reason in the vendor
  * string.
  *
@@ -132,7 +133,7 @@ struct Module {
     std::string stall;
     std::string delay_call;
     int delay_ms = 0;
-    int crash = 0; // a signal, or -1: a real fault
+    int crash = 0; // a signal, or -1: a real fault, -2: out of stack
 
     // the screen
     bool live = false;
@@ -364,6 +365,18 @@ SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
     return SI_SUCCEED;
 }
 
+// Deep enough to use up any stack: depth comes from a volatile, so the
+// compiler cannot see the end or make a loop of it.
+int use_up_stack(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth <= 0)
+        return frame[0];
+    return use_up_stack(depth - 1) + frame[0];
+}
+volatile int stack_depth = 1 << 30;
+
 void maybe_crash()
 {
     if (M.crash) {
@@ -371,6 +384,8 @@ void maybe_crash()
         M.crash = 0;
         if (sig == SIGABRT)
             abort();
+        if (sig == -2)
+            use_up_stack(stack_depth);
         if (sig < 0) {
             // A page that may not be touched: the store itself faults.
             void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -684,7 +699,7 @@ std::string parse_settings(const char *text)
         } else if (key == "crash") {
             M.crash = val == "segv" ? SIGSEGV : val == "bus" ? SIGBUS : val == "fpe" ? SIGFPE
                     : val == "abort" ? SIGABRT : val == "ill" ? SIGILL : val == "trap" ? SIGTRAP
-                    : val == "sys" ? SIGSYS : val == "fault" ? -1 : 0;
+                    : val == "sys" ? SIGSYS : val == "fault" ? -1 : val == "stack" ? -2 : 0;
             if (!M.crash)
                 return "unknown crash " + val;
         } else {
