@@ -259,46 +259,46 @@ TEST_F(Console, SignalsWhileTheTerminalIsOpen)
     signal(SIGALRM, SIG_DFL);
 }
 
-TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
-{
-    mstest::TempDir tmp;
-    std::string log = tmp.file("log");
-    std::string settings = "log=" + log;
-    // Outside the watchdog's time SIGVTALRM is as fatal as any; the line
-    // names the program that really runs.
-    EXPECT_EXIT(
-        {
-            dpy::sim_console().configure(settings.c_str());
-            openvt();
-            raise(SIGVTALRM);
-        },
-        ::testing::KilledBySignal(SIGVTALRM), "^modeshow_tests: ended by signal SIGVTALRM; console restored\n$");
-    EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {"KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
-}
-
 void crashing_restore()
 {
     raise(SIGSEGV);
 }
 
-TEST_F(Console, FaultInTheModulesRestoreStillRestoresTheConsole)
+TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
 {
-    mstest::TempDir tmp;
-    std::string log = tmp.file("log");
-    std::string settings = "log=" + log;
-    SIFunctions table{};
-    EXPECT_EXIT(
-        {
-            dpy::sim_console().configure(settings.c_str());
-            openvt();
-            // A module loaded and initialised whose own restore faults.
-            dl_flag = 1;
-            HWroutines = &table;
-            module_restore = crashing_restore;
-            raise(SIGTERM);
-        },
-        ::testing::KilledBySignal(SIGTERM), "^modeshow_tests: ended by signal SIGTERM; console restored\n$");
-    EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {"KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+    struct Case {
+        const char *name;
+        int sig;
+        DM_RestoreFunc module; // a module loaded and initialised with this restore
+        const char *line;
+    } cases[] = {
+        // Outside the watchdog's time SIGVTALRM is as fatal as any; the line
+        // names the program that really runs.
+        {"SIGVTALRM", SIGVTALRM, nullptr, "^modeshow_tests: ended by signal SIGVTALRM; console restored\n$"},
+        // A fault in the module's own restore: the console all the same.
+        {"faulting restore", SIGTERM, crashing_restore,
+         "^modeshow_tests: ended by signal SIGTERM; console restored\n$"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mstest::TempDir tmp;
+        std::string log = tmp.file("log");
+        std::string settings = "log=" + log;
+        SIFunctions table{};
+        EXPECT_EXIT(
+            {
+                dpy::sim_console().configure(settings.c_str());
+                openvt();
+                if (c.module) {
+                    dl_flag = 1;
+                    HWroutines = &table;
+                    module_restore = c.module;
+                }
+                raise(c.sig);
+            },
+            ::testing::KilledBySignal(c.sig), c.line);
+        EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {"KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+    }
 }
 
 TEST_F(Console, BadSimulatorSettingsAreRefused)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <map>
 #include <string>
@@ -427,68 +428,6 @@ const Planted kPlanted[] = {
      }},
 };
 
-TEST_F(Run, TraceFileIsNeverTakenFromSomeoneElse)
-{
-    std::string victim = tmp.file("victim"), trace_at = tmp.file("planted");
-    for (const Planted &p : kPlanted) {
-        SCOPED_TRACE(p.what);
-        dpytest::write_file(victim, "precious\n");
-        unlink(trace_at.c_str());
-        p.make(trace_at, victim);
-        Screen s;
-        s.info2vendorlib = "png=" + png() + ",trace=" + trace_at;
-        Launch how = launch(s);
-        how.timeout = 15;
-        Result r = mstest::run_modeshow(how);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find("Vendor String: dpysoft: cannot open trace " + trace_at + ": " + p.reason + "\n"),
-                  std::string::npos)
-            << r.out;
-        EXPECT_EQ(dpytest::read_file(victim), "precious\n");
-        expect_restored();
-    }
-    // A new one is made, and not for everyone to write, whatever the umask.
-    unlink(trace_at.c_str());
-    Screen s;
-    s.info2vendorlib = "png=" + png() + ",trace=" + trace_at;
-    Launch how = launch(s);
-    how.umask_value = 0;
-    Result r = mstest::run_modeshow(how);
-    EXPECT_EQ(r.status, 0) << r.err;
-    struct stat st;
-    ASSERT_EQ(lstat(trace_at.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-}
-
-TEST_F(Run, ConsoleLogIsNeverTakenFromSomeoneElse)
-{
-    dpy::SimConsole &sim = dpy::sim_console();
-    std::string victim = tmp.file("victim"), log_at = tmp.file("planted");
-    for (const Planted &p : kPlanted) {
-        SCOPED_TRACE(p.what);
-        dpytest::write_file(victim, "precious\n");
-        unlink(log_at.c_str());
-        p.make(log_at, victim);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(sim.configure(("log=" + log_at).c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "simulated console: cannot log to " + log_at + ": " + p.reason + "\n");
-        int fd = sim.open("/dev/tty0", O_WRONLY);
-        sim.close(fd);
-        EXPECT_EQ(dpytest::read_file(victim), "precious\n");
-    }
-    unlink(log_at.c_str());
-    mode_t old = umask(0);
-    bool made = sim.configure(("log=" + log_at).c_str());
-    umask(old);
-    ASSERT_TRUE(made);
-    struct stat st;
-    ASSERT_EQ(lstat(log_at.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-    sim.configure("");
-}
-
 TEST_F(Run, WatchdogEndsAWedgedModuleCall)
 {
     double t0 = seconds();
@@ -571,6 +510,76 @@ TEST_F(Run, UsageErrors)
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("usage: modeshow"), std::string::npos);
     }
+}
+
+// Puts each planted thing at one path in turn, lets open_at try it, and
+// checks that the victim the links lead to is untouched.  Then the path is
+// free again; a file made there afresh must not be world-writable.
+class Planting : public Run {
+protected:
+    std::string at() const { return tmp.file("planted"); }
+    void each_planted(const std::function<void(const char *reason)> &open_at)
+    {
+        std::string victim = tmp.file("victim");
+        for (const Planted &p : kPlanted) {
+            SCOPED_TRACE(p.what);
+            dpytest::write_file(victim, "precious\n");
+            unlink(at().c_str());
+            p.make(at(), victim);
+            open_at(p.reason);
+            EXPECT_EQ(dpytest::read_file(victim), "precious\n");
+        }
+        unlink(at().c_str());
+    }
+    void expect_made_not_world_writable()
+    {
+        struct stat st;
+        ASSERT_EQ(lstat(at().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+    }
+};
+
+TEST_F(Planting, TraceFileIsNeverTakenFromSomeoneElse)
+{
+    Screen s;
+    s.info2vendorlib = "png=" + png() + ",trace=" + at();
+    each_planted([&](const char *reason) {
+        Launch how = launch(s);
+        how.timeout = 15;
+        Result r = mstest::run_modeshow(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("Vendor String: dpysoft: cannot open trace " + at() + ": " + reason + "\n"),
+                  std::string::npos)
+            << r.out;
+        expect_restored();
+    });
+    // Whatever the umask.
+    Launch how = launch(s);
+    how.umask_value = 0;
+    Result r = mstest::run_modeshow(how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    expect_made_not_world_writable();
+}
+
+TEST_F(Planting, ConsoleLogIsNeverTakenFromSomeoneElse)
+{
+    dpy::SimConsole &sim = dpy::sim_console();
+    const std::string setting = "log=" + at();
+    each_planted([&](const char *reason) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(sim.configure(setting.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "simulated console: cannot log to " + at() + ": " + reason + "\n");
+        int fd = sim.open("/dev/tty0", O_WRONLY);
+        sim.close(fd);
+    });
+    mode_t old = umask(0);
+    bool made = sim.configure(setting.c_str());
+    umask(old);
+    ASSERT_TRUE(made);
+    expect_made_not_world_writable();
+    sim.configure("");
 }
 
 } // namespace

@@ -82,14 +82,7 @@ Result run_modeshow(const std::vector<std::string> &args,
                     const std::map<std::string, std::string> &env, int kill_signal,
                     const std::string &kill_when, const std::string &kill_text, double timeout)
 {
-    Launch how;
-    how.args = args;
-    how.env = env;
-    how.kill_signal = kill_signal;
-    how.kill_when = kill_when;
-    how.kill_text = kill_text;
-    how.timeout = timeout;
-    return run_modeshow(how);
+    return run_modeshow(Launch{args, env, kill_signal, kill_when, kill_text, timeout, false, -1, -1, {}});
 }
 
 Result run_modeshow(const Launch &how)
