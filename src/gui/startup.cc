@@ -20,6 +20,7 @@
 #include "cardscan.h"
 #include "catalog.h"
 #include "dt_widgets.h"
+#include "modeshow.h"
 #include "util.h"
 #include "vga.h"
 #include "xmutil.h"
@@ -68,6 +69,7 @@ XtResource my_resources[] = {
     RSC("ignorePrivChk", "allowWrite", XmRBoolean, ignorePrivChk,
         XmRImmediate, False),
     RSC("mneUseGrab", "MneUseGrab", XmRBoolean, mneUseGrab, XmRImmediate, False),
+    RSC("testTimeLimit", "TestTimeLimit", XmRInt, testTimeLimit, XmRImmediate, 60),
 };
 #undef RSC
 
@@ -421,6 +423,7 @@ int StartUp(int *argc, char **argv) {
     // the resources of class Dpytune
     XtGetApplicationResources(ci.toplevel, &rsc_table, my_resources,
                               XtNumber(my_resources), nullptr, 0);
+    modeshow_set_time_limit(rsc_table.testTimeLimit);
     // the desktop services
     Dti_Initialize(ci.toplevel, realpath, basename, dirname);
     // the shell: title, no Close

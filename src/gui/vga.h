@@ -88,6 +88,7 @@ struct RscTable {
     Boolean ignorePrivChk;
     Boolean svDebug;
     Boolean mneUseGrab;
+    int testTimeLimit;      /* seconds a whole mode test may take */
 };
 
 /* Layout data of the button bar, kept for its resize handler. */

@@ -3,6 +3,7 @@
 #ifndef DPY_MODE_TEST_H
 #define DPY_MODE_TEST_H
 
+#include <signal.h>
 #include <stdint.h>
 
 #include "dm_interface.h"
@@ -13,6 +14,9 @@ extern int condev;    // descriptor of the open test VT, -1 when none
 extern int vtnum;     // the free VT openvt found
 extern int old_vtnum; // the VT active before the test
 extern int is_open;   // 1 while the test VT is open
+// What the module's end_screen returned at the last closevt (SI_SUCCEED
+// when there was none to call).
+extern int end_screen_result;
 
 int openvt(void);
 int closevt(void);
@@ -27,9 +31,14 @@ extern void *handle;
 extern int dl_flag;
 extern SIFlags *pflags;
 extern SIFunctions *HWroutines;
+// The module's optional DM_RestoreScreen, null when it has none.
+extern DM_RestoreFunc volatile module_restore;
 
 int LoadDisplayLibrary(char *name, DM_InitFunc *entry);
 int UnloadDisplayLibrary(void);
+// Calls the module's restore when a module is loaded and initialised;
+// async-signal-safe.
+void module_restore_async(void);
 
 // ---- drawing primitives and colours ----
 extern int32_t screenWidth, screenHeight, depth, colors;
@@ -66,8 +75,11 @@ void ScrollDemo(int W, int H, int m);
 // ---- watchdog over calls into the module ----
 // Each call into the display module is timed on its own; one that has not
 // returned after 10 seconds restores the console and ends the program.
+// The same happens when the whole test outlasts its limit.
 void watchdog_start(void);
 void watchdog_stop(void);
+// From now on the test has that many seconds; 0 lifts the limit.
+void watchdog_set_limit(int seconds);
 extern volatile int watchdog_in_call;
 extern volatile unsigned watchdog_seq;
 struct ModuleCall {
@@ -79,8 +91,20 @@ struct ModuleCall {
     ~ModuleCall() { watchdog_in_call = 0; }
 };
 
-// Restores text mode and automatic switching from a signal handler.
+// On the ways out that end the program from a signal handler: the
+// module's own restore, then text mode and automatic switching.  Each step
+// is done once even when another signal arrives during it.
 void restore_console_async(void);
+// What the fatal-signal handlers block: the asynchronous fatal signals and
+// SIGINT, not the faults an instruction raises.
+void fatal_signal_mask(sigset_t *set);
+// Restores the console, says in one line on standard error which signal
+// ended the program (and whether it came during a call into the module),
+// and ends it by that signal.
+[[noreturn]] void fatal_signal_exit(int sig);
+// Restores the console, prints "<program>: <what> within <seconds>
+// seconds; console restored" and ends the program with status 255.
+[[noreturn]] void end_with_message(const char *what, int seconds);
 
 // Seconds spent drawing by the last complete test (initialisation of the
 // module up to the hold), for the benchmark.

@@ -8,7 +8,8 @@ extern "C" {
 #endif
 
 /* 1 after a complete test; 0 when the terminal or the file could not be
- * opened or the module's initialisation failed; -1 when the file holds no
+ * opened, the module's initialisation failed or the module could not end
+ * its screen (its end_screen failed); -1 when the file holds no
  * complete screen block or the module could not be loaded.  Some failures
  * end the program (see the messages). */
 int testmode(char *configfile);
@@ -25,6 +26,15 @@ extern int modeshow_confirm_seconds;
 /* After testmode: 1 when the test ran to its end and, if asked, the user
  * confirmed; else 0. */
 extern int modeshow_confirmed;
+
+/* The limit of one whole test in seconds, from the start of the module's
+ * initialisation to the end of the drawing (the hold is not counted); when
+ * it passes, the console is restored and the program ends with status 255.
+ * 60 unless set here (values below 1 change nothing); the environment
+ * variable MODESHOW_TIME_LIMIT, when it holds whole seconds above 0, takes
+ * precedence.  modeshow_time_limit gives the limit the next test will use. */
+void modeshow_set_time_limit(int seconds);
+int modeshow_time_limit(void);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "fileio.h"
 #include "mode_test.h"
 #include "util.h"
 #include "vconfig.h"
@@ -15,6 +16,21 @@ int modeshow_hold_seconds = 5;
 double modeshow_last_draw_seconds = 0;
 
 namespace {
+
+int time_limit = 60;
+
+// Whole seconds above 0, else 0.
+int seconds_of(const char *value)
+{
+    if (!value || !*value)
+        return 0;
+    char *end;
+    errno = 0;
+    long n = strtol(value, &end, 10);
+    if (*end || errno || n < 1 || n > INT_MAX)
+        return 0;
+    return static_cast<int>(n);
+}
 
 void close_terminal()
 {
@@ -51,9 +67,22 @@ double now()
 
 } // namespace
 
+void modeshow_set_time_limit(int seconds)
+{
+    if (seconds > 0)
+        time_limit = seconds;
+}
+
+int modeshow_time_limit(void)
+{
+    int env = seconds_of(getenv("MODESHOW_TIME_LIMIT"));
+    return env ? env : time_limit;
+}
+
 int testmode(char *configfile)
 {
     const char *demo = getenv("MODESHOW_DEMO");
+    const int limit = modeshow_time_limit();
 
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
@@ -64,7 +93,8 @@ int testmode(char *configfile)
     if (openvt() == -1)
         return 0;
 
-    FILE *f = configfile ? fopen(configfile, "r") : nullptr;
+    // Never waits on a FIFO or a device put in the file's place.
+    FILE *f = configfile ? dpy::open_regular(configfile) : nullptr;
     if (!f) {
         printf("There is no current Quorconfig file.\n");
         fflush(stdout);
@@ -111,6 +141,7 @@ int testmode(char *configfile)
     pflags->si_version = SI_VERSION;
 
     watchdog_start();
+    watchdog_set_limit(limit);
     double started = now();
     int ok;
     {
@@ -153,13 +184,21 @@ int testmode(char *configfile)
     display_resoln();
     LinesDemo(screenWidth, screenHeight, n);
     ScrollDemo(screenWidth, screenHeight, n / 16);
+    watchdog_set_limit(0); // the hold is not the board's time
     modeshow_last_draw_seconds = now() - started;
 
     hold(modeshow_hold_seconds);
 
     close_terminal();
     watchdog_stop();
+    // The module's end of the screen (writing its picture, putting the mode
+    // back) is part of the test: its failure is the test's.
+    bool ended = end_screen_result != SI_FAIL;
+    if (!ended) {
+        printf("Error detected at display end time.\n");
+        fflush(stdout);
+    }
     if (UnloadDisplayLibrary() == 0)
         cfg->vendor_string = nullptr; // it lived in the module
-    return 1;
+    return ended ? 1 : 0;
 }

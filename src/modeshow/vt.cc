@@ -16,6 +16,7 @@ int condev = -1;
 int vtnum = -1;
 int old_vtnum = -1;
 int is_open = 0;
+int end_screen_result = SI_SUCCEED;
 
 namespace {
 
@@ -24,34 +25,159 @@ char vtname[32];
 // Automatic switching, as the terminal is given back.
 const dpy::VtMode kAutoMode{dpy::VT_AUTO_MODE, 0, SIGUSR1, SIGUSR2, SIGUSR1};
 
-// Signals that must not end the program with the screen in graphics mode.
-const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-constexpr int kNumFatal = sizeof kFatalSignals / sizeof kFatalSignals[0];
-struct sigaction saved_fatal[kNumFatal];
+// Signals whose default action ends the program, which must not leave the
+// screen in graphics mode.  Not here: SIGINT (the VT's release signal, with
+// its own handler), SIGALRM (the console open's time limit), SIGUSR1 and
+// SIGUSR2 (ignored on purpose), SIGKILL; the real-time signals are added
+// when the handlers are installed.
+const int kFatalSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                             SIGFPE,  SIGSEGV, SIGPIPE,   SIGTERM, SIGSTKFLT,
+                             SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+                             SIGPWR,  SIGSYS};
+// Raised by the faulting instruction itself: never blocked in the handler,
+// so that a fault while restoring enters it once more and skips that step.
+const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+struct sigaction saved_action[NSIG];
+bool saved[NSIG];
 struct sigaction saved_int;
 bool handlers_installed = false;
 
+// Where the handler runs when a module has used up the stack.
+alignas(16) char alt_stack[64 * 1024];
+stack_t saved_alt_stack;
+bool alt_stack_set = false;
+
+// How far the restore on the way out has come, so that a second signal
+// during it does not repeat a step: 0 nothing yet, 1 the module's own
+// restore begun, 2 the console's begun, 3 done.
+volatile sig_atomic_t restore_stage = 0;
+volatile sig_atomic_t ending_signal = 0;
+volatile sig_atomic_t ending_in_module = 0;
+
+// Read once, so that the handlers need not ask the C library.
+const int rt_min = SIGRTMIN, rt_max = SIGRTMAX;
+
+bool is_fault_signal(int sig)
+{
+    for (int s : kFaultSignals)
+        if (s == sig)
+            return true;
+    return false;
+}
+
+template <typename F> void each_fatal_signal(F f)
+{
+    for (int sig : kFatalSignals)
+        f(sig);
+    for (int sig = rt_min; sig <= rt_max; ++sig)
+        f(sig);
+}
+
+// Async-signal-safe text for the one line on the way out.
+struct Text {
+    char buf[192];
+    size_t len = 0;
+    Text &s(const char *t)
+    {
+        while (*t && len < sizeof buf - 1)
+            buf[len++] = *t++;
+        return *this;
+    }
+    Text &i(int v)
+    {
+        char tmp[12];
+        int n = 0;
+        unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+        do {
+            tmp[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0)
+            s("-");
+        while (n > 0 && len < sizeof buf - 1)
+            buf[len++] = tmp[--n];
+        return *this;
+    }
+    void write_line()
+    {
+        buf[len++] = '\n';
+        ssize_t r = write(STDERR_FILENO, buf, len);
+        (void)r;
+    }
+};
+
+struct SignalName {
+    int sig;
+    const char *name;
+};
+const SignalName kSignalNames[] = {
+    {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},     {SIGILL, "SIGILL"},       {SIGTRAP, "SIGTRAP"},
+    {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},       {SIGFPE, "SIGFPE"},       {SIGSEGV, "SIGSEGV"},
+    {SIGPIPE, "SIGPIPE"}, {SIGTERM, "SIGTERM"},     {SIGSTKFLT, "SIGSTKFLT"}, {SIGXCPU, "SIGXCPU"},
+    {SIGXFSZ, "SIGXFSZ"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},     {SIGIO, "SIGIO"},
+    {SIGPWR, "SIGPWR"},   {SIGSYS, "SIGSYS"},
+};
+
+// The name as kill -l gives it: SIGRTMIN+n for the lower half of the
+// real-time signals, SIGRTMAX-n for the upper.
+void signal_name(Text &t, int sig)
+{
+    for (const SignalName &n : kSignalNames)
+        if (n.sig == sig) {
+            t.s(n.name);
+            return;
+        }
+    if (sig >= rt_min && sig <= rt_max) {
+        int up = sig - rt_min, down = rt_max - sig;
+        if (up == 0)
+            t.s("SIGRTMIN");
+        else if (down == 0)
+            t.s("SIGRTMAX");
+        else if (up <= (rt_max - rt_min) / 2)
+            t.s("SIGRTMIN+").i(up);
+        else
+            t.s("SIGRTMAX-").i(down);
+        return;
+    }
+    t.s("signal ").i(sig);
+}
+
 void fatalHandler(int sig)
 {
-    int saved = errno;
-    restore_console_async();
-    errno = saved;
-    signal(sig, SIG_DFL);
-    raise(sig); // delivered with the usual action once the handler returns
+    fatal_signal_exit(sig);
 }
 
 void install_handlers()
 {
     if (handlers_installed)
         return;
+    restore_stage = 0;
+    ending_signal = 0;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = intHandler;
     sigaction(SIGINT, &sa, &saved_int);
+    stack_t ss;
+    ss.ss_sp = alt_stack;
+    ss.ss_size = sizeof alt_stack;
+    ss.ss_flags = 0;
+    alt_stack_set = sigaltstack(&ss, &saved_alt_stack) == 0;
     sa.sa_handler = fatalHandler;
-    for (int i = 0; i < kNumFatal; ++i)
-        sigaction(kFatalSignals[i], &sa, &saved_fatal[i]);
+    sa.sa_flags = SA_NODEFER | SA_ONSTACK;
+    fatal_signal_mask(&sa.sa_mask);
+    each_fatal_signal([&](int sig) {
+        struct sigaction old;
+        saved[sig] = false;
+        if (sigaction(sig, nullptr, &old) != 0)
+            return;
+        // Ignored by whoever started us: it cannot end the program.
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+            return;
+        if (sigaction(sig, &sa, &saved_action[sig]) == 0)
+            saved[sig] = true;
+    });
     handlers_installed = true;
 }
 
@@ -60,8 +186,14 @@ void restore_handlers()
     if (!handlers_installed)
         return;
     sigaction(SIGINT, &saved_int, nullptr);
-    for (int i = 0; i < kNumFatal; ++i)
-        sigaction(kFatalSignals[i], &saved_fatal[i], nullptr);
+    each_fatal_signal([](int sig) {
+        if (saved[sig])
+            sigaction(sig, &saved_action[sig], nullptr);
+        saved[sig] = false;
+    });
+    if (alt_stack_set)
+        sigaltstack(&saved_alt_stack, nullptr);
+    alt_stack_set = false;
     handlers_installed = false;
 }
 
@@ -110,14 +242,74 @@ void intHandler(int)
 
 void restore_console_async(void)
 {
-    if (!is_open || condev < 0)
-        return;
-    dpy::Console &c = dpy::current_console();
-    c.kd_set_mode(condev, dpy::KD_TEXT_MODE);
-    c.set_mode(condev, &kAutoMode);
-    c.close(condev);
-    condev = -1;
-    is_open = 0;
+    // The module first: it may have changed the mode the console is to get back.
+    if (restore_stage == 0) {
+        restore_stage = 1;
+        module_restore_async();
+    }
+    if (restore_stage == 1) {
+        restore_stage = 2;
+        if (condev >= 0) {
+            dpy::Console &c = dpy::current_console();
+            c.kd_set_mode(condev, dpy::KD_TEXT_MODE);
+            c.set_mode(condev, &kAutoMode);
+            c.close(condev);
+            condev = -1;
+        }
+        is_open = 0;
+        restore_stage = 3;
+    }
+}
+
+void fatal_signal_mask(sigset_t *set)
+{
+    sigemptyset(set);
+    sigaddset(set, SIGINT);
+    each_fatal_signal([&](int sig) {
+        if (!is_fault_signal(sig))
+            sigaddset(set, sig);
+    });
+}
+
+void fatal_signal_exit(int sig)
+{
+    // A second signal while restoring (a fault in the module's restore, say)
+    // goes on with the next step and reports the first.
+    if (ending_signal == 0) {
+        ending_signal = sig;
+        ending_in_module = watchdog_in_call;
+    }
+    restore_console_async();
+    Text t;
+    t.s(program_invocation_short_name).s(": ended by signal ");
+    signal_name(t, ending_signal);
+    if (ending_in_module)
+        t.s(" in the display module");
+    t.s("; console restored");
+    t.write_line();
+
+    // The signal's own outcome: its default action, at once.
+    int end = ending_signal;
+    struct sigaction dfl;
+    memset(&dfl, 0, sizeof dfl);
+    sigemptyset(&dfl.sa_mask);
+    dfl.sa_handler = SIG_DFL;
+    sigaction(end, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, end);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(end);
+    _exit(128 + end);
+}
+
+void end_with_message(const char *what, int seconds)
+{
+    restore_console_async();
+    Text t;
+    t.s(program_invocation_short_name).s(": ").s(what).s(" within ").i(seconds).s(" seconds; console restored");
+    t.write_line();
+    _exit(255);
 }
 
 int openvt(void)
@@ -207,6 +399,7 @@ int closevt(void)
 {
     // A second close (after the loader closed it already) has no effect.
     if (condev < 0) {
+        watchdog_stop();
         restore_handlers();
         errno = EBADF;
         return -1;
@@ -216,9 +409,10 @@ int closevt(void)
     set_ignored(SIGUSR1);
     c.request_4b0f(condev, 0);
 
+    end_screen_result = SI_SUCCEED;
     if (HWroutines && dl_flag == 1 && HWroutines->end_screen) {
         ModuleCall call;
-        HWroutines->end_screen();
+        end_screen_result = HWroutines->end_screen();
     }
 
     if (c.kd_set_mode(condev, dpy::KD_TEXT_MODE) < 0)
@@ -229,6 +423,8 @@ int closevt(void)
 
     int r = c.close(condev);
     condev = -1;
+    // The watchdog's handler goes before the ones it replaced.
+    watchdog_stop();
     restore_handlers();
     return r;
 }

@@ -618,6 +618,48 @@ def case_console_failures(c):
            "Cannot open /dev/tty0: No such file or directory" in c_err, c_err)
 
 
+def case_modeshow_signals(c):
+    """Signals on the real console: the test ends by the signal, says so in one
+    line, and leaves the VT in text mode with automatic switching. The bochs
+    frame buffer takes a smaller resolution than its own from the frame-buffer
+    module; the module's restore entry puts the old one back on the way out.
+    The frame-buffer console is unbound first: back in text mode it would put
+    its own resolution back itself."""
+    g, prologue = mode_guest(c, "std_bochs")
+    r = g.run(prologue +
+              "for v in /sys/class/vtconsole/vtcon*; do\n"
+              "  grep -q 'frame buffer' $v/name && echo 0 >$v/bind && echo \"unbound $(cat $v/bind)\"\n"
+              "done\n" +
+              "sed -e 's/^\\( *virtual_size =\\) *[0-9x]*/\\1 1024x768/' "
+              "-e 's/^\\( *display_size =\\) *[0-9x]*/\\1 1024x768/' \"$cfg\" >/tmp/small.cfg\n"
+              "grep -q 'display_size = 1024x768' /tmp/small.cfg || exit 11\n"
+              "guesttool fbinfo | sed 's/^/before./'\n"
+              "for s in TERM HUP; do\n"
+              "  modeshow --hold 60 /tmp/small.cfg >/tmp/$s.out 2>/tmp/$s.err & pid=$!\n"
+              "  vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')\n"
+              "  guesttool waitsleep $pid 60\n"
+              "  guesttool fbinfo | sed \"s/^/$s.during./\"\n"
+              "  kill -$s $pid; wait $pid; echo \"$s.status $?\"\n"
+              "  guesttool vtmode $vt | sed \"s/^/$s./\"\n"
+              "  guesttool fbinfo | sed \"s/^/$s.after./\"\n"
+              "  echo \"$s.err $(cat /tmp/$s.err)\"\n"
+              "done\n", timeout=None)
+    kv = keyvals(r.stdout)
+    c.eq("guest status", r.status, 0)
+    c.eq("frame-buffer console unbound", kv.get("unbound"), "0")
+    before = kv.get("before.fb", "")
+    c.true("frame buffer before", before.startswith("1280x800 bpp 32"), before)
+    for sig, num in (("TERM", 15), ("HUP", 1)):
+        c.true(f"SIG{sig}: the module's smaller mode during the test",
+               kv.get(f"{sig}.during.fb", "").startswith("1024x768 bpp 32"), kv.get(f"{sig}.during.fb"))
+        c.eq(f"SIG{sig}: ended by the signal", kv.get(f"{sig}.status"), str(128 + num))
+        c.eq(f"SIG{sig}: message", kv.get(f"{sig}.err"),
+             f"modeshow: ended by signal SIG{sig}; console restored")
+        check_vt_restored(c, {k[len(sig) + 1:]: v for k, v in kv.items() if k.startswith(sig + ".")},
+                          f"after SIG{sig}")
+        c.eq(f"SIG{sig}: frame buffer mode put back", kv.get(f"{sig}.after.fb"), before)
+
+
 CASES = {
     "harness": case_harness,
     "cardscan_std": probe_case("std"),
@@ -630,6 +672,7 @@ CASES = {
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),
     "modeshow_cirrus_drm": modeshow_case("cirrus_drm", 16),
     "console_failures": case_console_failures,
+    "modeshow_signals": case_modeshow_signals,
 }
 
 

@@ -13,6 +13,8 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include "modeshow.h"
+
 using namespace guitest;
 namespace fs = std::filesystem;
 
@@ -667,6 +669,13 @@ TEST_F(WindowTest, IgnorePrivChkResourceLiftsTheRefusal) {
                   "Dpytune.ignorePrivChk: True")), 1);
     EXPECT_EQ(can_edit, 1);
     EXPECT_TRUE(XtIsSensitive(Child(infoptr->toplevel, "*save")));
+}
+
+TEST_F(WindowTest, TestTimeLimitResourceReachesTheModeTest) {
+    unsetenv("MODESHOW_TIME_LIMIT");
+    ASSERT_EQ(Start(StartOptions().Resource("Dpytune.testTimeLimit: 7")), 1);
+    EXPECT_EQ(rsc_table.testTimeLimit, 7);
+    EXPECT_EQ(modeshow_time_limit(), 7);
 }
 
 // ---- mnemonics ----

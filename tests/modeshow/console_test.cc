@@ -211,6 +211,96 @@ TEST_F(Console, CleanExitWithoutTerminalLeavesTheConsoleAlone)
     EXPECT_TRUE(mstest::read_lines(log).empty());
 }
 
+// The disposition of sig: SIG_DFL, SIG_IGN or the handler.
+void *disposition(int sig)
+{
+    struct sigaction sa;
+    sigaction(sig, nullptr, &sa);
+    return (sa.sa_flags & SA_SIGINFO) ? reinterpret_cast<void *>(sa.sa_sigaction)
+                                      : reinterpret_cast<void *>(sa.sa_handler);
+}
+
+TEST_F(Console, SignalsWhileTheTerminalIsOpen)
+{
+    const int fatal[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGPIPE, SIGXFSZ, SIGVTALRM, SIGRTMIN, SIGRTMAX};
+    signal(SIGHUP, SIG_IGN); // as under nohup: it cannot end the program
+    signal(SIGALRM, alarmHandler);
+    std::vector<void *> before;
+    for (int sig : fatal)
+        before.push_back(disposition(sig));
+    void *int_before = disposition(SIGINT);
+    ASSERT_GE(openvt(), 0);
+    void *fatal_handler = disposition(SIGTERM);
+    EXPECT_NE(fatal_handler, reinterpret_cast<void *>(SIG_DFL));
+    for (int sig : fatal) {
+        if (sig == SIGHUP)
+            continue;
+        EXPECT_EQ(disposition(sig), fatal_handler) << sig;
+    }
+    EXPECT_EQ(disposition(SIGHUP), reinterpret_cast<void *>(SIG_IGN));
+    EXPECT_EQ(disposition(SIGINT), reinterpret_cast<void *>(intHandler));
+    EXPECT_EQ(disposition(SIGALRM), reinterpret_cast<void *>(alarmHandler));
+    EXPECT_EQ(disposition(SIGUSR1), reinterpret_cast<void *>(SIG_IGN));
+    EXPECT_EQ(disposition(SIGUSR2), reinterpret_cast<void *>(SIG_IGN));
+    // The watchdog has SIGVTALRM for its timer while it runs; afterwards the
+    // fatal handler is back, and after the close what was there before.
+    watchdog_start();
+    EXPECT_NE(disposition(SIGVTALRM), fatal_handler);
+    watchdog_stop();
+    EXPECT_EQ(disposition(SIGVTALRM), fatal_handler);
+    watchdog_start();
+    closevt();
+    is_open = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(disposition(fatal[i]), before[i]) << fatal[i];
+    EXPECT_EQ(disposition(SIGHUP), reinterpret_cast<void *>(SIG_IGN));
+    EXPECT_EQ(disposition(SIGINT), int_before);
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGALRM, SIG_DFL);
+}
+
+void crashing_restore()
+{
+    raise(SIGSEGV);
+}
+
+TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
+{
+    struct Case {
+        const char *name;
+        int sig;
+        DM_RestoreFunc module; // a module loaded and initialised with this restore
+        const char *line;
+    } cases[] = {
+        // Outside the watchdog's time SIGVTALRM is as fatal as any; the line
+        // names the program that really runs.
+        {"SIGVTALRM", SIGVTALRM, nullptr, "^modeshow_tests: ended by signal SIGVTALRM; console restored\n$"},
+        // A fault in the module's own restore: the console all the same.
+        {"faulting restore", SIGTERM, crashing_restore,
+         "^modeshow_tests: ended by signal SIGTERM; console restored\n$"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mstest::TempDir tmp;
+        std::string log = tmp.file("log");
+        std::string settings = "log=" + log;
+        SIFunctions table{};
+        EXPECT_EXIT(
+            {
+                dpy::sim_console().configure(settings.c_str());
+                openvt();
+                if (c.module) {
+                    dl_flag = 1;
+                    HWroutines = &table;
+                    module_restore = c.module;
+                }
+                raise(c.sig);
+            },
+            ::testing::KilledBySignal(c.sig), c.line);
+        EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {"KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+    }
+}
+
 TEST_F(Console, BadSimulatorSettingsAreRefused)
 {
     for (const char *bad : {"vts=0", "vts=64", "fail=KDSETMODE", "fail=KDSETMODE:ENOPE", "color=red",

@@ -1,5 +1,6 @@
 // The module loader's unload, including a dlclose that really fails.
 #include <dlfcn.h>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "mode_test.h"
@@ -35,6 +36,26 @@ TEST(Loader, FailedCloseIsReportedAndTriedAgain)
     EXPECT_EQ(dl_flag, 0);
     EXPECT_EQ(UnloadDisplayLibrary(), 0) << "nothing loaded: nothing to do";
     dlclose(user);
+}
+
+TEST(Loader, RestoreEntryIsLookedUpAndOptional)
+{
+    struct Case {
+        const char *name;
+        bool has_restore;
+    } cases[] = {{"libdpysoft.so", true}, {"libdpyfb.so", true}, {"libdpyshared.so", false}};
+    is_open = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
+        DM_InitFunc entry = nullptr;
+        ASSERT_EQ(LoadDisplayLibrary(name.data(), &entry), 1);
+        void *sym = dlsym(handle, DM_RESTORE_SYMBOL);
+        EXPECT_EQ(sym != nullptr, c.has_restore);
+        EXPECT_EQ(reinterpret_cast<void *>(module_restore), sym);
+        EXPECT_EQ(UnloadDisplayLibrary(), 0);
+        EXPECT_EQ(module_restore, nullptr) << "nothing to call into once unloaded";
+    }
 }
 
 } // namespace

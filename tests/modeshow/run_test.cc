@@ -1,26 +1,50 @@
 // The test run through the modeshow program on the simulated console: the
 // failures and messages of the run, the demo count, the signals and the
 // watchdog, and the frame-buffer module where there is no frame buffer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "modeshow.h"
 #include "support.h"
 
 namespace {
 
+using mstest::Launch;
 using mstest::Result;
 using mstest::Screen;
 using mstest::seconds;
+using Lines = std::vector<std::string>;
+
+const std::string kAutoMode = "VT_SETMODE 0 0 " + std::to_string(SIGUSR1) + " " +
+                              std::to_string(SIGUSR2) + " " + std::to_string(SIGUSR1);
+// The way out on a signal or a time limit: the module's own restore, then
+// text mode, automatic switching, and the terminal closed.
+const Lines kRestoredOnTheWayOut = {"restore_screen", "KDSETMODE 0", kAutoMode, "close /dev/tty2"};
+
+Lines tail(const Lines &l, size_t n)
+{
+    return l.size() < n ? l : Lines(l.end() - static_cast<long>(n), l.end());
+}
 
 class Run : public ::testing::Test {
 protected:
     std::string log() const { return tmp.file("console.log"); }
-    std::string trace() const { return tmp.file("trace"); }
+    // With one_file the module's trace goes into the console's log, so that
+    // the order of the two shows.
+    std::string trace() const { return one_file ? log() : tmp.file("trace"); }
     std::string png() const { return tmp.file("picture.png"); }
 
     std::map<std::string, std::string> env(const std::string &demo = "") const
@@ -63,7 +87,24 @@ protected:
         EXPECT_EQ(mstest::count_prefix(l, "VT_SETMODE 0 "), 1);
     }
 
+    Launch launch(const Screen &s, const std::string &hold = "0")
+    {
+        Launch how;
+        how.args = {"--console", "sim", "--hold", hold, mstest::write_config(tmp.file("Quorconfig"), s)};
+        how.env = env();
+        unlink(log().c_str());
+        unlink(trace().c_str());
+        return how;
+    }
+    // Sends or types something once the picture is drawn.
+    static void once_drawn(Launch &how, const std::string &file)
+    {
+        how.kill_when = file;
+        how.kill_text = "draw_bitmap 576,224 32x32";
+    }
+
     mstest::TempDir tmp;
+    bool one_file = false;
 };
 
 TEST_F(Run, CompleteTestWritesThePicture)
@@ -211,35 +252,181 @@ TEST_F(Run, DemoCount)
 
 TEST_F(Run, SignalsDuringTheTestRestoreTheConsole)
 {
+    one_file = true;
     struct Case {
-        const char *name;
+        std::string name;
         int sig;
-        const char *crash; // raised inside the module, else sent from outside
-        int status;        // exit status, or -1: ends by the signal
+        const char *crash; // raised inside the module, else sent from outside during the hold
     } cases[] = {
-        {"SIGINT", SIGINT, nullptr, 255}, {"SIGTERM", SIGTERM, nullptr, -1},
-        {"SIGHUP", SIGHUP, nullptr, -1},  {"SIGSEGV", SIGSEGV, "segv", -1},
-        {"SIGBUS", SIGBUS, "bus", -1},    {"SIGFPE", SIGFPE, "fpe", -1},
-        {"SIGABRT", SIGABRT, "abort", -1},
+        {"SIGINT", SIGINT, nullptr},       {"SIGTERM", SIGTERM, nullptr},     {"SIGHUP", SIGHUP, nullptr},
+        {"SIGQUIT", SIGQUIT, nullptr},     {"SIGPIPE", SIGPIPE, nullptr},     {"SIGXFSZ", SIGXFSZ, nullptr},
+        {"SIGXCPU", SIGXCPU, nullptr},     {"SIGPROF", SIGPROF, nullptr},     {"SIGTRAP", SIGTRAP, nullptr},
+        {"SIGSYS", SIGSYS, nullptr},       {"SIGPWR", SIGPWR, nullptr},       {"SIGSTKFLT", SIGSTKFLT, nullptr},
+        // The watchdog's own timer signal, sent by someone else while it runs.
+        {"SIGVTALRM", SIGVTALRM, nullptr}, {"SIGIO", SIGIO, nullptr},         {"SIGSEGV", SIGSEGV, nullptr},
+        {"SIGRTMIN", SIGRTMIN, nullptr},   {"SIGRTMIN+1", SIGRTMIN + 1, nullptr},
+        {"SIGRTMAX-1", SIGRTMAX - 1, nullptr}, {"SIGRTMAX", SIGRTMAX, nullptr},
+        {"SIGSEGV", SIGSEGV, "segv"},      {"SIGSEGV", SIGSEGV, "fault"},     {"SIGSEGV", SIGSEGV, "stack"},     {"SIGBUS", SIGBUS, "bus"},
+        {"SIGFPE", SIGFPE, "fpe"},         {"SIGABRT", SIGABRT, "abort"},     {"SIGILL", SIGILL, "ill"},
+        {"SIGTRAP", SIGTRAP, "trap"},      {"SIGSYS", SIGSYS, "sys"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        unlink(log().c_str());
-        Result r = c.crash ? run(soft(std::string("crash=") + c.crash))
-                           : run(soft(), "", "30", c.sig);
-        if (c.status >= 0) {
-            EXPECT_EQ(r.status, c.status);
-            EXPECT_NE(r.err.find("interrupt, exiting...\n"), std::string::npos) << r.err;
-        } else {
-            EXPECT_EQ(r.signal, c.sig) << r.err;
+        SCOPED_TRACE(c.name + (c.crash ? std::string(" crash=") + c.crash : ""));
+        Launch how = launch(soft(c.crash ? std::string("crash=") + c.crash : ""), c.crash ? "0" : "30");
+        if (!c.crash) {
+            how.kill_signal = c.sig;
+            once_drawn(how, log());
         }
-        std::vector<std::string> l = mstest::read_lines(log());
-        ASSERT_FALSE(l.empty());
-        EXPECT_EQ(l.back(), "close /dev/tty2");
-        EXPECT_EQ(l[l.size() - 2].rfind("VT_SETMODE 0 ", 0), 0u);
+        Result r = mstest::run_modeshow(how);
+        Lines l = mstest::read_lines(log());
+        if (c.sig == SIGINT) {
+            // The VT's release signal ends the test through the clean exit.
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.err, "interrupt, exiting...\n");
+            EXPECT_EQ(tail(l, 5), (Lines{"0x4B0F 0", "end_screen", "KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+            continue;
+        }
+        EXPECT_EQ(r.signal, c.sig) << r.err;
+        EXPECT_EQ(r.err, "modeshow: ended by signal " + c.name + (c.crash ? " in the display module" : "") +
+                             "; console restored\n");
+        EXPECT_EQ(tail(l, 4), kRestoredOnTheWayOut);
         EXPECT_EQ(mstest::count_prefix(l, "KDSETMODE 0"), 1);
+        EXPECT_EQ(mstest::count_prefix(l, "end_screen"), 0);
     }
 }
+
+TEST_F(Run, FaultsNobodySendsRestoreTheConsole)
+{
+    // A file-size limit below the size of the picture: the module's write in
+    // end_screen raises SIGXFSZ.  Its half-written file goes with it.
+    Screen s;
+    s.info2vendorlib = "png=" + png();
+    Launch how = launch(s);
+    how.file_size_limit = 4096;
+    Result r = mstest::run_modeshow(how);
+    EXPECT_EQ(r.signal, SIGXFSZ) << r.err;
+    EXPECT_EQ(r.err, "modeshow: ended by signal SIGXFSZ in the display module; console restored\n");
+    EXPECT_EQ(tail(mstest::read_lines(log()), 4), (Lines{"0x4B0F 0", "KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+    for (const auto &e : std::filesystem::directory_iterator(tmp.path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".dpysoft-", 0), std::string::npos) << e.path();
+
+    // The module refuses to start and its report goes to a pipe whose reader
+    // has gone: SIGPIPE.
+    one_file = true;
+    how = launch(soft("initfail=1"));
+    how.stdout_to_closed_pipe = true;
+    r = mstest::run_modeshow(how);
+    EXPECT_EQ(r.signal, SIGPIPE) << r.err;
+    EXPECT_EQ(r.err, "modeshow: ended by signal SIGPIPE; console restored\n");
+    EXPECT_EQ(tail(mstest::read_lines(log()), 4), kRestoredOnTheWayOut);
+
+    // Ctrl-\ on the terminal modeshow was started from.
+    how = launch(soft(), "30");
+    how.type_on_terminal = "\x1c";
+    once_drawn(how, log());
+    r = mstest::run_modeshow(how);
+    EXPECT_EQ(r.signal, SIGQUIT) << r.err;
+    EXPECT_EQ(r.err, "modeshow: ended by signal SIGQUIT; console restored\n");
+    EXPECT_EQ(tail(mstest::read_lines(log()), 4), kRestoredOnTheWayOut);
+}
+
+TEST_F(Run, TheWholeTestHasATimeLimit)
+{
+    // Every rectangle takes 100 ms, far within the watchdog's 10 seconds for
+    // one call; the whole test has 2 seconds.
+    one_file = true;
+    Launch how = launch(soft("delay=fill:100"));
+    how.env["MODESHOW_TIME_LIMIT"] = "2";
+    double t0 = seconds();
+    Result r = mstest::run_modeshow(how);
+    double took = seconds() - t0;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "modeshow: the test did not finish within 2 seconds; console restored\n");
+    EXPECT_GE(took, 2.0);
+    EXPECT_LT(took, 8.0);
+    EXPECT_EQ(tail(mstest::read_lines(log()), 4), kRestoredOnTheWayOut);
+}
+
+TEST_F(Run, TheTimeLimitLeavesTheHoldOut)
+{
+    Launch how = launch(soft(), "4");
+    how.env["MODESHOW_TIME_LIMIT"] = "2";
+    Result r = mstest::run_modeshow(how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expect_restored();
+}
+
+TEST(TimeLimit, SetByTheCallerAndTheEnvironment)
+{
+    unsetenv("MODESHOW_TIME_LIMIT");
+    EXPECT_EQ(modeshow_time_limit(), 60);
+    modeshow_set_time_limit(7);
+    EXPECT_EQ(modeshow_time_limit(), 7);
+    modeshow_set_time_limit(0);
+    modeshow_set_time_limit(-3);
+    EXPECT_EQ(modeshow_time_limit(), 7) << "values below 1 change nothing";
+    struct Case {
+        const char *value;
+        int limit;
+    } cases[] = {{"5", 5}, {"1", 1}, {"0", 7}, {"-1", 7}, {"abc", 7}, {"5s", 7}, {"", 7}, {"99999999999", 7}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("MODESHOW_TIME_LIMIT", c.value, 1);
+        EXPECT_EQ(modeshow_time_limit(), c.limit);
+    }
+    unsetenv("MODESHOW_TIME_LIMIT");
+    modeshow_set_time_limit(60);
+}
+
+TEST_F(Run, PictureThatCannotBeWrittenFailsTheTest)
+{
+    std::string where = tmp.file("nosuch/picture.png");
+    Screen s;
+    s.info2vendorlib = "png=" + where;
+    Result r = run(s);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Error detected at display end time.\n");
+    EXPECT_EQ(r.err, "dpysoft: cannot write " + where + ": No such file or directory\n");
+    expect_restored();
+}
+
+TEST_F(Run, ConfigurationThatIsNotARegularFile)
+{
+    std::string fifo = tmp.file("fifo"), dir = tmp.file("dir"), zero = tmp.file("zero");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    for (const std::string &path : {fifo, dir, zero}) {
+        SCOPED_TRACE(path);
+        unlink(log().c_str());
+        Result r = mstest::run_modeshow({"--console", "sim", "--hold", "0", path}, env(), 0, "", "", 15);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "There is no current Quorconfig file.\n");
+        expect_restored();
+    }
+}
+
+// What someone may have put where a trace or log file is to go.
+struct Planted {
+    const char *what;
+    const char *reason;
+    // Makes the thing at path; victim is a file of someone else's.
+    void (*make)(const std::string &path, const std::string &victim);
+};
+const Planted kPlanted[] = {
+    {"symbolic link", "is a symbolic link",
+     [](const std::string &p, const std::string &v) { ASSERT_EQ(symlink(v.c_str(), p.c_str()), 0); }},
+    {"hard link", "has other names (a hard link)",
+     [](const std::string &p, const std::string &v) { ASSERT_EQ(link(v.c_str(), p.c_str()), 0); }},
+    {"FIFO", "not a regular file",
+     [](const std::string &p, const std::string &) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    {"world-writable file", "is world-writable",
+     [](const std::string &p, const std::string &) {
+         dpytest::write_file(p, "");
+         ASSERT_EQ(chmod(p.c_str(), 0666), 0);
+     }},
+};
 
 TEST_F(Run, WatchdogEndsAWedgedModuleCall)
 {
@@ -251,6 +438,8 @@ TEST_F(Run, WatchdogEndsAWedgedModuleCall)
     EXPECT_GE(took, 10.0);
     EXPECT_LT(took, 20.0);
     expect_restored();
+    // The module was asked to put its screen back too.
+    EXPECT_EQ(mstest::read_lines(trace()).back(), "restore_screen");
 }
 
 TEST_F(Run, WatchdogTimesEachCallOnItsOwn)
@@ -321,6 +510,76 @@ TEST_F(Run, UsageErrors)
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("usage: modeshow"), std::string::npos);
     }
+}
+
+// Puts each planted thing at one path in turn, lets open_at try it, and
+// checks that the victim the links lead to is untouched.  Then the path is
+// free again; a file made there afresh must not be world-writable.
+class Planting : public Run {
+protected:
+    std::string at() const { return tmp.file("planted"); }
+    void each_planted(const std::function<void(const char *reason)> &open_at)
+    {
+        std::string victim = tmp.file("victim");
+        for (const Planted &p : kPlanted) {
+            SCOPED_TRACE(p.what);
+            dpytest::write_file(victim, "precious\n");
+            unlink(at().c_str());
+            p.make(at(), victim);
+            open_at(p.reason);
+            EXPECT_EQ(dpytest::read_file(victim), "precious\n");
+        }
+        unlink(at().c_str());
+    }
+    void expect_made_not_world_writable()
+    {
+        struct stat st;
+        ASSERT_EQ(lstat(at().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+    }
+};
+
+TEST_F(Planting, TraceFileIsNeverTakenFromSomeoneElse)
+{
+    Screen s;
+    s.info2vendorlib = "png=" + png() + ",trace=" + at();
+    each_planted([&](const char *reason) {
+        Launch how = launch(s);
+        how.timeout = 15;
+        Result r = mstest::run_modeshow(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("Vendor String: dpysoft: cannot open trace " + at() + ": " + reason + "\n"),
+                  std::string::npos)
+            << r.out;
+        expect_restored();
+    });
+    // Whatever the umask.
+    Launch how = launch(s);
+    how.umask_value = 0;
+    Result r = mstest::run_modeshow(how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    expect_made_not_world_writable();
+}
+
+TEST_F(Planting, ConsoleLogIsNeverTakenFromSomeoneElse)
+{
+    dpy::SimConsole &sim = dpy::sim_console();
+    const std::string setting = "log=" + at();
+    each_planted([&](const char *reason) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(sim.configure(setting.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "simulated console: cannot log to " + at() + ": " + reason + "\n");
+        int fd = sim.open("/dev/tty0", O_WRONLY);
+        sim.close(fd);
+    });
+    mode_t old = umask(0);
+    bool made = sim.configure(setting.c_str());
+    umask(old);
+    ASSERT_TRUE(made);
+    expect_made_not_world_writable();
+    sim.configure("");
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,17 +82,61 @@ Result run_modeshow(const std::vector<std::string> &args,
                     const std::map<std::string, std::string> &env, int kill_signal,
                     const std::string &kill_when, const std::string &kill_text, double timeout)
 {
+    return run_modeshow(Launch{args, env, kill_signal, kill_when, kill_text, timeout, false, -1, -1, {}});
+}
+
+Result run_modeshow(const Launch &how)
+{
     TempDir tmp;
     std::string out = tmp.file("out"), err = tmp.file("err");
+    int pipe_fds[2] = {-1, -1};
+    if (how.stdout_to_closed_pipe && pipe(pipe_fds) != 0)
+        return Result{};
+    int pty = -1;
+    std::string pty_name;
+    if (!how.type_on_terminal.empty()) {
+        pty = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (pty < 0 || grantpt(pty) != 0 || unlockpt(pty) != 0 || !ptsname(pty))
+            return Result{};
+        pty_name = ptsname(pty);
+    }
     pid_t pid = fork();
     if (pid == 0) {
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int o = how.stdout_to_closed_pipe ? pipe_fds[1] : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(o, 1);
         dup2(e, 2);
-        int nul = open("/dev/null", O_RDONLY);
-        dup2(nul, 0);
-        for (const auto &kv : env) {
+        if (how.stdout_to_closed_pipe) {
+            close(pipe_fds[0]);
+            close(pipe_fds[1]);
+        }
+        if (pty >= 0) {
+            // The first terminal a session leader opens becomes its own.
+            setsid();
+            int t = open(pty_name.c_str(), O_RDWR);
+            ioctl(t, TIOCSCTTY, 0);
+            dup2(t, 0);
+        } else {
+            int nul = open("/dev/null", O_RDONLY);
+            dup2(nul, 0);
+        }
+        if (how.umask_value >= 0)
+            umask(static_cast<mode_t>(how.umask_value));
+        // Whatever the test runner ignores or blocks, modeshow starts plain.
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP)
+                signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (how.file_size_limit >= 0) {
+            struct rlimit fsize = {static_cast<rlim_t>(how.file_size_limit),
+                                   static_cast<rlim_t>(how.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &fsize);
+        }
+        for (const auto &kv : how.env) {
             if (kv.second.empty())
                 unsetenv(kv.first.c_str());
             else
@@ -98,12 +145,17 @@ Result run_modeshow(const std::vector<std::string> &args,
         std::vector<char *> argv;
         std::string bin = MODESHOW_BIN;
         argv.push_back(bin.data());
-        std::vector<std::string> copy = args;
+        std::vector<std::string> copy = how.args;
         for (auto &a : copy)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(bin.c_str(), argv.data());
         _exit(127);
+    }
+    // Nobody reads the pipe: the first write to it fails.
+    if (how.stdout_to_closed_pipe) {
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
     }
     Result r;
     double start = seconds();
@@ -114,17 +166,25 @@ Result run_modeshow(const std::vector<std::string> &args,
         if (w == pid)
             break;
         double t = seconds() - start;
-        if (!kill_when.empty() && !sent && dpytest::read_file(kill_when).find(kill_text) != std::string::npos) {
-            kill(pid, kill_signal);
+        if (!how.kill_when.empty() && !sent &&
+            dpytest::read_file(how.kill_when).find(how.kill_text) != std::string::npos) {
+            if (pty >= 0) {
+                ssize_t n = write(pty, how.type_on_terminal.data(), how.type_on_terminal.size());
+                (void)n;
+            } else {
+                kill(pid, how.kill_signal);
+            }
             sent = true;
         }
-        if (t > timeout) {
+        if (t > how.timeout) {
             kill(pid, SIGKILL);
             waitpid(pid, &st, 0);
             break;
         }
         usleep(20000);
     }
+    if (pty >= 0)
+        close(pty);
     if (WIFEXITED(st))
         r.status = WEXITSTATUS(st);
     else if (WIFSIGNALED(st))

@@ -44,9 +44,24 @@ struct Result {
     std::string out, err;
 };
 
-// Runs modeshow with the arguments, adding the environment entries to its
-// own (an empty value unsets).  kill_signal is sent once the file
-// kill_when holds the text kill_text (kill_when empty: never).
+// How modeshow is run: the arguments, environment entries added to its
+// own (an empty value unsets); kill_signal is sent once the file kill_when
+// holds the text kill_text (kill_when empty: never).  It starts with every
+// signal at its default action and no core files.
+struct Launch {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    int kill_signal = 0;
+    std::string kill_when, kill_text;
+    double timeout = 60;
+    bool stdout_to_closed_pipe = false; // standard output a pipe nobody reads
+    long file_size_limit = -1;          // RLIMIT_FSIZE in bytes; -1: as it is
+    int umask_value = -1;               // -1: as it is
+    // Typed, in place of kill_signal, on modeshow's controlling terminal: a
+    // new pseudo-terminal, also its standard input, in a session of its own.
+    std::string type_on_terminal;
+};
+Result run_modeshow(const Launch &how);
 Result run_modeshow(const std::vector<std::string> &args,
                     const std::map<std::string, std::string> &env, int kill_signal = 0,
                     const std::string &kill_when = "", const std::string &kill_text = "",

@@ -4,7 +4,9 @@
 //   modeshow [--console linux|sim] [--hold SECONDS] CONFIGFILE
 //
 // Exit status: 0 after a complete test, 1 when the test did not complete,
-// 2 on a usage error; the test's own fatal errors end it with 255.
+// 2 on a usage error; the test's own fatal errors, a wedged module and the
+// overall time limit (MODESHOW_TIME_LIMIT) end it with 255; a fatal signal
+// ends it by that signal, the console restored first.
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>

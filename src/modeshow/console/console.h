@@ -71,7 +71,9 @@ Console &linux_console();
 //   fail=REQ[/ARG]:ERR   fail REQ (optionally only with argument ARG) with
 //                  errno ERR (a name such as EIO or a number); repeatable
 //   hang=REQ       REQ blocks until a signal arrives, then fails with EINTR
-//   log=PATH       append every record to PATH as it happens
+//   log=PATH       append every record to PATH as it happens (created
+//                  0644; a link, FIFO, device or world-writable file there
+//                  is refused)
 // REQ names: open close VT_GETSTATE VT_OPENQRY VT_ACTIVATE VT_WAITACTIVE
 // VT_SETMODE KDSETMODE 0x4B0F TCGETA TCSETAW.  ARG: the path for open, the
 // mode for KDSETMODE and VT_SETMODE, the VT for VT_ACTIVATE.

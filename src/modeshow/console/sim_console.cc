@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console.h"
+#include "logfile.h"
 #include "settings.h"
 
 namespace dpy {
@@ -160,9 +161,14 @@ public:
             } else if (key == "hang") {
                 snprintf_safe(hang_, sizeof hang_, val.c_str());
             } else if (key == "log") {
-                log_fd_ = ::open(val.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-                if (log_fd_ < 0)
+                if (log_fd_ >= 0)
+                    ::close(log_fd_);
+                std::string why;
+                log_fd_ = logfile::open_append(val.c_str(), &why);
+                if (log_fd_ < 0) {
+                    fprintf(stderr, "simulated console: cannot log to %s: %s\n", val.c_str(), why.c_str());
                     ok = false;
+                }
             } else {
                 ok = false;
             }

@@ -5,7 +5,8 @@
  * It asks the frame buffer for the configured resolution and depth
  * (display_size, fb_depth); when the device cannot show them, initialisation
  * fails and the reason is in the vendor string.  The previous video mode is
- * put back at end_screen.
+ * put back at end_screen, and by DM_RestoreScreen when the test ends on a
+ * signal or its watchdog.
  *
  * Settings (info2vendorlib, comma-separated key=value pairs, all optional):
  *   fb=PATH       the frame buffer device (default "/dev/fb0")
@@ -17,6 +18,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fb.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -52,6 +54,10 @@ struct Module {
 
 Module M;
 
+// The device whose mode DM_RestoreScreen puts back (M.saved_var), or -1;
+// outside M, as it is read from a signal handler.
+volatile sig_atomic_t restore_fd = -1;
+
 void release()
 {
     if (M.mem != MAP_FAILED)
@@ -60,8 +66,10 @@ void release()
     if (M.fd >= 0) {
         if (M.restore_var)
             ioctl(M.fd, FBIOPUT_VSCREENINFO, &M.saved_var);
+        restore_fd = -1; // the mode is back
         close(M.fd);
     }
+    restore_fd = -1;
     M.fd = -1;
     M.restore_var = false;
     M.live = false;
@@ -254,8 +262,12 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         v.xoffset = v.yoffset = 0;
         v.bits_per_pixel = static_cast<__u32>(bpp);
         v.activate = FB_ACTIVATE_NOW;
+        // Armed before the change: a signal during it must find the way back.
+        restore_fd = M.fd;
         if (ioctl(M.fd, FBIOPUT_VSCREENINFO, &v) == 0)
             M.restore_var = true;
+        else
+            restore_fd = -1;
         ioctl(M.fd, FBIOGET_VSCREENINFO, &M.var);
     }
     if (static_cast<int>(M.var.xres) != want_w || static_cast<int>(M.var.yres) != want_h ||
@@ -333,4 +345,13 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     M.vendor_string = "dpyfb " + M.path + " " + std::string(M.fix.id, strnlen(M.fix.id, sizeof M.fix.id));
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
     return SI_SUCCEED;
+}
+
+// From a signal handler: only the ioctl, on the descriptor and the mode
+// saved at initialisation; nothing after end_screen.
+extern "C" void DM_RestoreScreen(void)
+{
+    int fd = restore_fd;
+    if (fd >= 0)
+        ioctl(fd, FBIOPUT_VSCREENINFO, &M.saved_var);
 }

@@ -23,12 +23,19 @@
  *   getcmap=0|1     whether get_colormap works (default 1).
  *   initfail=0|1    make initialisation fail (default 0), after filling in
  *                   module_version and the vendor string.
- *   trace=PATH      append one line per call to PATH.
+ *   trace=PATH      append one line per call to PATH (created 0644; a
+ *                   link, FIFO, device or world-writable file there is
+ *                   refused).  DM_RestoreScreen, which has no screen mode to
+ *                   put back, records "restore_screen" there (and removes
+ *                   a picture it was writing).
  *   stall=CALL      never return from CALL: init, state, colormap, fill,
  *                   line, copy, bitmap or end (a wedged board).
  *   delay=CALL:MS   take MS milliseconds over every CALL (a slow board).
- *   crash=SIG       raise SIGSEGV, SIGBUS, SIGFPE or SIGABRT (segv, bus,
- *                   fpe, abort) in the first fill_rects call.
+ *   crash=SIG       raise SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP
+ *                   or SIGSYS (segv, bus, fpe, abort, ill, trap, sys) in the
+ *                   first fill_rects call; "fault" writes to a page that
+ *                   may not be touched instead (a real SIGSEGV), "stack"
+ *                   recurses until the stack is used up.
  * A bad setting makes initialisation fail with the reason in the vendor
  * string.
  *
@@ -53,6 +60,7 @@
 #include <vector>
 
 #include "dm_interface.h"
+#include "logfile.h"
 #include "raster.h"
 #include "settings.h"
 
@@ -125,8 +133,7 @@ struct Module {
     std::string stall;
     std::string delay_call;
     int delay_ms = 0;
-    int crash = 0;
-    FILE *trace = nullptr;
+    int crash = 0; // a signal, or -1: a real fault, -2: out of stack
 
     // the screen
     bool live = false;
@@ -143,17 +150,34 @@ struct Module {
 
 Module M;
 
+// The trace, outside M: DM_RestoreScreen writes to it from a signal
+// handler.  Each line goes out in one write, so lines of the two never mix.
+volatile sig_atomic_t trace_fd = -1;
+
+void close_trace()
+{
+    int fd = trace_fd;
+    trace_fd = -1;
+    if (fd >= 0)
+        close(fd);
+}
+
 void trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void trace(const char *fmt, ...)
 {
-    if (!M.trace)
+    if (trace_fd < 0)
         return;
+    char line[1024];
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(M.trace, fmt, ap);
+    int n = vsnprintf(line, sizeof line - 1, fmt, ap);
     va_end(ap);
-    fputc('\n', M.trace);
-    fflush(M.trace);
+    if (n < 0)
+        return;
+    size_t len = static_cast<size_t>(n) < sizeof line - 1 ? static_cast<size_t>(n) : sizeof line - 2;
+    line[len++] = '\n';
+    ssize_t r = write(trace_fd, line, len);
+    (void)r;
 }
 
 void maybe_stall(const char *call)
@@ -279,7 +303,7 @@ Rgb color_of(uint32_t p)
 SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
 {
     maybe_stall("state");
-    if (M.trace && attrs) {
+    if (trace_fd >= 0 && attrs) {
         std::string line = "set_state " + std::to_string(index);
         char buf[32];
         snprintf(buf, sizeof buf, " 0x%x", mask);
@@ -301,7 +325,7 @@ SIBool soft_select_state(int32_t index)
 SIBool soft_set_colormap(int32_t visual, int32_t cmap, SIColor *e, int32_t count)
 {
     maybe_stall("colormap");
-    if (M.trace)
+    if (trace_fd >= 0)
         for (int i = 0; i < count; ++i)
             trace("set_colormap %d %d %d:%d:%x,%x,%x", visual, cmap, e[i].pixel, e[i].flags,
                   e[i].red, e[i].green, e[i].blue);
@@ -341,6 +365,18 @@ SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
     return SI_SUCCEED;
 }
 
+// Deep enough to use up any stack: depth comes from a volatile, so the
+// compiler cannot see the end or make a loop of it.
+int use_up_stack(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth <= 0)
+        return frame[0];
+    return use_up_stack(depth - 1) + frame[0];
+}
+volatile int stack_depth = 1 << 30;
+
 void maybe_crash()
 {
     if (M.crash) {
@@ -348,6 +384,15 @@ void maybe_crash()
         M.crash = 0;
         if (sig == SIGABRT)
             abort();
+        if (sig == -2)
+            use_up_stack(stack_depth);
+        if (sig < 0) {
+            // A page that may not be touched: the store itself faults.
+            void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page != MAP_FAILED)
+                *static_cast<volatile int *>(page) = 1;
+            sig = SIGSEGV;
+        }
         raise(sig);
     }
 }
@@ -497,6 +542,11 @@ bool png_to_stream(FILE *f, const png_color *pal, int npal, png_byte *row)
     return true;
 }
 
+// The picture's new file while it is written, so that the restore on the
+// way out of a killed test leaves nothing behind.
+char picture_tmp[4096];
+volatile sig_atomic_t picture_tmp_live = 0;
+
 bool write_png(const std::string &path)
 {
     std::string dir = ".";
@@ -506,11 +556,17 @@ bool write_png(const std::string &path)
     std::string tmp = dir + "/.dpysoft-XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back(0);
+    if (name.size() > sizeof picture_tmp) {
+        fprintf(stderr, "dpysoft: cannot write %s: %s\n", path.c_str(), strerror(ENAMETOOLONG));
+        return false;
+    }
     int fd = mkstemp(name.data());
     if (fd < 0) {
         fprintf(stderr, "dpysoft: cannot write %s: %s\n", path.c_str(), strerror(errno));
         return false;
     }
+    memcpy(picture_tmp, name.data(), name.size());
+    picture_tmp_live = 1;
     const bool indexed = is_map_class(M.vclass) && M.depth <= 8;
     std::vector<png_color> pal(indexed ? size_t{1} << M.depth : 0);
     for (size_t i = 0; i < pal.size(); ++i) {
@@ -534,6 +590,7 @@ bool write_png(const std::string &path)
         fprintf(stderr, "dpysoft: cannot write %s: %s\n", path.c_str(), strerror(errno));
         unlink(name.data());
     }
+    picture_tmp_live = 0;
     return ok;
 }
 
@@ -549,10 +606,7 @@ SIBool soft_end_screen(void)
     M.map = {};
     for (auto &c : M.comp)
         c = {};
-    if (M.trace) {
-        fclose(M.trace);
-        M.trace = nullptr;
-    }
+    close_trace();
     return ok ? SI_SUCCEED : SI_FAIL;
 }
 
@@ -629,11 +683,11 @@ std::string parse_settings(const char *text)
                 return "bad initfail " + val;
             M.initfail = val == "1";
         } else if (key == "trace") {
-            if (M.trace)
-                fclose(M.trace);
-            M.trace = fopen(val.c_str(), "a");
-            if (!M.trace)
-                return "cannot open trace " + val;
+            close_trace();
+            std::string why;
+            trace_fd = logfile::open_append(val.c_str(), &why);
+            if (trace_fd < 0)
+                return "cannot open trace " + val + ": " + why;
         } else if (key == "stall") {
             M.stall = val;
         } else if (key == "delay") {
@@ -644,7 +698,8 @@ std::string parse_settings(const char *text)
             M.delay_ms = n;
         } else if (key == "crash") {
             M.crash = val == "segv" ? SIGSEGV : val == "bus" ? SIGBUS : val == "fpe" ? SIGFPE
-                    : val == "abort" ? SIGABRT : 0;
+                    : val == "abort" ? SIGABRT : val == "ill" ? SIGILL : val == "trap" ? SIGTRAP
+                    : val == "sys" ? SIGSYS : val == "fault" ? -1 : val == "stack" ? -2 : 0;
             if (!M.crash)
                 return "unknown crash " + val;
         } else {
@@ -674,8 +729,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
 
     soft_end_screen(); // a previous screen that was never ended
-    if (M.trace)
-        fclose(M.trace);
+    close_trace();
     M = Module();
     M.png = "/tmp/dpysoft-" + std::to_string(getpid()) + ".png";
     M.vclass = cfg->visual;
@@ -765,4 +819,20 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
                       std::to_string(M.height) + "x" + std::to_string(M.depth) + " " + kClassNames[M.vclass];
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
     return SI_SUCCEED;
+}
+
+// Nothing on a real screen to put back; a picture half written goes, and
+// the trace shows that it was asked.
+extern "C" void DM_RestoreScreen(void)
+{
+    if (picture_tmp_live) {
+        picture_tmp_live = 0;
+        unlink(picture_tmp);
+    }
+    static const char line[] = "restore_screen\n";
+    int fd = trace_fd;
+    if (fd >= 0) {
+        ssize_t r = write(fd, line, sizeof line - 1);
+        (void)r;
+    }
 }
