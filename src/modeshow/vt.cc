@@ -10,6 +10,7 @@
 
 #include "common.h"
 #include "console/console.h"
+#include "guard.h"
 #include "mode_test.h"
 
 int condev = -1;
@@ -154,6 +155,8 @@ void install_handlers()
         return;
     restore_stage = 0;
     ending_signal = 0;
+    // An exception nothing catches gives the console back too.
+    dpy::fatal_cleanup = restore_console_async;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
@@ -185,6 +188,7 @@ void restore_handlers()
 {
     if (!handlers_installed)
         return;
+    dpy::fatal_cleanup = nullptr;
     sigaction(SIGINT, &saved_int, nullptr);
     each_fatal_signal([](int sig) {
         if (saved[sig])
