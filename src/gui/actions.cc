@@ -124,7 +124,7 @@ void CheckChipset(Widget w, XtPointer, XtPointer) {
 
 void TestChipSetCB(Widget w, XtPointer, XtPointer) { TestOrTestThenSave(w); }
 
-void DoTest(Widget) {
+void DoTest(Widget w) {
     CurrInfo &ci = *infoptr;
     ci.pending_action = ACTION_TEST;
     ci.chip_warned = 0;
@@ -132,16 +132,33 @@ void DoTest(Widget) {
     if (!GenerateAndPreinstall()) return;
     VendorEntry *v = Selected();
     const char *cmd = v ? v->test_cmd : nullptr;
-    if (cmd && !strcmp(cmd, "builtin"))
-        testmode(newfile);
-    else
+    if (!cmd || strcmp(cmd, "builtin") != 0) {
         process_command(cmd);
-    ci.tested = 1;
+        ci.tested = 1;
+        return;
+    }
+    // A test counts only when it ran to its end and the user saw it and
+    // said so; without confirmTest, whatever its outcome, as it once did.
+    modeshow_confirm = rsc_table.confirmTest;
+    int result = testmode(newfile);
+    if (!rsc_table.confirmTest) {
+        ci.tested = 1;
+        return;
+    }
+    if (result == 1 && modeshow_confirmed) {
+        ci.tested = 1;
+        return;
+    }
+    ci.tested = 0;
+    PostTestResultDialog(w, result == 1    ? TXT_TEST_UNCONFIRMED
+                            : result == 0  ? TXT_TEST_NO_START
+                                           : TXT_TEST_NO_MODULE);
 }
 
 void DoTestThenSave(Widget w) {
     DoTest(w);
-    PostSaveDialog(w);
+    // A test that did not count asks for another before any save.
+    if (infoptr->tested || !rsc_table.confirmTest) PostSaveDialog(w);
 }
 
 void DoSave(Widget w, XtPointer, XtPointer) {

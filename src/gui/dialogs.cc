@@ -162,3 +162,14 @@ void PostTestChipSetWarning(Widget w) {
     ci.chip_warned = 0;
     XtManageChild(dlg);
 }
+
+void PostTestResultDialog(Widget w, const char *message_id) {
+    bool fresh = !dialogs[DLG_TEST_RESULT];
+    Widget dlg = Post(DLG_TEST_RESULT, w,
+                      {XmDIALOG_INFORMATION, TXT_TITLE_TEST, nullptr, true, nullptr,
+                       TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr});
+    if (fresh) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
+    XmStr msg(MessageString(ggt(message_id)));
+    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
+    XtManageChild(dlg);
+}

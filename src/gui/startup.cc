@@ -70,6 +70,7 @@ XtResource my_resources[] = {
         XmRImmediate, False),
     RSC("mneUseGrab", "MneUseGrab", XmRBoolean, mneUseGrab, XmRImmediate, False),
     RSC("testTimeLimit", "TestTimeLimit", XmRInt, testTimeLimit, XmRImmediate, 60),
+    RSC("confirmTest", "ConfirmTest", XmRBoolean, confirmTest, XmRImmediate, True),
 };
 #undef RSC
 

@@ -89,6 +89,7 @@ struct RscTable {
     Boolean svDebug;
     Boolean mneUseGrab;
     int testTimeLimit;      /* seconds a whole mode test may take */
+    Boolean confirmTest;    /* a built-in test counts only when confirmed */
 };
 
 /* Layout data of the button bar, kept for its resize handler. */
@@ -259,10 +260,12 @@ void PostExitDialog(Widget w);
 void PostExitDialog1(Widget w);
 void PostLogoutMsgDialog(Widget w);
 void PostTestChipSetWarning(Widget w);
+/* Says why a test did not count (message id). */
+void PostTestResultDialog(Widget w, const char *message_id);
 /* The posted dialogs, for the actions and the tests; null until built. */
 enum {
     DLG_TEST_NOT_DONE, DLG_TEST, DLG_SAVE, DLG_EXIT, DLG_EXIT1, DLG_LOGOUT,
-    DLG_CHIPSET, DLG_MEMORY, DLG_COUNT
+    DLG_CHIPSET, DLG_MEMORY, DLG_TEST_RESULT, DLG_COUNT
 };
 extern Widget dialogs[DLG_COUNT];
 /* Trampolines with the callback signature for the posting routines. */

@@ -197,5 +197,12 @@
 #define TXT_IN_20            CATMSG("118", "20")
 #define TXT_CM_50            CATMSG("119", "50")
 #define TXT_ERR_PREINSTALL   CATMSG("120", "Error Vendor's PREINSTALL command failed")
+/* A test that counts only when the user saw it. */
+#define TXT_TEST_UNCONFIRMED CATMSG("140", \
+    "The test was not confirmed. The settings are still untested.")
+#define TXT_TEST_NO_START    CATMSG("141", \
+    "The test did not complete: the test terminal or the configuration could not be opened, or the display module could not start. The settings are still untested.")
+#define TXT_TEST_NO_MODULE   CATMSG("142", \
+    "The test did not complete: the configuration holds no complete screen, or its display module could not be loaded. The settings are still untested.")
 
 #endif
