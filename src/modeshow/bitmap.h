@@ -83,4 +83,64 @@ constexpr std::array<unsigned char, 2048> build()
 
 inline constexpr std::array<unsigned char, 2048> bdata = banner::build();
 
+// The letters of the question below the banner, smaller than the banner's
+// glyphs so that the whole line fits a 640-pixel screen: 5 x 7 on a grid
+// doubled in both directions, two letters to a 32 x 32 bitmap (16 pixels
+// each, the letter at columns 3-12, rows 9-22).
+namespace prompt {
+
+constexpr int kGridW = 5, kGridH = 7, kLeft = 3, kTop = 9;
+
+struct Letter {
+    char c;
+    const char *rows[kGridH];
+};
+
+constexpr Letter kLetters[] = {
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+};
+
+// The glyph of c, null for a blank (and for a letter not in the set).
+constexpr const Letter *find(char c)
+{
+    for (const Letter &l : kLetters)
+        if (l.c == c)
+            return &l;
+    return nullptr;
+}
+
+// The 32 x 32 bitmap of the letters a and b side by side, in the banner
+// font's layout (4 bytes a row, least significant bit leftmost).
+inline void pair(char a, char b, unsigned char out[128])
+{
+    for (int i = 0; i < 128; ++i)
+        out[i] = 0;
+    const Letter *both[2] = {find(a), find(b)};
+    for (int half = 0; half < 2; ++half) {
+        if (!both[half])
+            continue;
+        for (int r = 0; r < kGridH; ++r)
+            for (int c = 0; c < kGridW; ++c)
+                if (both[half]->rows[r][c] == '#')
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) {
+                            int y = kTop + 2 * r + dy, x = 16 * half + kLeft + 2 * c + dx;
+                            out[y * 4 + x / 8] |= static_cast<unsigned char>(1u << (x % 8));
+                        }
+    }
+}
+
+} // namespace prompt
+
 #endif

@@ -72,6 +72,13 @@ void BitBltDemo(int W, int H, int n);
 void LinesDemo(int W, int H, int n);
 void ScrollDemo(int W, int H, int m);
 
+// ---- the user's confirmation ----
+// The question "PRESS Y TO KEEP THIS MODE" below the banner.
+void display_question(void);
+// Reads the test terminal's keyboard for up to seconds: 1 when Y or Return
+// came, else 0.
+int wait_for_confirmation(int seconds);
+
 // ---- watchdog over calls into the module ----
 // Each call into the display module is timed on its own; one that has not
 // returned after 10 seconds restores the console and ends the program.

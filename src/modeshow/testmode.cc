@@ -81,6 +81,7 @@ int modeshow_time_limit(void)
 
 int testmode(char *configfile)
 {
+    modeshow_confirmed = 0;
     const char *demo = getenv("MODESHOW_DEMO");
     const int limit = modeshow_time_limit();
 
@@ -187,7 +188,13 @@ int testmode(char *configfile)
     watchdog_set_limit(0); // the hold is not the board's time
     modeshow_last_draw_seconds = now() - started;
 
-    hold(modeshow_hold_seconds);
+    int confirmed = 1;
+    if (modeshow_confirm) {
+        display_question();
+        confirmed = wait_for_confirmation(modeshow_confirm_seconds);
+    } else {
+        hold(modeshow_hold_seconds);
+    }
 
     close_terminal();
     watchdog_stop();
@@ -200,5 +207,6 @@ int testmode(char *configfile)
     }
     if (UnloadDisplayLibrary() == 0)
         cfg->vendor_string = nullptr; // it lived in the module
+    modeshow_confirmed = ended && confirmed;
     return ended ? 1 : 0;
 }

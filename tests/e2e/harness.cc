@@ -282,6 +282,7 @@ pid_t Session::Start(const Launch &how) {
         setenv("QUORHOME", xhome_.c_str(), 1);
         setenv("DPYTUNE_BOARD", board.c_str(), 1);
         setenv("DPYTUNE_CONSOLE", "sim", 1);
+        setenv("DPYTUNE_SIM_CONSOLE", how.sim_console.c_str(), 1);
         setenv("XAPPLRESDIR", E2E_APP_DEFAULTS "/", 1);
         setenv("LD_LIBRARY_PATH", E2E_MODULE_DIR, 1);
         unsetenv("XENVIRONMENT");

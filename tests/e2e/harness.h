@@ -81,6 +81,9 @@ struct Launch {
     std::vector<std::string> xrm;           // further resource lines
     std::string display;                    // default: the session's
     uid_t uid = 0;                          // run as this user when not 0
+    // The simulated console's settings: by default the user who watches the
+    // test screen presses Y half a second after it asks.
+    std::string sim_console = "key=y@0.5";
 };
 
 // One choice in the window, for computing the file it must save.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap.h"
 #include "console/console.h"
 #include "modeshow.h"
 #include "support.h"
@@ -122,6 +124,78 @@ TEST_F(Run, CompleteTestWritesThePicture)
     std::vector<std::string> t = mstest::read_lines(trace());
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.back(), "end_screen");
+}
+
+// --confirm: the test asks on its screen and reads the test terminal's
+// keyboard; Y or Return ends the hold at once, anything else or nothing
+// leaves the test unconfirmed (status 3) when the time is up.
+TEST_F(Run, ConfirmationComesFromTheTestTerminal)
+{
+    struct Case {
+        const char *what;
+        std::string keys;
+        const char *hold;
+        int status;
+    } cases[] = {
+        {"Y", "key=y@0.3", "20", 0},
+        {"Return", "key=return@0.3", "20", 0},
+        {"another key, then Y", "key=n@0.2,key=Y@0.5", "20", 0},
+        {"another key only", "key=n@0.2", "1", 3},
+        {"nothing", "", "1", 3},
+        {"Y too late", "key=y@3", "1", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Launch how = launch(soft(), c.hold);
+        how.args.insert(how.args.begin(), "--confirm");
+        how.env["DPYTUNE_SIM_CONSOLE"] = "log=" + log() + (c.keys.empty() ? "" : "," + c.keys);
+        double start = seconds();
+        Result r = mstest::run_modeshow(how);
+        double took = seconds() - start;
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0)
+            EXPECT_LT(took, 10) << "the answer ends the hold";
+        else
+            EXPECT_GE(took, 1) << "without an answer the hold runs its time";
+        expect_restored();
+        // The question drops what was typed before it, reads keys one by
+        // one and gives the terminal its settings back.
+        Lines l = mstest::read_lines(log());
+        auto at = [&](const std::string &rec) {
+            return std::find(l.begin(), l.end(), rec) - l.begin();
+        };
+        EXPECT_EQ(mstest::count_prefix(l, "TCFLSH"), 1);
+        EXPECT_EQ(mstest::count_prefix(l, "TCSETAW"), 3);
+        EXPECT_LT(at("TCFLSH"), at("KDSETMODE 0"));
+    }
+}
+
+TEST_F(Run, ConfirmationQuestionIsOnTheScreen)
+{
+    Launch how = launch(soft(), "20");
+    how.args.insert(how.args.begin(), "--confirm");
+    how.env["DPYTUNE_SIM_CONSOLE"] = "log=" + log() + ",key=y@0.2";
+    Result r = mstest::run_modeshow(how);
+    ASSERT_EQ(r.status, 0) << r.err;
+    mstest::Picture pic;
+    ASSERT_TRUE(mstest::read_png(png(), &pic));
+    // Fourteen letter pairs (" PRESS Y TO KEEP THIS MODE  ") centred below
+    // the banner; the first two: a blank and P.
+    const int x0 = 640 / 2 - 14 * 32 / 2, top = 480 / 2 + 40 + 4;
+    const uint32_t white = pic.at(0, 0), black = pic.at(x0, top - 4);
+    ASSERT_NE(white, black);
+    unsigned char bits[128];
+    const char *text = " PRESS Y TO KEEP THIS MODE  ";
+    for (int p = 0; p < 14; ++p) {
+        prompt::pair(text[2 * p], text[2 * p + 1], bits);
+        int wrong = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool set = bits[y * 4 + x / 8] & (1u << (x % 8));
+                wrong += pic.at(x0 + 32 * p + x, top + y) != (set ? white : black);
+            }
+        EXPECT_EQ(wrong, 0) << "letters " << text[2 * p] << text[2 * p + 1];
+    }
 }
 
 TEST_F(Run, MissingFileAndIncompleteBlock)

@@ -1,9 +1,15 @@
 // modeshow: the mode test without the window.  Runs the test on a
 // configuration file as dpyconf or the window write it.
 //
-//   modeshow [--console linux|sim] [--hold SECONDS] CONFIGFILE
+//   modeshow [--console linux|sim] [--hold SECONDS] [--confirm] CONFIGFILE
 //
-// Exit status: 0 after a complete test, 1 when the test did not complete,
+// --confirm asks on the test screen whether to keep the mode; the hold
+// then ends at once on Y or Return, and lasts 15 seconds (or --hold's)
+// without one.
+//
+// Exit status: 0 after a complete (and, with --confirm, confirmed) test,
+// 3 after a complete test that was not confirmed, 1 when the test did not
+// complete,
 // 2 on a usage error; the test's own fatal errors, a wedged module and the
 // overall time limit (MODESHOW_TIME_LIMIT) end it with 255; a fatal signal
 // ends it by that signal, the console restored first.
@@ -18,7 +24,7 @@
 
 static int usage()
 {
-    fprintf(stderr, "usage: modeshow [--console linux|sim] [--hold SECONDS] CONFIGFILE\n");
+    fprintf(stderr, "usage: modeshow [--console linux|sim] [--hold SECONDS] [--confirm] CONFIGFILE\n");
     return 2;
 }
 
@@ -26,6 +32,7 @@ int main(int argc, char **argv)
 {
     dpy::guard_program();
     char *file = nullptr;
+    bool hold_given = false;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (strcmp(a, "--console") == 0 && i + 1 < argc) {
@@ -48,6 +55,9 @@ int main(int argc, char **argv)
                 return usage();
             }
             modeshow_hold_seconds = static_cast<int>(n);
+            hold_given = true;
+        } else if (strcmp(a, "--confirm") == 0) {
+            modeshow_confirm = 1;
         } else if (a[0] == '-' && a[1]) {
             fprintf(stderr, "modeshow: unknown option \"%s\"\n", a);
             return usage();
@@ -59,7 +69,11 @@ int main(int argc, char **argv)
     }
     if (!file)
         return usage();
+    if (modeshow_confirm && hold_given)
+        modeshow_confirm_seconds = modeshow_hold_seconds;
     int r = testmode(file);
     fflush(stdout);
-    return r == 1 ? 0 : 1;
+    if (r != 1)
+        return 1;
+    return modeshow_confirmed ? 0 : 3;
 }

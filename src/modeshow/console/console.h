@@ -55,6 +55,12 @@ public:
     virtual int request_4b0f(int fd, int arg) = 0;          // ('K' << 8 | 15)
     virtual int get_attr(int fd, struct termios *t) = 0;    // TCGETA
     virtual int set_attr_drain(int fd, const struct termios *t) = 0; // TCSETAW
+    // The keyboard of the test terminal, for the user's answer to the test
+    // screen's question (the terminal stays in graphics mode).
+    virtual int flush_input(int fd) = 0;                    // TCFLSH: drop type-ahead
+    // One byte typed on fd within timeout_ms: its value; -1 when none came
+    // (or a signal broke the wait); -2 with errno set when fd cannot be read.
+    virtual int read_key(int fd, int timeout_ms) = 0;
 };
 
 Console &linux_console();
@@ -71,11 +77,13 @@ Console &linux_console();
 //   fail=REQ[/ARG]:ERR   fail REQ (optionally only with argument ARG) with
 //                  errno ERR (a name such as EIO or a number); repeatable
 //   hang=REQ       REQ blocks until a signal arrives, then fails with EINTR
-//   log=PATH       append every record to PATH as it happens (created
+//   log=PATH       append every record to PATH as it happens
+//   key=K@S        the user types K (a character, or "return") S seconds
+//                  (decimals allowed) after the test screen asks; repeatable (created
 //                  0644; a link, FIFO, device or world-writable file there
 //                  is refused)
 // REQ names: open close VT_GETSTATE VT_OPENQRY VT_ACTIVATE VT_WAITACTIVE
-// VT_SETMODE KDSETMODE 0x4B0F TCGETA TCSETAW.  ARG: the path for open, the
+// VT_SETMODE KDSETMODE 0x4B0F TCGETA TCSETAW TCFLSH read.  ARG: the path for open, the
 // mode for KDSETMODE and VT_SETMODE, the VT for VT_ACTIVATE.
 class SimConsole : public Console {
 public:

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/kd.h>
+#include <poll.h>
 #include <linux/vt.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
@@ -77,6 +78,26 @@ public:
     int set_attr_drain(int fd, const struct termios *t) override
     {
         return tcsetattr(fd, TCSADRAIN, t);
+    }
+
+    int flush_input(int fd) override { return tcflush(fd, TCIFLUSH); }
+    int read_key(int fd, int timeout_ms) override
+    {
+        struct pollfd p = {fd, POLLIN, 0};
+        int r = poll(&p, 1, timeout_ms);
+        if (r < 0)
+            return errno == EINTR ? -1 : -2;
+        if (r == 0)
+            return -1;
+        unsigned char c;
+        ssize_t n = ::read(fd, &c, 1);
+        if (n == 1)
+            return c;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return -1;
+        if (n == 0)
+            errno = EIO; // hung up
+        return -2;
     }
 };
 

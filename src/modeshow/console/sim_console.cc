@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -117,6 +118,9 @@ public:
         nvts_ = 12;
         active_ = 1;
         nfails_ = 0;
+        nkeys_ = 0;
+        next_key_ = 0;
+        asked_ms_ = -1;
         hang_[0] = 0;
         nrecords_ = 0;
         for (int v = 0; v <= kMaxVts; ++v) {
@@ -160,6 +164,8 @@ public:
                 ok = add_fail(val) && ok;
             } else if (key == "hang") {
                 snprintf_safe(hang_, sizeof hang_, val.c_str());
+            } else if (key == "key") {
+                ok = add_key(val) && ok;
             } else if (key == "log") {
                 if (log_fd_ >= 0)
                     ::close(log_fd_);
@@ -364,7 +370,89 @@ public:
         return done(l, 0);
     }
 
+    int flush_input(int fd) override
+    {
+        Line l;
+        l.s("TCFLSH");
+        if (int e = precheck(fd, "TCFLSH"))
+            return fail(l, e);
+        // The question is on the screen now: the typed keys' clock starts.
+        asked_ms_ = now_ms();
+        return done(l, 0);
+    }
+
+    int read_key(int fd, int timeout_ms) override
+    {
+        Line l;
+        l.s("read");
+        if (int e = precheck(fd, "read")) {
+            fail(l, e);
+            return -2;
+        }
+        if (asked_ms_ < 0)
+            asked_ms_ = now_ms();
+        if (next_key_ >= nkeys_) {
+            sleep_ms(timeout_ms);
+            return -1;
+        }
+        const Key &k = keys_[next_key_];
+        long wait = asked_ms_ + k.at_ms - now_ms();
+        if (wait > timeout_ms) {
+            sleep_ms(timeout_ms);
+            return -1;
+        }
+        if (wait > 0 && !sleep_ms(wait))
+            return -1; // a signal broke the wait
+        ++next_key_;
+        l.s(" = ").i(k.c);
+        done(l, 0);
+        return k.c;
+    }
+
 private:
+    struct Key {
+        int c;
+        long at_ms;
+    };
+    static constexpr int kMaxKeys = 8;
+
+    static long now_ms()
+    {
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+    }
+    // False when a signal ended the sleep early.
+    static bool sleep_ms(long ms)
+    {
+        if (ms <= 0)
+            return true;
+        struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+        return nanosleep(&t, nullptr) == 0;
+    }
+
+    // "K@S": the key (one character, or "return") and when, in seconds.
+    bool add_key(const std::string &val)
+    {
+        size_t at = val.rfind('@');
+        if (at == std::string::npos || at == 0 || nkeys_ >= kMaxKeys)
+            return false;
+        std::string what = val.substr(0, at);
+        char *end;
+        double secs = strtod(val.c_str() + at + 1, &end);
+        if (*end || secs < 0 || secs > 3600)
+            return false;
+        int c;
+        if (what == "return")
+            c = '\r';
+        else if (what.size() == 1)
+            c = static_cast<unsigned char>(what[0]);
+        else
+            return false;
+        keys_[nkeys_++] = {c, static_cast<long>(secs * 1000)};
+        return true;
+    }
+
     static void snprintf_safe(char *out, size_t size, const char *in)
     {
         size_t n = strlen(in);
@@ -468,6 +556,9 @@ private:
     int fd_vt_[kMaxFds] = {};
     Fail fails_[kMaxFails];
     int nfails_ = 0;
+    Key keys_[kMaxKeys];
+    int nkeys_ = 0, next_key_ = 0;
+    long asked_ms_ = -1;
     char hang_[16] = {};
     int log_fd_ = -1;
     char records_[kMaxRecords][kRecordLen];
