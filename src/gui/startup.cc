@@ -19,7 +19,6 @@
 
 #include "cardscan.h"
 #include "dt_widgets.h"
-#include "util.h"
 #include "vga.h"
 #include "xmutil.h"
 
@@ -255,10 +254,6 @@ XmString MessageString(const char *text) {
 }
 
 const char *CheckedFormat(const char *id) { return setup::checked_format(id); }
-
-int RunUtility(const char *path, const char *const argv[]) {
-    return dpy::run_utility(path, argv);
-}
 
 KeySym MnemonicKeysym(const char *text) {
     return text && *text ? XStringToKeysym(text) : NoSymbol;

@@ -125,10 +125,6 @@ extern int priv_user;
 extern int is_local;
 extern MemOption mem_info[MEM_OPTIONS];
 
-/* Runs a system utility directly (no shell) with argv; its exit status,
- * -1 when it could not be run. */
-int RunUtility(const char *path, const char *const argv[]);
-
 /* The privilege command; a build setting, replaceable before start-up. */
 extern const char *priv_command;
 

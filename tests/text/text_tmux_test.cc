@@ -13,11 +13,12 @@ namespace {
 class Terminal : public TextSession {
 protected:
     void SetUp() override {
+        if (!fs::exists("/usr/bin/tmux")) GTEST_SKIP() << "tmux is not installed";
         TextSession::SetUp();
         tmux_ = std::make_unique<Tmux>(work_, 100, 50);
     }
     void TearDown() override {
-        if (HasFailure()) std::cerr << "---- the pane ----\n" << tmux_->screen();
+        if (tmux_ && HasFailure()) std::cerr << "---- the pane ----\n" << tmux_->screen();
         tmux_.reset();
         TextSession::TearDown();
     }
