@@ -77,7 +77,7 @@ protected:
     std::string work_, xhome_, original_;
 };
 
-// How the lines of a run's output answer: the n-th occurrence of a text.
+// How often needle occurs in haystack.
 int Count(const std::string &haystack, const std::string &needle);
 
 } // namespace texttest
