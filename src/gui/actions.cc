@@ -3,15 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <sys/wait.h>
 
-#include "alias.h"
-#include "fileio.h"
 #include "modeshow.h"
 #include "vga.h"
-
-int pre_install_has_been_run;
 
 namespace {
 
@@ -23,32 +17,26 @@ VendorEntry *Selected() {
 
 void GenerateFailed() { fprintf(stderr, "%s\n", ggt(TXT_ERR_GENERATE)); }
 
-// A vendor command that must succeed: its failure ends the program.
-void RunOrEnd(const char *cmd, const char *failed_id) {
-    if (process_command(cmd)) return;
-    fprintf(stderr, "%s\n", ggt(failed_id));
-    exit(1);
+setup::Choice CurrentChoice() {
+    const CurrInfo &ci = *infoptr;
+    return {ci.vendor_index, ci.mode_index,
+            {ci.size_choice, ci.size_unit, ci.mon_width, ci.mon_height},
+            ci.mem_choice};
 }
 
-// The entry's pre-install command runs once, before its first test or save.
-void RunPreInstallOnce() {
-    if (pre_install_has_been_run) return;
-    pre_install_has_been_run = 1;
-    VendorEntry *v = Selected();
-    RunOrEnd(v ? v->preinstall_cmd : nullptr, TXT_ERR_PREINSTALL);
+// What the window does after a step of the shared sequence: a file that
+// could not be generated is reported once more and the action stops; a
+// failing vendor command or copy ends the program.
+bool Continue(setup::Step step) {
+    if (step == setup::Step::failed) exit(1);
+    if (step == setup::Step::no_file) GenerateFailed();
+    return step == setup::Step::done;
 }
 
 // The first steps of a test and of a save: the file for the current
-// choices (its failure is reported once more here), then the pre-install
-// command.  False when there is no file.
+// choices, then the pre-install command once.  False when there is no file.
 bool GenerateAndPreinstall() {
-    newfile = UpdateQuorconfig(vendordata, modedata);
-    if (!newfile) {
-        GenerateFailed();
-        return false;
-    }
-    RunPreInstallOnce();
-    return true;
+    return Continue(setup::prepare(CurrentChoice(), &newfile));
 }
 
 void TestOrTestThenSave(Widget w) {
@@ -60,33 +48,8 @@ void TestOrTestThenSave(Widget w) {
 
 }  // namespace
 
-int process_command(const char *cmd) {
-    if (!cmd || !strcmp(cmd, "NONE") || !strcmp(cmd, "builtin")) return 1;
-    fflush(nullptr);
-    int status = system(cmd);
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes) {
-    CurrInfo &ci = *infoptr;
-    int width, height;
-    if (ci.size_choice >= 0 && ci.size_choice < SIZE_OTHER) {
-        width = (int)(inch_choices[ci.size_choice] / 1.23);
-        height = (int)(inch_choices[ci.size_choice] / 1.64);
-    } else {
-        width = ci.mon_width;
-        height = ci.mon_height;
-        if (ci.size_unit == UNIT_CM) {
-            width = (int)(width * 0.3937 + 0.5);
-            height = (int)(height * 0.3937 + 0.5);
-        }
-    }
-    int detected = memsize;
-    memsize = ci.mem_choice;
-    newfile = make_configfile(vendors, ci.vendor_index, modes, ci.mode_index,
-                              width, height);
-    memsize = detected;
-    if (!newfile) GenerateFailed();
+    newfile = setup::generate(vendors, modes, CurrentChoice());
     return newfile;
 }
 
@@ -111,10 +74,7 @@ void SaveChangesThenExit(Widget w, XtPointer client, XtPointer call) {
 
 void CheckChipset(Widget w, XtPointer, XtPointer) {
     CurrInfo &ci = *infoptr;
-    VendorEntry *v = Selected();
-    if (!ci.chip_warned &&
-        !is_valid_chip(vendordata, ci.vendor_index, chipname) &&
-        !(v && v->chipset && !strcmp(v->chipset, "STDVGA"))) {
+    if (!ci.chip_warned && !setup::suits_chip(vendordata, ci.vendor_index, chipname)) {
         ci.chip_warned = 1;
         PostTestChipSetWarning(w);
         return;
@@ -162,17 +122,7 @@ void DoTestThenSave(Widget w) {
 }
 
 void DoSave(Widget w, XtPointer, XtPointer) {
-    if (!GenerateAndPreinstall()) return;
-    VendorEntry *v = Selected();
-    RunOrEnd(v ? v->postinstall_cmd : nullptr, TXT_ERR_POSTINSTALL);
-    // Backup first, then the new file, each renamed into place whole: a
-    // Save cut short by a full disk or a kill leaves the old files.
-    std::string config = std::string(envp) + "/defaults/Quorconfig";
-    std::string error;
-    if (!dpy::install_with_backup(newfile, config, &error)) {
-        fprintf(stderr, "dpytune: %s\n", error.c_str());
-        exit(1);
-    }
+    if (!Continue(setup::save(CurrentChoice(), &newfile))) return;
     infoptr->saved = 1;
     PostLogoutMsgDialog(w);
 }

@@ -1,68 +1,23 @@
 // The saved configuration in the window: start-up, Reset and Standard VGA.
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include <Xm/ToggleB.h>
 
 #include "dt_widgets.h"
-#include "fileio.h"
 #include "vga.h"
 
 const char *config_file_name = "defaults/Quorconfig";
 
-namespace {
-
-int MemRow(int kb) {
-    for (int i = 0; i < MEM_OPTIONS; i++)
-        if (mem_info[i].kilobytes == kb) return i;
-    return -1;
-}
-
-}  // namespace
-
 int GetConfigInfo(void) {
     CurrInfo &ci = *infoptr;
-    std::string path = std::string(envp) + "/" + config_file_name;
-    std::string why;
-    FILE *fp = dpy::open_regular(path.c_str(), &why);
-    if (!fp) {
-        printf("%s %s%s\n", ggt(TXT_ERR_OPEN_CONFIG), path.c_str(),
-               dpy::open_reason(errno, why).c_str());
-        return -1;
-    }
-    int blocks = r_configfile(fp, pSIScreen, 1);
-    fclose(fp);
-    if (blocks < 1 || !pSIScreen->config) {
-        printf("%s %s\n", ggt(TXT_ERR_READ_CONFIG), path.c_str());
-        return -1;
-    }
+    if (setup::read_configuration(config_file_name) != 1) return -1;
     const ScreenConfig *sc = pSIScreen->config;
-    char size[64];
-    snprintf(size, sizeof size, "%.0fx%.0f", sc->monitor_width, sc->monitor_height);
-    ci.size_choice = SIZE_OTHER;
-    for (int i = 0; i < SIZE_COUNT - 1; i++)
-        if (!strcmp(size, conversions[i])) {
-            ci.size_choice = i;
-            break;
-        }
-    if (ci.size_choice == SIZE_OTHER && !strcmp(size, "10x8")) ci.size_choice = 2;
-    if (ci.size_unit == UNIT_INCH) {
-        ci.mon_width = (int)sc->monitor_width;
-        ci.mon_height = (int)sc->monitor_height;
-    } else {
-        ci.mon_width = (int)(sc->monitor_width / 0.3937);
-        ci.mon_height = (int)(sc->monitor_height / 0.3937);
-    }
+    ci.size_choice = setup::size_choice_of(sc->monitor_width, sc->monitor_height);
+    ci.mon_width = setup::configured_size(sc->monitor_width, ci.size_unit);
+    ci.mon_height = setup::configured_size(sc->monitor_height, ci.size_unit);
     return 1;
 }
 
 int MatchVendorEntry(VendorEntry **vendors, int count) {
-    for (int i = 0; i < count; i++)
-        if (SameText(vendors[i]->vendor, gptr->vendor) &&
-            SameText(vendors[i]->configfile, gptr->configfile))
-            return i;
-    return -1;
+    return setup::match_vendor_entry(vendors, count);
 }
 
 int ReadAndShowQuorconfig(void) {
@@ -102,8 +57,8 @@ void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
     pick.item_position = ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos;
     GetModeResolutionChoices(w, (XtPointer)1, &pick);
 
-    int configured = MemRow(pSIScreen->config->memory);
-    int current = MemRow(ci.mem_choice);
+    int configured = setup::mem_row(pSIScreen->config->memory);
+    int current = setup::mem_row(ci.mem_choice);
     if (configured >= 0) {
         XmToggleButtonSetState(mem_info[configured].toggle, True, True);
     } else if (current >= 0) {

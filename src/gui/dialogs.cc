@@ -147,16 +147,11 @@ void PostTestChipSetWarning(Widget w) {
                        TestChipSetCB, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
                        nullptr, nullptr});
     CurrInfo &ci = *infoptr;
-    const char *chipset = "";
-    if (ci.vendor_index >= 0 && ci.vendor_index < ci.vendor_count &&
-        vendordata[ci.vendor_index]->chipset)
-        chipset = vendordata[ci.vendor_index]->chipset;
-    if (chipname)
-        snprintf(glob_buff, sizeof glob_buff, CheckedFormat(TXT_CHIP_MISMATCH),
-                 chipset, chipname);
-    else
-        snprintf(glob_buff, sizeof glob_buff, CheckedFormat(TXT_CHIP_UNKNOWN),
-                 chipset);
+    const VendorEntry *v = ci.vendor_index >= 0 && ci.vendor_index < ci.vendor_count
+                               ? vendordata[ci.vendor_index]
+                               : nullptr;
+    snprintf(glob_buff, sizeof glob_buff, "%s",
+             setup::chipset_warning(v, chipname).c_str());
     XmStr msg(MessageString(glob_buff));
     XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
     ci.chip_warned = 0;

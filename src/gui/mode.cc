@@ -1,6 +1,4 @@
 // The mode list, the detected-hardware lines and the video memory.
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +13,6 @@
 #include <Xm/ToggleB.h>
 
 #include "dt_widgets.h"
-#include "util.h"
 #include "vga.h"
 #include "xmutil.h"
 
@@ -34,57 +31,18 @@ MemOption mem_info[MEM_OPTIONS] = {
 
 namespace {
 
-const char *hdr2_string[4];
 int ORG_RESO_LEN[3];
 bool first_time = true;
 
-std::string ResolutionText(const ModeEntry *m) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%dx%d", m->width, m->height);
-    return buf;
-}
-
-std::string MonitorText(const ModeEntry *m) {
-    std::string s = dpy::or_empty(m->monitor);
-    if (m->refresh_rate) s += std::string(", ") + m->refresh_rate + "Hz";
-    return s;
-}
-
-double RateOf(const ModeEntry *m) {
-    return m->refresh_rate ? strtod(m->refresh_rate, nullptr) : 0.0;
-}
-
-int Widen(int *len, const std::string &s) {
-    if ((int)s.size() > *len) {
-        *len = (int)s.size();
-        return 1;
-    }
-    return 0;
-}
-
-bool IsMemSize(int kb) {
-    for (const MemOption &m : mem_info)
-        if (m.kilobytes == kb) return true;
-    return false;
-}
+bool IsMemSize(int kb) { return setup::mem_row(kb) >= 0; }
 
 }  // namespace
-
-int ColorCount(int depth) {
-    if (depth >= 24) return 16777216;
-    if (depth <= 0) return 1;
-    return 1 << depth;
-}
 
 void CreateModeResolutionList(Widget parent, ModeEntry **, int,
                               DmMnemonicInfoRec *mne) {
     CurrInfo &ci = *infoptr;
-    hdr2_string[0] = ggt(TXT_HDR_MODEL);
-    hdr2_string[1] = ggt(TXT_HDR_RESOLUTION);
-    hdr2_string[2] = ggt(TXT_HDR_MONITOR);
-    hdr2_string[3] = ggt(TXT_HDR_COLORS);
-    for (int i = 0; i < 3; i++)
-        ORG_RESO_LEN[i] = RESO_LEN[i] = (int)strlen(hdr2_string[i]);
+    setup::mode_title_widths(ORG_RESO_LEN);
+    memcpy(RESO_LEN, ORG_RESO_LEN, sizeof RESO_LEN);
 
     hdr2 = gui::CreateManaged(xmLabelGadgetClass, "Hdr2", parent,
                               {{XmNfontList, rsc_table.thisFixedFont},
@@ -117,47 +75,21 @@ void CreateModeResolutionList(Widget parent, ModeEntry **, int,
 
 void UpdateModeResolutionList(ModeEntry **modes, int count) {
     CurrInfo &ci = *infoptr;
-    memcpy(RESO_LEN, ORG_RESO_LEN, sizeof RESO_LEN);
-    int rewrite = count == 0 || first_time;
-
-    const CurrConfig *cfg = gptr;
-    double rate = pSIScreen->config ? pSIScreen->config->refresh_rate : 0.0;
-    int selected = 0;
-    for (int i = 0; i < count; i++) {
-        const ModeEntry *m = modes[i];
-        if (SameText(m->monitor, cfg->monitor) && SameText(m->model, cfg->model) &&
-            m->width == cfg->width && m->height == cfg->height &&
-            m->fb_depth == cfg->fb_depth && RateOf(m) == rate) {
-            selected = i;
-            break;
-        }
-    }
+    int selected = setup::configured_mode(modes, count);
     ci.mode_index = selected;
 
-    // Model, resolution and monitor of each mode; the columns are as wide
-    // as their widest text.
-    std::vector<std::array<std::string, 3>> cols(count);
-    for (int i = 0; i < count; i++) {
-        cols[i] = {dpy::or_empty(modes[i]->model), ResolutionText(modes[i]),
-                   MonitorText(modes[i])};
-        for (int c = 0; c < 3; c++) rewrite |= Widen(&RESO_LEN[c], cols[i][c]);
-    }
-
+    // The columns are as wide as their widest text.
+    setup::ModeLines ml = setup::mode_lines(modes, count, ORG_RESO_LEN);
+    memcpy(RESO_LEN, ml.widths, sizeof RESO_LEN);
+    bool rewrite = count == 0 || first_time || ml.widened;
     std::vector<XmString> items;
-    for (int i = 0; i < count; i++) {
-        std::string line;
-        for (int c = 0; c < 3; c++) line += PadText(cols[i][c], RESO_LEN[c] + 2);
-        line += std::to_string(ColorCount(modes[i]->fb_depth));
+    for (const std::string &line : ml.lines)
         items.push_back(XmStringCreateLocalized(const_cast<char *>(line.c_str())));
-    }
 
     if (rewrite) {
         first_time = false;
         pre_install_has_been_run = 0;
-        std::string h = " ";
-        for (int i = 0; i < 3; i++) h += PadText(hdr2_string[i], RESO_LEN[i] + 2);
-        h += hdr2_string[3];
-        XmStr hs(h.c_str());
+        XmStr hs(setup::mode_header(RESO_LEN).c_str());
         XtVaSetValues(hdr2, XmNlabelString, (XmString)hs, nullptr);
     }
 
@@ -169,10 +101,7 @@ void UpdateModeResolutionList(ModeEntry **modes, int count) {
         if (ci.mode_list) XmListSetKbdItemPos(ci.mode_list, selected + 1);
         for (XmString s : items) XmStringFree(s);
     } else {
-        std::string line;
-        for (int i = 0; i < 3; i++) line += PadText("---", RESO_LEN[i] + 2);
-        line += "---";
-        XmStr ls(line.c_str());
+        XmStr ls(setup::mode_placeholder(RESO_LEN).c_str());
         XtVaSetValues(ci.mode_combo, XmNlabelString, (XmString)ls, nullptr);
     }
 }
@@ -197,12 +126,8 @@ int CheckMemsizeNeeded(int mode_index, int) {
     if (mode_index < 0 || mode_index >= ci.mode_count || !modedata[mode_index])
         return 0;
     const ModeEntry *m = modedata[mode_index];
-    uint32_t needed = (uint32_t)m->width * (uint32_t)m->height *
-                      (uint32_t)m->fb_depth / 8;
-    ci.mem_needed = (int)needed;
-    if (m->width > 1280) return 4;
-    uint32_t available = (uint32_t)ci.mem_choice * 1024;
-    return needed > available ? 1 : 0;
+    ci.mem_needed = setup::mem_needed(m);
+    return setup::check_memory(m, ci.mem_choice);
 }
 
 void PostMemoryWarningDialog3(Widget w, int mode_index) {
@@ -211,13 +136,9 @@ void PostMemoryWarningDialog3(Widget w, int mode_index) {
         dlg = GetDialogBox(w, XmDIALOG_WARNING, (XtPointer)30, BeepCB,
                            XmStringCreateLocalized(ggt(TXT_TITLE)), nullptr,
                            TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr);
-    const ModeEntry *m = modedata[mode_index];
-    int colors = ColorCount(m->fb_depth);
-    float megabytes =
-        (float)((long)m->width * m->height * m->fb_depth) / 8388608.0f;
     bool none = infoptr->mem_choice == 0;
-    const char *fmt = CheckedFormat(none ? TXT_MEM_WARN_NONE : TXT_MEM_WARN_SHORT);
-    snprintf(glob_buff, sizeof glob_buff, fmt, colors, (double)megabytes);
+    snprintf(glob_buff, sizeof glob_buff, "%s",
+             setup::memory_warning(modedata[mode_index], infoptr->mem_choice).c_str());
     Widget cancel = XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON);
     if (none)
         XtManageChild(cancel);
@@ -288,25 +209,11 @@ void MneMemRadioCB(Widget, XtPointer client, XtPointer) {
 }
 
 Widget CreateDetectedMsg(Widget parent, char *chip, int kilobytes, int kind) {
-    const char *caption;
-    char text[300];
-    if (kind == 1) {
-        caption = ggt(TXT_HW_DETECTED);
-        if (chip)
-            snprintf(text, sizeof text, "%s %s", chip, ggt(TXT_CHIPSET_WORD));
-        else
-            snprintf(text, sizeof text, "%s", ggt(TXT_NO_CARD));
-    } else {
-        caption = ggt(TXT_MEM_DETECTED);
-        if (kilobytes >= 1024)
-            snprintf(text, sizeof text, "%d %s", kilobytes / 1024, ggt(TXT_MEGABYTES));
-        else if (kilobytes == 512)
-            snprintf(text, sizeof text, "1/2 %s", ggt(TXT_MEGABYTES));
-        else
-            snprintf(text, sizeof text, "%s", ggt(TXT_NO_MEM));
-    }
+    const char *caption = ggt(kind == 1 ? TXT_HW_DETECTED : TXT_MEM_DETECTED);
+    std::string text =
+        kind == 1 ? setup::detected_chip(chip) : setup::detected_memory(kilobytes);
     Widget form = gui::CreateManaged(xmFormWidgetClass, "form", parent);
-    XmStr cs(caption), ts(text);
+    XmStr cs(caption), ts(text.c_str());
     Widget cap = gui::CreateManaged(
         xmLabelGadgetClass, "cap", form,
         {{XmNlabelString, (XmString)cs}, {XmNalignment, XmALIGNMENT_END},

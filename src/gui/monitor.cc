@@ -14,19 +14,7 @@
 using gui::Args;
 using gui::XmStr;
 
-const char *const monitor_size_inch[SIZE_COUNT] = {
-    TXT_IN_12, TXT_IN_13, TXT_IN_14, TXT_IN_15, TXT_IN_16,
-    TXT_IN_17, TXT_IN_19, TXT_IN_20, TXT_IN_21, TXT_OTHER};
-const char *const monitor_size_cm[SIZE_COUNT] = {
-    TXT_CM_30, TXT_CM_33, TXT_CM_36, TXT_CM_38, TXT_CM_41,
-    TXT_CM_43, TXT_CM_46, TXT_CM_50, TXT_CM_53, TXT_OTHER};
-const int inch_choices[SIZE_COUNT - 1] = {12, 13, 14, 15, 16, 17, 19, 20, 21};
-const char *const conversions[SIZE_COUNT - 1] = {
-    "9x7", "10x7", "11x8", "12x9", "13x9", "13x10", "15x11", "16x12", "17x12"};
-
 namespace {
-
-int ToCm(int inches) { return (int)(inches * 2.54 + 0.5); }
 
 Widget CurrentSizeCombo() {
     CurrInfo &ci = *infoptr;
@@ -128,13 +116,10 @@ void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
         XmProcessTraversal(CurrentSizeCombo(), XmTRAVERSE_CURRENT);
         this_focus_widget = ci.width_spin;
     } else {
-        ci.mon_width = (int)(inch_choices[pos] / 1.23);
-        ci.mon_height = (int)(inch_choices[pos] / 1.64);
+        setup::MonitorSize size = setup::listed_size(pos, ci.size_unit);
+        ci.mon_width = size.width;
+        ci.mon_height = size.height;
         XtVaSetValues(CurrentSizeCombo(), DtNselectedPosition, pos, nullptr);
-        if (ci.size_unit == UNIT_CM) {
-            ci.mon_width = ToCm(ci.mon_width);
-            ci.mon_height = ToCm(ci.mon_height);
-        }
         if (XtIsManaged(ci.width_spin)) ShowSpinBoxes(false);
     }
     if (can_edit) {
@@ -171,12 +156,8 @@ void GetMonitorTextField(Widget w, XtPointer client, XtPointer) {
         XtFree(s);
         return;
     }
-    int v = atoi(s);
+    int v = setup::clamp_size(ci.size_unit, atoi(s));
     XtFree(s);
-    int lo = ci.size_unit == UNIT_INCH ? 4 : 10;
-    int hi = ci.size_unit == UNIT_INCH ? 118 : 300;
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
     (width ? ci.mon_width : ci.mon_height) = v;
     ShowTextField(text, w, v);
     if (can_edit) {
@@ -225,7 +206,7 @@ void UpdateTextFields(Widget spin, Widget text, int unit, int *result) {
     char *s = XmTextFieldGetString(text);
     int v = s ? atoi(s) : 0;
     XtFree(s);
-    v = (int)(v * (unit == UNIT_INCH ? 0.3937 : 2.54) + 0.5);
+    v = unit == UNIT_INCH ? setup::to_inches(v) : setup::to_cm(v);
     ShowTextField(text, spin, v);
     *result = v;
 }

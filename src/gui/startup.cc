@@ -18,7 +18,6 @@
 #include <Xm/Text.h>
 
 #include "cardscan.h"
-#include "catalog.h"
 #include "dt_widgets.h"
 #include "modeshow.h"
 #include "util.h"
@@ -251,43 +250,14 @@ void SetupMissingModeHook() {
 
 }  // namespace
 
-char *ggt(const char *id) {
-    static char msgid[32];
-    const char *dflt = id + strlen(id) + 1;
-    snprintf(msgid, sizeof msgid, "dpytune:%s", id);
-    return dpy_gettxt(msgid, dflt);
-}
+char *ggt(const char *id) { return const_cast<char *>(setup::text(id)); }
 
 XmString MessageString(const char *text) {
     return XmStringGenerate(const_cast<char *>(text), XmFONTLIST_DEFAULT_TAG,
                             XmCHARSET_TEXT, nullptr);
 }
 
-namespace {
-// The conversions of a printf format, e.g. "ds" for "%d ... %s".
-std::string Conversions(const char *fmt) {
-    std::string out;
-    for (const char *p = fmt; *p; p++) {
-        if (*p != '%') continue;
-        p++;
-        if (*p == '%') continue;
-        while (*p && strchr("0123456789.-+ #lhz", *p)) p++;
-        if (!*p) break;
-        out += *p;
-    }
-    return out;
-}
-}  // namespace
-
-const char *CheckedFormat(const char *id) {
-    const char *dflt = id + strlen(id) + 1;
-    const char *text = ggt(id);
-    return Conversions(text) == Conversions(dflt) ? text : dflt;
-}
-
-int RunUtility(const char *path, const char *const argv[]) {
-    return dpy::run_utility(path, argv);
-}
+const char *CheckedFormat(const char *id) { return setup::checked_format(id); }
 
 KeySym MnemonicKeysym(const char *text) {
     return text && *text ? XStringToKeysym(text) : NoSymbol;
@@ -341,11 +311,10 @@ void WriteTrace(const char *fmt, ...) {
 }
 
 pid_t StartPrivilegeCheck(const char *command) {
-    const char *argv[] = {"sh", "-c", command, nullptr};
-    return dpy::spawn("/bin/sh", argv);
+    return setup::start_privilege_check(command);
 }
 
-int FinishPrivilegeCheck(pid_t pid) { return dpy::exit_status(pid) == 0 ? 1 : 0; }
+int FinishPrivilegeCheck(pid_t pid) { return setup::finish_privilege_check(pid); }
 
 void ApplyPrivilegeDecision(int priv, int local) {
     priv_user = priv;
@@ -572,9 +541,6 @@ void GetOut(Widget w, XtPointer, XtPointer) {
 void GetOut2(Widget, XtPointer, XtPointer) { neatexit(0); }
 
 void neatexit(int status) {
-    if (infoptr && infoptr->saved && newfile) {
-        const char *argv[] = {"rm", "-f", newfile, nullptr};
-        RunUtility("/bin/rm", argv);
-    }
+    if (infoptr && infoptr->saved && newfile) setup::remove_generated(newfile);
     exit(status);
 }

@@ -72,16 +72,12 @@ int ChipListPosition(int vendor_index) {
 }
 
 void MakeString(char *dest, const char *text, int width) {
-    size_t n = strlen(text);
-    memmove(dest, text, n);
-    while ((int)n < width) dest[n++] = ' ';
-    dest[n] = '\0';
+    std::string s = setup::pad(text, width);
+    memcpy(dest, s.c_str(), s.size() + 1);
 }
 
 std::string PadText(const std::string &text, int width) {
-    std::string s(text.size() > (size_t)width ? text.size() : (size_t)width, ' ');
-    MakeString(s.data(), text.c_str(), width);
-    return s;
+    return setup::pad(text, width);
 }
 
 int CmpCdata(const void *a, const void *b) {
@@ -92,22 +88,10 @@ int CmpCdata(const void *a, const void *b) {
 void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
                       DmMnemonicInfoRec *mne) {
     CurrInfo &ci = *infoptr;
-    const char *t_vendor = ggt(TXT_HDR_VENDOR);
-    const char *t_chipset = ggt(TXT_HDR_CHIPSET);
-    const char *t_desc = ggt(TXT_HDR_DESCRIPTION);
-
-    VEND_LEN[0] = (int)strlen(t_vendor);
-    VEND_LEN[1] = (int)strlen(t_chipset);
-    for (int i = 0; i < count; i++) {
-        int lv = (int)strlen(or_empty(vendors[i]->vendor));
-        int lc = (int)strlen(or_empty(vendors[i]->chipset));
-        if (lv > VEND_LEN[0]) VEND_LEN[0] = lv;
-        if (lc > VEND_LEN[1]) VEND_LEN[1] = lc;
-    }
-
-    std::string header = " " + PadText(t_vendor, VEND_LEN[0] + 2) +
-                         PadText(t_chipset, VEND_LEN[1] + 2) + t_desc;
-    XmStr hdr(header.c_str());
+    setup::VendorColumns cols = setup::make_list_lines(vendors, count);
+    VEND_LEN[0] = cols.widths[0];
+    VEND_LEN[1] = cols.widths[1];
+    XmStr hdr(cols.header.c_str());
     Widget hdr1 = gui::CreateManaged(xmLabelGadgetClass, "Hdr1", parent,
                                      {{XmNlabelString, (XmString)hdr},
                                       {XmNfontList, rsc_table.thisFixedFont},
@@ -115,14 +99,7 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 
     full_list = count > 0 ? (VendorListItem *)calloc(count, sizeof *full_list)
                           : nullptr;
-    for (int i = 0; i < count; i++) {
-        std::string line = PadText(or_empty(vendors[i]->vendor), VEND_LEN[0] + 2) +
-                           PadText(or_empty(vendors[i]->chipset), VEND_LEN[1] + 2) +
-                           or_empty(vendors[i]->description);
-        free(vendors[i]->list_line);
-        vendors[i]->list_line = strdup(line.c_str());
-        full_list[i] = {vendors[i]->list_line, i};
-    }
+    for (int i = 0; i < count; i++) full_list[i] = {vendors[i]->list_line, i};
     if (count > 0) qsort(full_list, count, sizeof *full_list, CmpCdata);
     ci.full_list_pos = count > 0 ? FullListPosition(ci.vendor_index) : 0;
     if (ci.full_list_pos < 0) ci.full_list_pos = 0;
@@ -182,11 +159,8 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 
 int CreateChipsetList(Widget, VendorEntry **vendors, int count, char *chip) {
     std::vector<VendorListItem> items;
-    for (int i = 0; i < count; i++) {
-        bool stdvga = vendors[i]->chipset && !strcmp(vendors[i]->chipset, "STDVGA");
-        if (stdvga || is_valid_chip(vendors, i, chip))
-            items.push_back({vendors[i]->list_line, i});
-    }
+    for (int i = 0; i < count; i++)
+        if (setup::suits_chip(vendors, i, chip)) items.push_back({vendors[i]->list_line, i});
     if (items.empty()) {
         chipset_list = nullptr;
         return 0;

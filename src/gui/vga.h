@@ -16,6 +16,7 @@
 #include "common.h"
 #include "vconfig.h"
 #include "desktop.h"
+#include "setup.h"
 #include "vgamsg.h"
 
 /* The window's state.  Flags hold 0 or 1. */
@@ -58,8 +59,6 @@ struct CurrInfo {
     int saved;
 };
 
-enum { UNIT_INCH = 1, UNIT_CM = 2 };
-enum { SIZE_OTHER = 9, SIZE_COUNT = 10 };
 enum { VIEW_UNDECIDED = -1, VIEW_ALL = 0, VIEW_DETECTED = 1 };
 enum { ACTION_SAVE = 1, ACTION_TEST = 2 };
 
@@ -110,7 +109,6 @@ struct MemOption {
     const char *label_id;
     int kilobytes;
 };
-enum { MEM_OPTIONS = 5 };
 
 /* ---- globals of the window (start-up owns them) ---- */
 extern CurrInfo curr_info;
@@ -128,13 +126,6 @@ extern XtAppContext app_context;
 extern int priv_user;
 extern int is_local;
 extern MemOption mem_info[MEM_OPTIONS];
-
-/* Both texts there and equal. */
-inline bool SameText(const char *a, const char *b) { return a && b && !strcmp(a, b); }
-
-/* Runs a system utility directly (no shell) with argv; its exit status,
- * -1 when it could not be run. */
-int RunUtility(const char *path, const char *const argv[]);
 
 /* The privilege command; a build setting, replaceable before start-up. */
 extern const char *priv_command;
@@ -213,15 +204,10 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
 void GetVideoMemsize(Widget, XtPointer, XtPointer);
 void MneMemRadioCB(Widget, XtPointer, XtPointer);
 Widget CreateDetectedMsg(Widget parent, char *chip, int kilobytes, int kind);
-int ColorCount(int depth);
 extern int RESO_LEN[3];
 extern Widget hdr2;
 
-/* ---- monitor size (monitor.cc) ---- */
-extern const char *const monitor_size_inch[SIZE_COUNT];
-extern const char *const monitor_size_cm[SIZE_COUNT];
-extern const int inch_choices[SIZE_COUNT - 1];
-extern const char *const conversions[SIZE_COUNT - 1];
+/* ---- monitor size (monitor.cc; the tables are the shared layer's) ---- */
 Widget CreateMonitorComboBox(Widget parent, const char *const *table,
                              XtCallbackProc cb);
 /* Client data non-zero: a forced refresh (Reset), even for the same position. */
@@ -272,7 +258,6 @@ extern Widget dialogs[DLG_COUNT];
 void PostTestDialogCB(Widget, XtPointer, XtPointer);
 
 /* ---- test and save actions (actions.cc) ---- */
-extern int pre_install_has_been_run;
 void Test(Widget, XtPointer, XtPointer);
 void Save(Widget, XtPointer, XtPointer);
 void SaveChangesThenExit(Widget, XtPointer, XtPointer);
@@ -283,7 +268,6 @@ void DoTestThenSave(Widget w);
 void DoSave(Widget, XtPointer, XtPointer);
 void LogoutCB(Widget, XtPointer, XtPointer);
 char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes);
-int process_command(const char *cmd);
 
 /* ---- mini-help, focus and keyboard (minihelp.cc) ---- */
 extern Widget this_focus_widget;

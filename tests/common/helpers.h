@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
@@ -158,6 +159,87 @@ inline std::string vendor_entry(const std::string &vendor,
            "PREINSTALL_CMD = NONE\nPOSTINSTALL_CMD = NONE\nTEST_CMD = builtin\n"
            "INFO2VENDORLIB = \"png=/tmp/x.png\"\nDESCRIPTION = \"" + vendor +
            " board\"\n";
+}
+
+// Replaces every occurrence of from with to in every regular file below dir.
+inline void replace_in_tree(const std::string &dir, const std::string &from,
+                            const std::string &to)
+{
+    for (auto &e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file())
+            continue;
+        std::string text = read_file(e.path());
+        bool changed = false;
+        for (size_t p = text.find(from); p != std::string::npos;
+             p = text.find(from, p + to.size())) {
+            text.replace(p, from.size(), to);
+            changed = true;
+        }
+        if (changed)
+            write_file(e.path(), text);
+    }
+}
+
+// Width and height of a PNG file, {0,0} when it is not one.
+inline std::pair<unsigned, unsigned> png_size(const std::string &path)
+{
+    std::string d = read_file(path);
+    if (d.size() < 24 || d.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return {0, 0};
+    auto be32 = [&](size_t o) {
+        return (unsigned)(unsigned char)d[o] << 24 | (unsigned)(unsigned char)d[o + 1] << 16 |
+               (unsigned)(unsigned char)d[o + 2] << 8 | (unsigned)(unsigned char)d[o + 3];
+    };
+    return {be32(16), be32(20)};
+}
+
+// One saved choice: the vendor entry by vendor and model, the mode's index
+// in the sorted mode table, the memory and the monitor size in inches.
+struct SavedChoice {
+    std::string vendor, model;
+    int mode_index;
+    int memory_kb;
+    int width_in, height_in;
+};
+
+// The configuration that make_configfile writes for the choice, made in a
+// fresh copy (scratch) of the X home source whose picture path is png; the
+// paths in it are turned into those of target, the X home the program
+// under test wrote for.  *fs_config gets the font server's file it leaves.
+// An explanation instead when the entry is not there.
+inline std::string expected_config(const std::string &source, const std::string &scratch,
+                                   const std::string &png, const std::string &target,
+                                   const SavedChoice &c, std::string *fs_config = nullptr)
+{
+    fs::remove_all(scratch);
+    fs::copy(source, scratch, fs::copy_options::recursive);
+    replace_in_tree(scratch, "/tmp/dpysoft.png", png);
+    // The generated file names the folders of the X home it was made for.
+    setenv("QUORHOME", scratch.c_str(), 1);
+    init_envp();
+    int count = r_vendorinfo(vendordata, nullptr);
+    int index = -1;
+    for (int i = 0; i < count; i++)
+        if (vendordata[i]->vendor && vendordata[i]->model &&
+            c.vendor == vendordata[i]->vendor && c.model == vendordata[i]->model)
+            index = i;
+    if (index < 0)
+        return "no such vendor entry";
+    R_MODEINFO_forget();
+    mode_count = 0;
+    R_MODEINFO(vendordata, index, modedata, 0);
+    memsize = c.memory_kb;
+    char *path = make_configfile(vendordata, index, modedata, c.mode_index,
+                                 c.width_in, c.height_in);
+    if (!path)
+        return "make_configfile failed";
+    std::string text = read_file(path);
+    unlink(path);
+    if (fs_config)
+        *fs_config = read_file(scratch + "/lib/fs/config");
+    for (size_t p = text.find(scratch); p != std::string::npos; p = text.find(scratch, p))
+        text.replace(p, scratch.size(), target);
+    return text;
 }
 
 inline std::vector<std::string> vendor_names(int count)

@@ -61,27 +61,10 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
 void ReplaceInTree(const std::string &dir, const std::string &from, const std::string &to) {
-    for (auto &e : fs::recursive_directory_iterator(dir)) {
-        if (!e.is_regular_file()) continue;
-        std::string text = ReadFile(e.path());
-        bool changed = false;
-        for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) {
-            text.replace(p, from.size(), to);
-            changed = true;
-        }
-        if (changed) WriteFile(e.path(), text);
-    }
+    dpytest::replace_in_tree(dir, from, to);
 }
 
-std::pair<unsigned, unsigned> PngSize(const std::string &path) {
-    std::string d = ReadFile(path);
-    if (d.size() < 24 || d.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
-    auto be32 = [&](size_t o) {
-        return (unsigned)(unsigned char)d[o] << 24 | (unsigned)(unsigned char)d[o + 1] << 16 |
-               (unsigned)(unsigned char)d[o + 2] << 8 | (unsigned)(unsigned char)d[o + 3];
-    };
-    return {be32(16), be32(20)};
-}
+std::pair<unsigned, unsigned> PngSize(const std::string &path) { return dpytest::png_size(path); }
 
 int Shell(const std::string &cmd) {
     int st = system(cmd.c_str());
@@ -335,33 +318,10 @@ void Session::ExpectUntouched() {
 }
 
 std::string Session::Expected(const Choice &c, std::string *fs_config) {
-    std::string ref = work_ + "/reference";
-    fs::remove_all(ref);
-    fs::copy(E2E_XHOME, ref, fs::copy_options::recursive);
-    ReplaceInTree(ref, "/tmp/dpysoft.png", Png());
-    // The generated file names the folders of the X home it was made for.
-    setenv("QUORHOME", ref.c_str(), 1);
-    init_envp();
-    int count = r_vendorinfo(vendordata, nullptr);
-    int index = -1;
-    for (int i = 0; i < count; i++)
-        if (vendordata[i]->vendor && vendordata[i]->model && c.vendor == vendordata[i]->vendor &&
-            c.model == vendordata[i]->model)
-            index = i;
-    if (index < 0) return "no such vendor entry";
-    R_MODEINFO_forget();
-    mode_count = 0;
-    R_MODEINFO(vendordata, index, modedata, 0);
-    memsize = c.memory_kb;
-    char *path = make_configfile(vendordata, index, modedata, c.mode_index, c.width_in, c.height_in);
-    if (!path) return "make_configfile failed";
-    std::string text = ReadFile(path);
-    unlink(path);
-    if (fs_config) *fs_config = ReadFile(ref + "/lib/fs/config");
-    // Paths inside name the reference copy; the program wrote its own.
-    for (size_t p = text.find(ref); p != std::string::npos; p = text.find(ref, p))
-        text.replace(p, ref.size(), xhome_);
-    return text;
+    return dpytest::expected_config(E2E_XHOME, work_ + "/reference", Png(), xhome_,
+                                    {c.vendor, c.model, c.mode_index, c.memory_kb,
+                                     c.width_in, c.height_in},
+                                    fs_config);
 }
 
 }  // namespace e2e

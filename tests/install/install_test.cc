@@ -36,7 +36,8 @@ TEST(Installed, EveryPartUnderThePrefix)
 {
     const Layout l = staged();
     for (const char *rel :
-         {"bin/dpytune", "bin/dpyconf", "bin/modeshow", "bin/dpytune-xorg", "sbin/cardscan",
+         {"bin/dpytune", "bin/dpytune-text", "bin/dpyconf", "bin/modeshow", "bin/dpytune-xorg",
+          "sbin/cardscan",
           "sbin/dpytune-privcheck", DPYTEST_MODULE_INSTALL_DIR "/libdpysoft.so",
           DPYTEST_MODULE_INSTALL_DIR "/libdpyfb.so", "share/dpytune/catalogs/de/dpytune.cat",
           "share/dpytune/help/C/rududaz/video.hlp", "etc/X11/app-defaults/Dpytune",
@@ -45,6 +46,7 @@ TEST(Installed, EveryPartUnderThePrefix)
           "share/doc/dpytune/examples/xhome/lib/display/VendorInfo",
           "share/doc/dpytune/examples/xhome/defaults/Quorconfig", "share/doc/dpytune/copyright",
           "share/man/man1/dpytune.1.gz", "share/man/man8/cardscan.8.gz",
+          "share/man/man8/dpytune-text.8.gz",
           "share/man/man5/dpytune-modules.5.gz"})
         EXPECT_TRUE(fs::is_regular_file(l.prefix + "/" + rel)) << rel;
     // Nothing lands outside the prefix chosen at install time.
@@ -66,7 +68,7 @@ TEST(Installed, NoPathOfTheBuildTree)
             continue;
         std::string dyn = output_of("readelf -d " + sh_word(p.string()) + " 2>&1");
         std::string name = p.filename();
-        const bool loads_modules = name == "dpytune" || name == "modeshow";
+        const bool loads_modules = name == "dpytune" || name == "dpytune-text" || name == "modeshow";
         size_t at = dyn.find("Library runpath: [");
         EXPECT_EQ(dyn.find("(RPATH)"), std::string::npos) << p;
         if (!loads_modules) {
@@ -87,7 +89,7 @@ TEST(Installed, ManPagesRender)
     std::vector<std::string> pages;
     for (const fs::path &p : files_below(staged().prefix + "/share/man"))
         pages.push_back("-l " + sh_word(p.string()));
-    EXPECT_EQ(pages.size(), 7u);
+    EXPECT_EQ(pages.size(), 8u);
     expect_man_pages(pages);
 }
 

@@ -1,0 +1,88 @@
+// The installed configuration: reading it, and going back to the standard
+// VGA file or to the backup.
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fileio.h"
+#include "setup.h"
+#include "util.h"
+
+namespace {
+
+std::string Defaults(const char *name) {
+    return std::string(dpy::xhome()) + "/defaults/" + name;
+}
+
+bool Present(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The source must be a readable regular file before anything is touched.
+bool Readable(const std::string &path, std::string *error) {
+    std::string why;
+    FILE *f = dpy::open_regular(path.c_str(), &why);
+    if (!f) {
+        *error = "cannot open " + path + ": " + why;
+        return false;
+    }
+    fclose(f);
+    return true;
+}
+
+}  // namespace
+
+namespace setup {
+
+int read_configuration(const char *name) {
+    std::string path = std::string(dpy::xhome()) + "/" + name;
+    std::string why;
+    FILE *fp = dpy::open_regular(path.c_str(), &why);
+    if (!fp) {
+        printf("%s %s%s\n", text(TXT_ERR_OPEN_CONFIG), path.c_str(),
+               dpy::open_reason(errno, why).c_str());
+        return -1;
+    }
+    int blocks = r_configfile(fp, pSIScreen, 1);
+    fclose(fp);
+    if (blocks < 1 || !pSIScreen->config) {
+        printf("%s %s\n", text(TXT_ERR_READ_CONFIG), path.c_str());
+        return -1;
+    }
+    return 1;
+}
+
+bool restore_standard_vga(std::string *error) {
+    std::string ini = Defaults("Quorconfig.ini"), config = Defaults("Quorconfig");
+    if (!Readable(ini, error)) return false;
+    // With nothing installed (the case this is most often for) there is
+    // nothing to back up, and the old backup stays.
+    if (!Present(config)) return dpy::copy_replace(ini, config, error);
+    return dpy::install_with_backup(ini, config, error);
+}
+
+bool restore_backup(std::string *error) {
+    std::string config = Defaults("Quorconfig"), backup = config + ".bak";
+    if (!Readable(backup, error)) return false;
+    if (!Present(config)) return dpy::copy_replace(backup, config, error);
+    // The installed file is set aside whole first, so that each of the two
+    // stays complete on disk whatever step fails.
+    std::string aside = config + ".swap";
+    if (!dpy::copy_replace(config, aside, error)) return false;
+    if (!dpy::copy_replace(backup, config, error)) {
+        unlink(aside.c_str());
+        return false;
+    }
+    if (rename(aside.c_str(), backup.c_str()) != 0) {
+        *error = "cannot rename " + aside + " to " + backup + ": " + strerror(errno) +
+                 " (the previous configuration is kept there)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace setup

@@ -1,0 +1,296 @@
+// Choosing board, mode, monitor size and memory, then Test and Save.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "text.h"
+#include "textmsg.h"
+
+namespace text {
+
+namespace {
+
+bool AllDigits(const std::string &s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string UnitWord(int unit) { return setup::text(unit == UNIT_CM ? TXT_CM : TXT_INCH); }
+
+// ---- board ----
+
+// The boards in the order shown: the detected choices first (when the
+// probe found something), each group in the order of the window's list.
+std::vector<int> BoardOrder(const State &st, int *detected_count) {
+    std::vector<int> all(st.vendor_count);
+    for (int i = 0; i < st.vendor_count; i++) all[i] = i;
+    std::sort(all.begin(), all.end(), [](int a, int b) {
+        return strcmp(vendordata[a]->list_line, vendordata[b]->list_line) < 0;
+    });
+    std::vector<int> order;
+    if (st.chipname)
+        for (int i : all)
+            if (setup::suits_chip(vendordata, i, st.chipname)) order.push_back(i);
+    *detected_count = (int)order.size();
+    for (int i : all)
+        if (std::find(order.begin(), order.begin() + *detected_count, i) ==
+            order.begin() + *detected_count)
+            order.push_back(i);
+    return order;
+}
+
+void BoardLine(Prompt &p, int number, int digits, int vendor_index) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%*d ", digits, number);
+    p.say(buf + std::string(vendordata[vendor_index]->list_line));
+}
+
+// The board for the choice; its modes are loaded when this returns.
+int AskBoard(Prompt &p, const State &st, int current) {
+    p.heading(setup::text(TXT_T_BOARD_TITLE));
+    int detected = 0;
+    std::vector<int> order = BoardOrder(st, &detected);
+    int n = (int)order.size();
+    int digits = (int)std::to_string(n).size();
+    p.say(std::string(digits, ' ') + st.vendor_header);
+    for (int k = 0; k < n; k++) {
+        if (detected > 0 && (k == 0 || k == detected))
+            p.say(setup::text(k == 0 ? TXT_T_DETECTED : TXT_T_OTHERS) + std::string(":"));
+        BoardLine(p, k + 1, digits, order[k]);
+    }
+    int dflt = (int)(std::find(order.begin(), order.end(), current) - order.begin()) + 1;
+    if (dflt > n) dflt = 1;
+    for (;;) {
+        std::string a = p.ask(setup::text(TXT_T_ASK_BOARD), std::to_string(dflt));
+        int pick = -1;
+        if (AllDigits(a)) {
+            long k = strtol(a.c_str(), nullptr, 10);
+            if (k < 1 || k > n) {
+                p.sayf(TXT_T_BAD_NUMBER, 1, n);
+                continue;
+            }
+            pick = order[k - 1];
+        } else {
+            // The start of a vendor name, in either case.
+            std::vector<int> hits;
+            for (int k = 0; k < n; k++) {
+                std::string v = lower(vendordata[order[k]]->vendor ? vendordata[order[k]]->vendor : "");
+                if (v.compare(0, a.size(), lower(a)) == 0) hits.push_back(k);
+            }
+            if (hits.empty()) {
+                p.sayf(TXT_T_NO_VENDOR, a.c_str());
+                continue;
+            }
+            if (hits.size() > 1) {
+                for (int k : hits) BoardLine(p, k + 1, digits, order[k]);
+                p.sayf(TXT_T_SEVERAL, a.c_str());
+                continue;
+            }
+            pick = order[hits[0]];
+        }
+        if (LoadModes(pick) > 0) return pick;
+        const char *file = vendordata[pick]->configfile;
+        p.sayf(TXT_T_NO_MODES, file ? file : "");
+        LoadModes(current);
+    }
+}
+
+// ---- mode ----
+
+int AskMode(Prompt &p, int dflt) {
+    p.heading(setup::text(TXT_T_MODE_TITLE));
+    int base[3];
+    setup::mode_title_widths(base);
+    setup::ModeLines ml = setup::mode_lines(modedata, mode_count, base);
+    int digits = (int)std::to_string(mode_count).size();
+    p.say(std::string(digits, ' ') + setup::mode_header(ml.widths));
+    for (int i = 0; i < mode_count; i++) {
+        char buf[32];
+        snprintf(buf, sizeof buf, "%*d ", digits, i + 1);
+        p.say(buf + ml.lines[i]);
+    }
+    if (dflt < 0 || dflt >= mode_count) dflt = 0;
+    return p.number(setup::text(TXT_T_ASK_MODE), 1, mode_count, dflt + 1) - 1;
+}
+
+// ---- monitor size ----
+
+std::string SizeDefault(const setup::MonitorSize &s) {
+    if (s.choice >= 0 && s.choice < SIZE_OTHER)
+        return std::string(setup::size_label(s.choice, s.unit)) + " " + UnitWord(s.unit);
+    return setup::text(TXT_OTHER);
+}
+
+// A typed width or height in the unit.
+int AskLength(Prompt &p, const char *id, int unit, int dflt) {
+    char q[256];
+    snprintf(q, sizeof q, setup::checked_format(id), UnitWord(unit).c_str(),
+             setup::size_min(unit), setup::size_max(unit));
+    return p.number(q, setup::size_min(unit), setup::size_max(unit),
+                    setup::clamp_size(unit, dflt));
+}
+
+// Splits "17", "17 in", "17in", "Other", "other cm" into the size word and
+// the unit (0 when none is given); false when the unit is not one.
+bool SplitSize(const std::string &answer, std::string *size, int *unit) {
+    std::string a = lower(answer);
+    size_t cut = a.find(' ');
+    if (cut == std::string::npos) {
+        cut = 0;
+        while (cut < a.size() && a[cut] >= '0' && a[cut] <= '9') cut++;
+        if (cut == 0 || cut == a.size()) cut = a.size();
+    }
+    *size = trim(a.substr(0, cut));
+    std::string u = trim(a.substr(cut));
+    *unit = 0;
+    if (u.empty()) return true;
+    if (u == lower(UnitWord(UNIT_INCH)) || u == "in") *unit = UNIT_INCH;
+    if (u == lower(UnitWord(UNIT_CM)) || u == "cm") *unit = UNIT_CM;
+    return *unit != 0;
+}
+
+setup::MonitorSize AskSize(Prompt &p, const setup::MonitorSize &cur) {
+    p.heading(setup::text(TXT_T_SIZE_TITLE));
+    p.say(setup::text(TXT_T_SIZE_LISTED));
+    for (int unit : {UNIT_INCH, UNIT_CM}) {
+        std::string line = "  " + UnitWord(unit) + ":";
+        for (int i = 0; i < SIZE_OTHER; i++) line += std::string(" ") + setup::size_label(i, unit);
+        p.say(line);
+    }
+    const std::string other = lower(setup::text(TXT_OTHER));
+    for (;;) {
+        std::string size;
+        int unit;
+        bool ok = SplitSize(p.ask(setup::text(TXT_T_ASK_SIZE), SizeDefault(cur)), &size, &unit);
+        if (ok && !unit) unit = cur.unit;
+        if (ok && !size.empty() && other.compare(0, size.size(), size) == 0) {
+            // Width and height typed in, starting from the current ones.
+            int w = cur.width, h = cur.height;
+            if (unit != cur.unit) {
+                w = unit == UNIT_CM ? setup::to_cm(w) : setup::to_inches(w);
+                h = unit == UNIT_CM ? setup::to_cm(h) : setup::to_inches(h);
+            }
+            w = AskLength(p, TXT_T_ASK_WIDTH, unit, w);
+            h = AskLength(p, TXT_T_ASK_HEIGHT, unit, h);
+            return {SIZE_OTHER, unit, w, h};
+        }
+        for (int i = 0; ok && i < SIZE_OTHER; i++)
+            if (size == setup::size_label(i, unit)) return setup::listed_size(i, unit);
+        p.sayf(TXT_T_BAD_SIZE, setup::size_label(5, UNIT_INCH), UnitWord(UNIT_INCH).c_str(),
+               setup::size_label(5, UNIT_CM), UnitWord(UNIT_CM).c_str(),
+               setup::text(TXT_OTHER));
+    }
+}
+
+// ---- memory ----
+
+int AskMemory(Prompt &p, const State &st, int cur) {
+    p.heading(setup::text(TXT_T_MEM_TITLE));
+    Field(p, TXT_MEM_DETECTED, setup::detected_memory(st.detected_memory));
+    std::string labels;
+    for (int i = 0; i < MEM_OPTIONS; i++)
+        labels += std::string(i ? ", " : "") + setup::text(mem_labels[i]);
+    int row = setup::mem_row(cur);
+    if (row < 0) row = setup::mem_row(st.detected_memory);
+    if (row < 0) row = 0;
+    char q[256];
+    snprintf(q, sizeof q, setup::checked_format(TXT_T_ASK_MEMORY), labels.c_str());
+    for (;;) {
+        std::string a = p.ask(q, setup::text(mem_labels[row]));
+        if (a == "0.5" || a == ".5") return mem_kilobytes[0];
+        for (int i = 0; i < MEM_OPTIONS; i++)
+            if (a == setup::text(mem_labels[i])) return mem_kilobytes[i];
+        p.sayf(TXT_T_BAD_MEMORY, labels.c_str());
+    }
+}
+
+// ---- test ----
+
+[[noreturn]] void SaveFailed() { exit(1); }
+
+void Test(Prompt &p, State &st) {
+    const int vi = st.choice.vendor_index;
+    VendorEntry *v = vendordata[vi];
+    if (!setup::suits_chip(vendordata, vi, st.chipname)) {
+        std::string warning = setup::chipset_warning(v, st.chipname);
+        size_t nl = warning.rfind('\n');
+        p.say(warning.substr(0, nl));
+        if (!p.yes_no(warning.substr(nl + 1), false)) return;
+    }
+    bool builtin = v->test_cmd && !strcmp(v->test_cmd, "builtin");
+    if (builtin) p.say(setup::text(TXT_T_TEST_HOWTO));
+    setup::Step step = setup::prepare(st.choice, &st.newfile);
+    if (step == setup::Step::failed) SaveFailed();
+    if (step != setup::Step::done) return;
+    fflush(nullptr);
+    setup::TestOutcome o = setup::run_test(st.newfile, vi, true);
+    if (!o.builtin)
+        p.say(setup::text(TXT_T_OWN_TEST));
+    else if (o.status != 1)
+        p.sayf(TXT_T_INCOMPLETE,
+               setup::text(o.status == 0 ? TXT_T_WHY_SETUP : TXT_T_WHY_LOAD));
+    else
+        p.say(setup::text(o.confirmed ? TXT_T_CONFIRMED : TXT_T_NOT_CONFIRMED));
+    if (o.counts) st.tested = true;
+}
+
+bool Same(const setup::MonitorSize &a, const setup::MonitorSize &b) {
+    return a.choice == b.choice && a.unit == b.unit && a.width == b.width &&
+           a.height == b.height;
+}
+
+}  // namespace
+
+bool SaveFlow(Prompt &p, State &st) {
+    if (!st.tested && !p.yes_no(setup::text(TXT_T_ASK_UNTESTED), false)) return false;
+    setup::Step step = setup::save(st.choice, &st.newfile);
+    if (step == setup::Step::failed) SaveFailed();
+    if (step != setup::Step::done) return false;
+    st.saved = true;
+    p.say(setup::text(TXT_T_SAVED));
+    p.say(setup::text(TXT_LOGOUT));
+    return true;
+}
+
+void ChooseTestSave(Prompt &p, State &st) {
+    if (st.vendor_count == 0) return;
+    setup::Choice c = st.choice;
+    c.vendor_index = AskBoard(p, st, st.choice.vendor_index);
+    int dflt = c.vendor_index == st.choice.vendor_index
+                   ? st.choice.mode_index
+                   : setup::configured_mode(modedata, mode_count);
+    c.mode_index = AskMode(p, dflt);
+    const ModeEntry *m = modedata[c.mode_index];
+    bool warned = setup::check_memory(m, c.mem_choice) == 1;
+    if (warned) p.say(setup::memory_warning(m, c.mem_choice));
+    c.size = AskSize(p, c.size);
+    int stated = c.mem_choice;
+    c.mem_choice = AskMemory(p, st, c.mem_choice);
+    if (setup::check_memory(m, c.mem_choice) == 1 && (!warned || c.mem_choice != stated))
+        p.say(setup::memory_warning(m, c.mem_choice));
+
+    // The window's rules: another board or mode needs a test; any change
+    // is unsaved, and so is any choice while nothing could be read.
+    bool new_mode =
+        c.vendor_index != st.choice.vendor_index || c.mode_index != st.choice.mode_index;
+    if (new_mode) st.tested = false;
+    if (new_mode || !st.readable || !Same(c.size, st.choice.size) ||
+        c.mem_choice != st.choice.mem_choice) {
+        st.changed = true;
+        st.saved = false;
+    }
+    st.choice = c;
+    p.heading(setup::text(TXT_T_SUMMARY));
+    PrintChoice(p, st);
+
+    if (p.yes_no(setup::text(TXT_T_ASK_TEST), !st.tested)) Test(p, st);
+    if (st.saved) {
+        p.say(setup::text(TXT_T_NOTHING_NEW));
+        return;
+    }
+    if (p.yes_no(setup::text(TXT_T_ASK_SAVE), st.tested)) SaveFlow(p, st);
+}
+
+}  // namespace text

@@ -1,0 +1,156 @@
+// The installed configuration: reading it into the choice, showing it, and
+// going back to the standard VGA file or to the backup.
+#include <cstdio>
+#include <string>
+
+#include "text.h"
+#include "textmsg.h"
+
+namespace text {
+
+namespace {
+
+const char *const config_name = "defaults/Quorconfig";
+
+// A size of the list or "Other", with its unit.
+std::string SizeText(const setup::MonitorSize &s) {
+    const char *unit = setup::text(s.unit == UNIT_CM ? TXT_CM : TXT_INCH);
+    if (s.choice >= 0 && s.choice < SIZE_OTHER)
+        return std::string(setup::size_label(s.choice, s.unit)) + " " + unit;
+    return std::string(setup::text(TXT_OTHER)) + ": " + std::to_string(s.width) + "x" +
+           std::to_string(s.height) + " " + unit;
+}
+
+// The mode of the installed file, in the columns of a mode list.
+std::string ConfiguredMode(const ScreenConfig *sc) {
+    char rate[32];
+    snprintf(rate, sizeof rate, "%g", sc->refresh_rate);
+    ModeEntry m{};
+    m.model = sc->model;
+    m.width = sc->display_width;
+    m.height = sc->display_height;
+    m.monitor = sc->monitor;
+    m.fb_depth = sc->fb_depth;
+    m.refresh_rate = sc->refresh_rate > 0 ? rate : nullptr;
+    ModeEntry *one[1] = {&m};
+    const int none[3] = {0, 0, 0};
+    return setup::mode_lines(one, 1, none).lines[0];
+}
+
+std::string BoardOf(int vendor_index) {
+    return trim(vendordata[vendor_index]->list_line);
+}
+
+}  // namespace
+
+void Field(Prompt &p, const char *label_id, const std::string &value) {
+    static int width = [] {
+        int w = 0;
+        for (const char *id : {TXT_T_BOARD, TXT_T_MODE, TXT_T_SIZE, TXT_T_MEMORY,
+                               TXT_HW_DETECTED, TXT_MEM_DETECTED}) {
+            int c = columns(setup::text(id));
+            if (c > w) w = c;
+        }
+        return w + 2;
+    }();
+    std::string label = setup::text(label_id);
+    p.say("  " + label + std::string(width - columns(label), ' ') + value);
+}
+
+std::string MemoryText(int kb) {
+    int row = setup::mem_row(kb);
+    if (row >= 0)
+        return std::string(setup::text(mem_labels[row])) + " " + setup::text(TXT_MEGABYTES);
+    return kb > 0 ? std::to_string(kb) + " KB" : "---";
+}
+
+int LoadModes(int vendor_index) {
+    if (R_MODEINFO(vendordata, vendor_index, modedata, mode_count) == 1)
+        pre_install_has_been_run = 0;
+    return mode_count;
+}
+
+void LoadCurrent(State &st) {
+    setup::Choice &c = st.choice;
+    st.readable = setup::read_configuration(config_name) == 1;
+    int vi = st.readable ? setup::match_vendor_entry(vendordata, st.vendor_count) : -1;
+    c.vendor_index = vi < 0 ? 0 : vi;
+    c.mode_index = 0;
+    int detected = setup::mem_row(st.detected_memory) >= 0 ? st.detected_memory : 0;
+    if (st.readable) {
+        const ScreenConfig *sc = pSIScreen->config;
+        c.size = {setup::size_choice_of(sc->monitor_width, sc->monitor_height), UNIT_INCH,
+                  setup::configured_size(sc->monitor_width, UNIT_INCH),
+                  setup::configured_size(sc->monitor_height, UNIT_INCH)};
+        c.mem_choice = setup::mem_row(sc->memory) >= 0 ? sc->memory : detected;
+    } else {
+        c.size = setup::listed_size(5, UNIT_INCH);   // 17 inches
+        c.mem_choice = detected;
+    }
+    if (st.vendor_count > 0 && LoadModes(c.vendor_index) > 0 && st.readable)
+        c.mode_index = setup::configured_mode(modedata, mode_count);
+    // Nothing is saved while nothing could be read.
+    st.changed = false;
+    st.saved = st.tested = st.readable;
+}
+
+void PrintChoice(Prompt &p, const State &st) {
+    const setup::Choice &c = st.choice;
+    Field(p, TXT_T_BOARD, BoardOf(c.vendor_index));
+    int base[3];
+    setup::mode_title_widths(base);
+    setup::ModeLines ml = setup::mode_lines(modedata, mode_count, base);
+    if (c.mode_index >= 0 && c.mode_index < (int)ml.lines.size())
+        Field(p, TXT_T_MODE, trim(ml.lines[c.mode_index]));
+    Field(p, TXT_T_SIZE, SizeText(c.size));
+    Field(p, TXT_T_MEMORY, MemoryText(c.mem_choice));
+}
+
+void ShowCurrent(Prompt &p, const State &st) {
+    p.heading(setup::text(TXT_T_CURRENT));
+    // What is on disk now, read again.
+    if (setup::read_configuration(config_name) == 1) {
+        const ScreenConfig *sc = pSIScreen->config;
+        int vi = setup::match_vendor_entry(vendordata, st.vendor_count);
+        std::string board = vi >= 0 ? BoardOf(vi) : "";
+        if (vi < 0) {
+            char buf[512];
+            snprintf(buf, sizeof buf, setup::checked_format(TXT_T_NOT_LISTED),
+                     (std::string(gptr->vendor ? gptr->vendor : "?") + ", " +
+                      (sc->chipset ? sc->chipset : "?"))
+                         .c_str());
+            board = buf;
+        }
+        Field(p, TXT_T_BOARD, board);
+        Field(p, TXT_T_MODE, trim(ConfiguredMode(sc)));
+        setup::MonitorSize size{setup::size_choice_of(sc->monitor_width, sc->monitor_height),
+                                UNIT_INCH, setup::configured_size(sc->monitor_width, UNIT_INCH),
+                                setup::configured_size(sc->monitor_height, UNIT_INCH)};
+        Field(p, TXT_T_SIZE, SizeText(size));
+        Field(p, TXT_T_MEMORY, MemoryText(sc->memory));
+    } else {
+        p.say(setup::text(TXT_T_UNREADABLE));
+    }
+    Field(p, TXT_HW_DETECTED, setup::detected_chip(st.chipname));
+    Field(p, TXT_MEM_DETECTED, setup::detected_memory(st.detected_memory));
+    if (st.changed && !st.saved) {
+        p.heading(setup::text(TXT_T_CHOICE_UNSAVED));
+        PrintChoice(p, st);
+    }
+}
+
+void Restore(Prompt &p, State &st, bool backup) {
+    if (!p.yes_no(setup::text(backup ? TXT_T_ASK_BACKUP : TXT_T_ASK_VGA), false)) return;
+    std::string error;
+    if (!(backup ? setup::restore_backup(&error) : setup::restore_standard_vga(&error))) {
+        p.sayf(TXT_T_UNCHANGED, error.c_str());
+        return;
+    }
+    p.say(setup::text(backup ? TXT_T_DONE_BACKUP : TXT_T_DONE_VGA));
+    bool dropped = st.changed && !st.saved;
+    LoadCurrent(st);
+    if (dropped) p.say(setup::text(TXT_T_DROPPED));
+    ShowCurrent(p, st);
+}
+
+}  // namespace text

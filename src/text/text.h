@@ -1,0 +1,49 @@
+// dpytune-text: the state of a session and its parts.
+#ifndef DPYTUNE_TEXT_TEXT_H
+#define DPYTUNE_TEXT_TEXT_H
+
+#include <string>
+
+#include "prompt.h"
+#include "setup.h"
+
+namespace text {
+
+struct State {
+    setup::Choice choice{};
+    bool readable = false;      // the installed configuration was read
+    int vendor_count = 0;
+    std::string vendor_header;  // over the vendor list lines
+    bool can_edit = true;       // the privilege rule
+    // As the window's flags: a change of board or mode needs a test; any
+    // change is unsaved until a save.
+    bool changed = false, saved = true, tested = true;
+    char *newfile = nullptr;    // the last generated file
+    const char *chipname = nullptr;
+    int detected_memory = -1;
+};
+
+// Reads the installed configuration into the choice (or, when it cannot be
+// read, starts from the first board) and marks it saved.
+void LoadCurrent(State &st);
+// Loads the modes of a board; their count.
+int LoadModes(int vendor_index);
+
+// The menu items.
+void ShowCurrent(Prompt &p, const State &st);
+void Restore(Prompt &p, State &st, bool backup);
+void ChooseTestSave(Prompt &p, State &st);
+// Save as the menu and Quit do it (asking first while untested); true
+// when saved.
+bool SaveFlow(Prompt &p, State &st);
+
+// Lines of the choice: board, mode, monitor size and memory.
+void PrintChoice(Prompt &p, const State &st);
+// The memory as "2 Megabytes", "1/2 Megabytes" or "256 KB".
+std::string MemoryText(int kb);
+// A label and its value in one aligned line.
+void Field(Prompt &p, const char *label_id, const std::string &value);
+
+} // namespace text
+
+#endif
