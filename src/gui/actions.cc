@@ -2,18 +2,10 @@
 // the vendor's commands, then try it on the hardware or install it.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "modeshow.h"
 #include "vga.h"
 
 namespace {
-
-VendorEntry *Selected() {
-    const CurrInfo &ci = *infoptr;
-    if (ci.vendor_index < 0 || ci.vendor_index >= MAX_VENDORS) return nullptr;
-    return vendordata[ci.vendor_index];
-}
 
 void GenerateFailed() { fprintf(stderr, "%s\n", ggt(TXT_ERR_GENERATE)); }
 
@@ -90,29 +82,14 @@ void DoTest(Widget w) {
     ci.chip_warned = 0;
     memsize = ci.mem_choice;
     if (!GenerateAndPreinstall()) return;
-    VendorEntry *v = Selected();
-    const char *cmd = v ? v->test_cmd : nullptr;
-    if (!cmd || strcmp(cmd, "builtin") != 0) {
-        process_command(cmd);
-        ci.tested = 1;
-        return;
-    }
     // A test counts only when it ran to its end and the user saw it and
     // said so; without confirmTest, whatever its outcome, as it once did.
-    modeshow_confirm = rsc_table.confirmTest;
-    int result = testmode(newfile);
-    if (!rsc_table.confirmTest) {
-        ci.tested = 1;
-        return;
-    }
-    if (result == 1 && modeshow_confirmed) {
-        ci.tested = 1;
-        return;
-    }
-    ci.tested = 0;
-    PostTestResultDialog(w, result == 1    ? TXT_TEST_UNCONFIRMED
-                            : result == 0  ? TXT_TEST_NO_START
-                                           : TXT_TEST_NO_MODULE);
+    setup::TestOutcome t = setup::run_test(newfile, ci.vendor_index, rsc_table.confirmTest);
+    ci.tested = t.counts;
+    if (!t.counts)
+        PostTestResultDialog(w, t.status == 1   ? TXT_TEST_UNCONFIRMED
+                                : t.status == 0 ? TXT_TEST_NO_START
+                                                : TXT_TEST_NO_MODULE);
 }
 
 void DoTestThenSave(Widget w) {

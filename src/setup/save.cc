@@ -90,7 +90,7 @@ TestOutcome run_test(const char *generated, int vendor_index, bool confirm) {
     int status = testmode(const_cast<char *>(generated));
     bool confirmed = modeshow_confirmed == 1;
     modeshow_confirm = 0;
-    return {true, status, confirmed, status == 1 && (!confirm || confirmed)};
+    return {true, status, confirmed, !confirm || (status == 1 && confirmed)};
 }
 
 void remove_generated(const char *path) {

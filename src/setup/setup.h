@@ -192,9 +192,10 @@ struct TestOutcome {
     bool counts;        /* the settings now count as tested */
 };
 /* Runs the entry's test on the generated file: the built-in mode test
- * (asking for confirmation when confirm is set; it counts only when it
- * ran to its end and, if asked, was confirmed) or the vendor's own test
- * command (which counts whatever its outcome). */
+ * (asking for confirmation when confirm is set; it then counts only when
+ * it ran to its end and was confirmed, and without confirm whatever its
+ * outcome) or the vendor's own test command (which counts whatever its
+ * outcome). */
 TestOutcome run_test(const char *generated, int vendor_index, bool confirm);
 
 /* Removes a generated file. */
