@@ -35,15 +35,7 @@ int GetConfigInfo(void) {
         return -1;
     }
     const ScreenConfig *sc = pSIScreen->config;
-    char size[64];
-    snprintf(size, sizeof size, "%.0fx%.0f", sc->monitor_width, sc->monitor_height);
-    ci.size_choice = SIZE_OTHER;
-    for (int i = 0; i < SIZE_COUNT - 1; i++)
-        if (!strcmp(size, conversions[i])) {
-            ci.size_choice = i;
-            break;
-        }
-    if (ci.size_choice == SIZE_OTHER && !strcmp(size, "10x8")) ci.size_choice = 2;
+    ci.size_choice = SizeChoice(sc->monitor_width, sc->monitor_height);
     if (ci.size_unit == UNIT_INCH) {
         ci.mon_width = (int)sc->monitor_width;
         ci.mon_height = (int)sc->monitor_height;
@@ -51,7 +43,17 @@ int GetConfigInfo(void) {
         ci.mon_width = (int)(sc->monitor_width / 0.3937);
         ci.mon_height = (int)(sc->monitor_height / 0.3937);
     }
+    // No size stated ("0x0", or no monitor_size line): the monitor's own.
+    if (!(sc->monitor_width > 0 && sc->monitor_height > 0)) ProposeDetectedSize();
     return 1;
+}
+
+int SizeChoice(double width, double height) {
+    char size[64];
+    snprintf(size, sizeof size, "%.0fx%.0f", width, height);
+    for (int i = 0; i < SIZE_COUNT - 1; i++)
+        if (!strcmp(size, conversions[i])) return i;
+    return !strcmp(size, "10x8") ? 2 : SIZE_OTHER;
 }
 
 int MatchVendorEntry(VendorEntry **vendors, int count) {

@@ -162,3 +162,13 @@ void PostTestChipSetWarning(Widget w) {
     ci.chip_warned = 0;
     XtManageChild(dlg);
 }
+
+void PostTestMonitorWarning(Widget w) {
+    Widget dlg = Post(DLG_MONITOR, w,
+                      {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true,
+                       TestMonitorCB, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
+                       nullptr, nullptr});
+    XmStr msg(MessageString(MonitorWarning(infoptr->mode_index).c_str()));
+    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
+    XtManageChild(dlg);
+}

@@ -305,6 +305,10 @@ Widget CreateDetectedMsg(Widget parent, char *chip, int kilobytes, int kind) {
         else
             snprintf(text, sizeof text, "%s", ggt(TXT_NO_MEM));
     }
+    return CreateDetectedRow(parent, caption, text);
+}
+
+Widget CreateDetectedRow(Widget parent, const char *caption, const char *text) {
     Widget form = gui::CreateManaged(xmFormWidgetClass, "form", parent);
     XmStr cs(caption), ts(text);
     Widget cap = gui::CreateManaged(
