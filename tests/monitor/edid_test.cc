@@ -110,6 +110,13 @@ std::string Mode(const monitor::Timing &t)
            "@" + std::to_string(std::lround(t.refresh));
 }
 
+// Vertical Hz, horizontal kHz, clock MHz.
+std::vector<int> Range(const monitor::Edid &e)
+{
+    return {e.range.min_vrate, e.range.max_vrate, e.range.min_hrate, e.range.max_hrate,
+            e.range.max_clock_mhz};
+}
+
 std::vector<std::string> Modes(const monitor::Edid &e)
 {
     std::vector<std::string> out;
@@ -169,11 +176,7 @@ TEST(Edid, QemuBlocks)
         EXPECT_FALSE(monitor::lists_mode(e, 640, 480, 75));
         EXPECT_FALSE(monitor::lists_mode(e, 640, 480, 58.5));
         ASSERT_TRUE(e.has_range);
-        EXPECT_EQ(e.range.min_vrate, 50);
-        EXPECT_EQ(e.range.max_vrate, 125);
-        EXPECT_EQ(e.range.min_hrate, 30);
-        EXPECT_EQ(e.range.max_hrate, 160);
-        EXPECT_EQ(e.range.max_clock_mhz, 2550);
+        EXPECT_EQ(Range(e), (std::vector<int>{50, 125, 30, 160, 2550}));
         EXPECT_EQ(e.extensions, 1);
         // The base block alone reads the same: the extension is not read.
         monitor::Edid base;
@@ -294,11 +297,7 @@ TEST(Edid, RangeLimitsAndNoRange)
     Bytes panel = Panel();
     ASSERT_TRUE(monitor::parse_edid(panel.data(), panel.size(), &e));
     ASSERT_TRUE(e.has_range);
-    EXPECT_EQ(e.range.min_vrate, 48);
-    EXPECT_EQ(e.range.max_vrate, 300);
-    EXPECT_EQ(e.range.min_hrate, 30);
-    EXPECT_EQ(e.range.max_hrate, 400);
-    EXPECT_EQ(e.range.max_clock_mhz, 600);
+    EXPECT_EQ(Range(e), (std::vector<int>{48, 300, 30, 400, 600}));
     // EDID 1.3 has no such flags: the same byte adds nothing.
     Bytes old = OnlyEstablished();
     ASSERT_TRUE(monitor::parse_edid(old.data(), old.size(), &e));
