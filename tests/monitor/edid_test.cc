@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -334,6 +334,28 @@ struct Oracle {
     std::string ranges;   // "50-125 Hz V, 30-160 kHz H, max dotclock 2550 MHz"
 };
 
+// One of edid-decode's timing lines: "    DMT 0x04:   640x480    59.940476 Hz ...",
+// "DTD 1:  1920x1080i  60.000 Hz ..." (also CVT, GTF and the like).
+bool TimingLine(const std::string &line, monitor::Timing *t)
+{
+    size_t k = line.find_first_not_of(' ');
+    bool kind = false;
+    for (const char *name : {"DMT", "DTD", "CVT", "GTF", "STD"})
+        kind = kind || (k != std::string::npos && line.compare(k, 3, name) == 0);
+    size_t colon = line.find(':');
+    if (!kind || colon == std::string::npos)
+        return false;
+    const char *p = line.c_str() + colon + 1;
+    int n = 0;
+    if (sscanf(p, " %dx%d%n", &t->width, &t->height, &n) != 2)
+        return false;
+    p += n;
+    t->interlaced = *p == 'i';
+    char unit[4] = "";
+    return sscanf(p + (t->interlaced ? 1 : 0), " %lf %3s", &t->refresh, unit) == 2 &&
+           strcmp(unit, "Hz") == 0;
+}
+
 // edid-decode's reading of the base block (its first section).
 bool Decode(const Bytes &b, Oracle *o)
 {
@@ -359,29 +381,25 @@ bool Decode(const Bytes &b, Oracle *o)
     if (block0 == std::string::npos)
         return false;
     std::istringstream in(out.substr(block0, out.find("----------------", block0) - block0));
-    const std::regex timing(R"(^\s*(DMT|DTD|CVT|GTF|STD)[^:]*:\s+(\d+)x(\d+)(i?)\s+([\d.]+) Hz)");
-    const std::regex size(R"(Maximum image size: (\d+) cm x (\d+) cm)");
-    std::smatch m;
     for (std::string line; std::getline(in, line);) {
-        if (std::regex_search(line, m, timing)) {
-            monitor::Timing t;
-            t.width = std::stoi(m[2]);
-            t.height = std::stoi(m[3]);
-            t.interlaced = m[4] == "i";
-            t.refresh = std::stod(m[5]);
+        monitor::Timing t;
+        int w = 0, h = 0;
+        size_t at;
+        if (TimingLine(line, &t)) {
             o->timings.push_back(t);
             if (line.find("DTD 1:") != std::string::npos)
                 o->first_detailed = t.refresh;
-        } else if (std::regex_search(line, m, size)) {
-            o->width_cm = std::stoi(m[1]);
-            o->height_cm = std::stoi(m[2]);
-        } else if (size_t at = line.find("Manufacturer: "); at != std::string::npos) {
+        } else if ((at = line.find("Maximum image size: ")) != std::string::npos &&
+                   sscanf(line.c_str() + at + 20, "%d cm x %d cm", &w, &h) == 2) {
+            o->width_cm = w;
+            o->height_cm = h;
+        } else if ((at = line.find("Manufacturer: ")) != std::string::npos) {
             o->manufacturer = line.substr(at + 14);
-        } else if (size_t at = line.find("Model: "); at != std::string::npos) {
+        } else if ((at = line.find("Model: ")) != std::string::npos) {
             o->model = std::stoi(line.substr(at + 7));
-        } else if (size_t at = line.find("Display Product Name: '"); at != std::string::npos) {
+        } else if ((at = line.find("Display Product Name: '")) != std::string::npos) {
             o->name = line.substr(at + 23, line.rfind('\'') - at - 23);
-        } else if (size_t at = line.find("): "); at != std::string::npos &&
+        } else if ((at = line.find("): ")) != std::string::npos &&
                    line.find("Monitor ranges") != std::string::npos) {
             o->ranges = line.substr(at + 3);
         }
@@ -431,6 +449,7 @@ TEST(Edid, AgreesWithEdidDecode)
         ASSERT_TRUE(monitor::parse_edid(bytes.data(), bytes.size(), &e));
         Oracle o;
         ASSERT_TRUE(Decode(bytes, &o));
+        ASSERT_FALSE(o.timings.empty()) << "edid-decode's output was not understood";
         EXPECT_EQ(e.manufacturer, o.manufacturer);
         EXPECT_EQ(int(e.product), o.model);
         EXPECT_EQ(e.name, o.name);
