@@ -1209,6 +1209,7 @@ TEST_F(WindowTest, MonitorWarningForModesTheMonitorDoesNotList) {
     // A test shows up as this file.
     std::string marker = XHomeFile("tested");
     VendorEntry *v = vendordata[ci.vendor_index];
+    free(v->test_cmd);
     v->test_cmd = strdup(("touch " + marker).c_str());
     auto tested = [&] {
         bool t = fs::exists(marker);
