@@ -95,7 +95,8 @@ std::string json_monitor(bool found, const monitor::Edid &m)
         snprintf(buf, sizeof buf, ", \"width_cm\": %d, \"height_cm\": %d, \"diagonal_in\": %.1f",
                  m.width_cm, m.height_cm, monitor::diagonal_inches(m));
     else
-        snprintf(buf, sizeof buf, ", \"width_cm\": null, \"height_cm\": null, \"diagonal_in\": null");
+        snprintf(buf, sizeof buf,
+                 ", \"width_cm\": null, \"height_cm\": null, \"diagonal_in\": null");
     out += buf;
     out += ", \"preferred\": " + (m.has_preferred ? json_mode(m.preferred, false) : "null");
     out += ", \"modes\": [";

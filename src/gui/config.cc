@@ -43,7 +43,7 @@ int GetConfigInfo(void) {
         ci.mon_width = (int)(sc->monitor_width / 0.3937);
         ci.mon_height = (int)(sc->monitor_height / 0.3937);
     }
-    // No size stated ("0x0", or no monitor_size line): the monitor's own.
+    // No size stated ("0x0", or a value that is no size): the monitor's own.
     if (!(sc->monitor_width > 0 && sc->monitor_height > 0)) ProposeDetectedSize();
     return 1;
 }
