@@ -1,10 +1,12 @@
 // cardscan: probe the video hardware (or a simulated board) and print what
 // was found.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Monitor.h"
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
 #include "cardscan.h"
@@ -53,6 +55,95 @@ void print_name(const char *label, const char *name)
         printf("%s \"%s\"\n", label, name);
 }
 
+const char *source_name(monitor::Source s)
+{
+    switch (s) {
+    case monitor::Source::Detailed:
+        return "detailed";
+    case monitor::Source::Established:
+        return "established";
+    case monitor::Source::Standard:
+        return "standard";
+    case monitor::Source::Cvt:
+        return "cvt";
+    }
+    return "";
+}
+
+std::string json_mode(const monitor::Timing &t, bool with_source)
+{
+    char buf[160];
+    snprintf(buf, sizeof buf, "{\"width\": %d, \"height\": %d, \"refresh\": %s, \"interlaced\": %s",
+             t.width, t.height, monitor::rate_text(t.refresh).c_str(),
+             t.interlaced ? "true" : "false");
+    std::string out = buf;
+    if (with_source)
+        out += std::string(", \"source\": \"") + source_name(t.source) + "\"";
+    return out + "}";
+}
+
+// The monitor's JSON object, or null.
+std::string json_monitor(bool found, const monitor::Edid &m)
+{
+    if (!found)
+        return "null";
+    char buf[256];
+    std::string out = "{\"name\": " + (m.name.empty() ? "null" : json_string(m.name.c_str())) +
+                      ", \"manufacturer\": " + json_string(m.manufacturer.c_str());
+    snprintf(buf, sizeof buf, ", \"product\": %u", m.product);
+    out += buf;
+    if (m.width_cm > 0)
+        snprintf(buf, sizeof buf, ", \"width_cm\": %d, \"height_cm\": %d, \"diagonal_in\": %.1f",
+                 m.width_cm, m.height_cm, monitor::diagonal_inches(m));
+    else
+        snprintf(buf, sizeof buf,
+                 ", \"width_cm\": null, \"height_cm\": null, \"diagonal_in\": null");
+    out += buf;
+    out += ", \"preferred\": " + (m.has_preferred ? json_mode(m.preferred, false) : "null");
+    out += ", \"modes\": [";
+    for (size_t i = 0; i < m.timings.size(); i++)
+        out += (i ? ", " : "") + json_mode(m.timings[i], true);
+    out += "], \"range\": ";
+    if (m.has_range) {
+        snprintf(buf, sizeof buf,
+                 "{\"min_vrate\": %d, \"max_vrate\": %d, \"min_hrate_khz\": %d, "
+                 "\"max_hrate_khz\": %d, \"max_clock_mhz\": %d}",
+                 m.range.min_vrate, m.range.max_vrate, m.range.min_hrate, m.range.max_hrate,
+                 m.range.max_clock_mhz);
+        out += buf;
+    } else {
+        out += "null";
+    }
+    return out + "}";
+}
+
+// One line: the name, the size, the preferred mode and how many modes.
+void print_monitor(bool found, const monitor::Edid &m, const std::string &why)
+{
+    if (!found) {
+        printf("monitor: none%s%s%s\n", why.empty() ? "" : " (no usable EDID: ", why.c_str(),
+               why.empty() ? "" : ")");
+        return;
+    }
+    std::string line = m.name.empty() ? monitor::display_name(m) + " (no name)"
+                                      : "\"" + m.name + "\"";
+    char buf[128];
+    if (m.width_cm > 0)
+        snprintf(buf, sizeof buf, ", %d x %d cm (%.1f in)", m.width_cm, m.height_cm,
+                 monitor::diagonal_inches(m));
+    else
+        snprintf(buf, sizeof buf, ", size not stated");
+    line += buf;
+    if (m.has_preferred)
+        snprintf(buf, sizeof buf, ", preferred %dx%d%s at %ld Hz", m.preferred.width,
+                 m.preferred.height, m.preferred.interlaced ? " interlaced" : "",
+                 lround(m.preferred.refresh));
+    else
+        snprintf(buf, sizeof buf, ", no preferred mode");
+    line += buf;
+    printf("monitor: %s, %zu modes\n", line.c_str(), m.timings.size());
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -89,6 +180,9 @@ int main(int argc, char **argv)
 
     ProbeResult r;
     int rc = cardscan(&r);
+    monitor::Edid mon;
+    std::string mon_why;
+    bool have_monitor = probe_monitor(&mon, nullptr, &mon_why);
     if (machine != nullptr) {
         for (const std::string &line : sim::diff(before, machine->snapshot()))
             printf("changed: %s\n", line.c_str());
@@ -96,12 +190,13 @@ int main(int argc, char **argv)
     if (json) {
         if (rc == 1)
             printf("{\"result\": 1, \"chipset\": %s, \"coproc\": %s, \"memory\": %d, "
-                   "\"ramdac\": %s}\n",
+                   "\"ramdac\": %s, \"monitor\": %s}\n",
                    json_string(r.chipset).c_str(), json_string(r.coproc).c_str(), r.memory,
-                   json_string(r.ramdac).c_str());
+                   json_string(r.ramdac).c_str(), json_monitor(have_monitor, mon).c_str());
         else
             printf("{\"result\": %d, \"chipset\": null, \"coproc\": null, \"memory\": null, "
-                   "\"ramdac\": null}\n", rc);
+                   "\"ramdac\": null, \"monitor\": %s}\n", rc,
+                   json_monitor(have_monitor, mon).c_str());
     } else if (rc == 1) {
         print_name("chipset:", r.chipset);
         print_name("coproc: ", r.coproc);
@@ -111,5 +206,7 @@ int main(int argc, char **argv)
             printf("memory:  %d KB\n", r.memory);
         print_name("ramdac: ", r.ramdac);
     }
+    if (!json)
+        print_monitor(have_monitor, mon, mon_why);
     return rc == 1 ? 0 : 1;
 }

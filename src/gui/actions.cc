@@ -38,6 +38,15 @@ void TestOrTestThenSave(Widget w) {
         DoTestThenSave(w);
 }
 
+// After the chipset check: a mode the detected monitor does not list is
+// warned about before the test.
+void CheckMonitorThenTest(Widget w) {
+    if (!MonitorWarning(infoptr->mode_index).empty())
+        PostTestMonitorWarning(w);
+    else
+        TestOrTestThenSave(w);
+}
+
 }  // namespace
 
 char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes) {
@@ -71,10 +80,12 @@ void CheckChipset(Widget w, XtPointer, XtPointer) {
         PostTestChipSetWarning(w);
         return;
     }
-    TestOrTestThenSave(w);
+    CheckMonitorThenTest(w);
 }
 
-void TestChipSetCB(Widget w, XtPointer, XtPointer) { TestOrTestThenSave(w); }
+void TestChipSetCB(Widget w, XtPointer, XtPointer) { CheckMonitorThenTest(w); }
+
+void TestMonitorCB(Widget w, XtPointer, XtPointer) { TestOrTestThenSave(w); }
 
 void DoTest(Widget w) {
     CurrInfo &ci = *infoptr;

@@ -13,6 +13,8 @@ int GetConfigInfo(void) {
     ci.size_choice = setup::size_choice_of(sc->monitor_width, sc->monitor_height);
     ci.mon_width = setup::configured_size(sc->monitor_width, ci.size_unit);
     ci.mon_height = setup::configured_size(sc->monitor_height, ci.size_unit);
+    // No size stated ("0x0", or a value that is no size): the monitor's own.
+    if (!(sc->monitor_width > 0 && sc->monitor_height > 0)) ProposeDetectedSize();
     return 1;
 }
 

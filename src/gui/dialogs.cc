@@ -168,3 +168,13 @@ void PostTestResultDialog(Widget w, const char *message_id) {
     XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
     XtManageChild(dlg);
 }
+
+void PostTestMonitorWarning(Widget w) {
+    Widget dlg = Post(DLG_MONITOR, w,
+                      {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true,
+                       TestMonitorCB, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
+                       nullptr, nullptr});
+    XmStr msg(MessageString(MonitorWarning(infoptr->mode_index).c_str()));
+    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
+    XtManageChild(dlg);
+}

@@ -212,8 +212,12 @@ Widget CreateDetectedMsg(Widget parent, char *chip, int kilobytes, int kind) {
     const char *caption = ggt(kind == 1 ? TXT_HW_DETECTED : TXT_MEM_DETECTED);
     std::string text =
         kind == 1 ? setup::detected_chip(chip) : setup::detected_memory(kilobytes);
+    return CreateDetectedRow(parent, caption, text.c_str());
+}
+
+Widget CreateDetectedRow(Widget parent, const char *caption, const char *text) {
     Widget form = gui::CreateManaged(xmFormWidgetClass, "form", parent);
-    XmStr cs(caption), ts(text.c_str());
+    XmStr cs(caption), ts(text);
     Widget cap = gui::CreateManaged(
         xmLabelGadgetClass, "cap", form,
         {{XmNlabelString, (XmString)cs}, {XmNalignment, XmALIGNMENT_END},

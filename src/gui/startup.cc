@@ -171,16 +171,17 @@ Widget BuildMiniHelp(Widget rc1) {
     return t;
 }
 
-// Captions of the two detected lines and the memory row share one size;
+// Captions of the detected lines and the memory row share one size;
 // the memory caption and its radio box share a height, as do "cap1" and
 // "rc2".
 void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap,
-                  Widget radio) {
+                  Widget mon_cap, Widget radio) {
     Dimension w = 0, h = 0;
     GetMax(chip_cap, &w, &h);
     GetMax(mem_cap, &w, &h);
     GetMax(detmem_cap, &w, &h);
-    for (Widget c : {chip_cap, mem_cap, detmem_cap})
+    GetMax(mon_cap, &w, &h);
+    for (Widget c : {chip_cap, mem_cap, detmem_cap, mon_cap})
         XtVaSetValues(c, XmNrecomputeSize, False, XmNwidth, w, XmNheight, h,
                       nullptr);
 
@@ -388,6 +389,7 @@ int StartUp(int *argc, char **argv) {
         chipname = const_cast<char *>(probe.coproc ? probe.coproc : probe.chipset);
         memsize = probe.memory;
     }
+    ProbeMonitor();
     // the vendor database
     ci.vendor_count = r_vendorinfo(vendordata, nullptr);
     // the resources of class Dpytune
@@ -442,6 +444,7 @@ int StartUp(int *argc, char **argv) {
         ShowFullList(ci.vendor_list, nullptr, nullptr);
     Separator(rc1);
     Widget detmem_cap = CreateDetectedMsg(rc1, chipname, memsize, 2);
+    Widget mon_cap = CreateMonitorDetectedMsg(rc1);
     Widget radio = nullptr;
     Widget mem_cap = CreateMemoryRadioBox(rc1, memsize, &radio, &mne[MNE_MEMORY]);
     if (pSIScreen->config->memory != memsize) {
@@ -468,7 +471,7 @@ int StartUp(int *argc, char **argv) {
     // then takes rc1's size before rc1 is managed, and the window is laid
     // out once more at most.
     XtRealizeWidget(rc1);
-    AlignColumns(chip_cap, mem_cap, detmem_cap, radio);
+    AlignColumns(chip_cap, mem_cap, detmem_cap, mon_cap, radio);
     AlignHeader(XtNameToWidget(rc1, "*Hdr1"), ci.vendor_combo);
     AlignHeader(hdr2, ci.mode_combo);
     {

@@ -204,6 +204,8 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
 void GetVideoMemsize(Widget, XtPointer, XtPointer);
 void MneMemRadioCB(Widget, XtPointer, XtPointer);
 Widget CreateDetectedMsg(Widget parent, char *chip, int kilobytes, int kind);
+/* One detected line: its caption and text; returns the caption. */
+Widget CreateDetectedRow(Widget parent, const char *caption, const char *text);
 extern int RESO_LEN[3];
 extern Widget hdr2;
 
@@ -223,6 +225,26 @@ void CreateMonitorRadioBox(Widget parent, DmMnemonicInfoRec *inch_mne,
                            DmMnemonicInfoRec *cm_mne);
 void SetInchOrCm(Widget, XtPointer, XtPointer);
 void UpdateTextFields(Widget spin, Widget text, int unit, int *result);
+
+/* ---- the monitor from its EDID (detected_monitor.cc) ---- */
+/* Reads the monitor's EDID once, at start-up after the probe. */
+void ProbeMonitor(void);
+/* A usable EDID was found. */
+bool MonitorDetected(void);
+/* The "Monitor Detected:" line; returns its caption. */
+Widget CreateMonitorDetectedMsg(Widget parent);
+/* The line's text: name, size and preferred mode, or text 124. */
+std::string MonitorDetectedText(void);
+/* When the configuration states no monitor size: the detected one, as a
+ * configured size would be shown, in the current unit.  False (nothing
+ * changed) without a detected size. */
+bool ProposeDetectedSize(void);
+/* The warning for a mode the detected monitor does not list; empty when
+ * it lists the mode or no monitor was detected. */
+std::string MonitorWarning(int mode_index);
+/* The mode's refresh rate: the mode file's, else the number after the last
+ * "_" of its monitor name; 0 when neither gives one. */
+double ModeRefresh(const ModeEntry *m);
 
 /* ---- current settings, reset, standard VGA (config.cc) ---- */
 int ReadAndShowQuorconfig(void);
@@ -248,10 +270,12 @@ void PostLogoutMsgDialog(Widget w);
 void PostTestChipSetWarning(Widget w);
 /* Says why a test did not count (message id). */
 void PostTestResultDialog(Widget w, const char *message_id);
+/* The selected mode is one the detected monitor does not list. */
+void PostTestMonitorWarning(Widget w);
 /* The posted dialogs, for the actions and the tests; null until built. */
 enum {
     DLG_TEST_NOT_DONE, DLG_TEST, DLG_SAVE, DLG_EXIT, DLG_EXIT1, DLG_LOGOUT,
-    DLG_CHIPSET, DLG_MEMORY, DLG_TEST_RESULT, DLG_COUNT
+    DLG_CHIPSET, DLG_MEMORY, DLG_TEST_RESULT, DLG_MONITOR, DLG_COUNT
 };
 extern Widget dialogs[DLG_COUNT];
 /* Trampolines with the callback signature for the posting routines. */
@@ -263,6 +287,8 @@ void Save(Widget, XtPointer, XtPointer);
 void SaveChangesThenExit(Widget, XtPointer, XtPointer);
 void CheckChipset(Widget, XtPointer, XtPointer);
 void TestChipSetCB(Widget, XtPointer, XtPointer);
+/* Continue in the monitor warning. */
+void TestMonitorCB(Widget, XtPointer, XtPointer);
 void DoTest(Widget w);
 void DoTestThenSave(Widget w);
 void DoSave(Widget, XtPointer, XtPointer);

@@ -125,6 +125,9 @@ TEST(BoardFile, RejectsWhatItCannotModel)
         {"vga color\nchip nosuchchip\n", ":2: no chip model \"nosuchchip\""},
         {"vga color\nchip cirrus cr27=0x88 sr99=1\n", ":2: chip cirrus does not take \"sr99\""},
         {"fault map 0xC0000\n", ":1: expected fault open or fault map ADDR LEN [after N]"},
+        {"vga color\nedid 00 ff ff\nedid ff ff # more\nedid ffff00\n", ""},
+        {"vga color\nedid 00 f\n", ":2: expected edid HEX... (pairs of hex digits)"},
+        {"edid\n", ":1: expected edid HEX..."},
     };
     for (auto &c : cases) {
         std::string err = load_error(c.text);

@@ -116,6 +116,46 @@ TEST_F(Flows, KeyboardChooseTestSaveAndLeave) {
     EXPECT_FALSE(Exists(generated)) << "Cancel after a save removes the generated file";
 }
 
+// A monitor that reports its modes (QEMU's EDID on the board) does not list
+// the configured 1024x768 at 70 Hz: a warning follows the test dialog (the
+// detected Vision864 fits the configured board, so no chipset warning);
+// its Cancel tests nothing, its Continue tests anyway.
+TEST_F(Flows, MonitorWarningBeforeATestOfAnUnlistedMode) {
+    Launch how;
+    how.board = "../../gui/boards/s3-vision864-monitor.board";   // the window tests' board
+    pid_t pid = Start(how);
+    Window main = Main();
+    ASSERT_TRUE(main);
+    screen_->Shot("e2e-window-monitor");
+    for (bool go : {false, true}) {
+        SCOPED_TRACE(go ? "Continue" : "Cancel");
+        screen_->Focus(main);
+        keys::Test(*screen_);
+        Window test = Answer(kTest);
+        ASSERT_TRUE(test) << "no test dialog";
+        Window monitor = screen_->WaitDialog(kTest, {test});
+        ASSERT_TRUE(monitor) << "no monitor warning";
+        Sleep(300);
+        EXPECT_FALSE(Exists(Png())) << "tested before the monitor warning was answered";
+        screen_->Shot(go ? "e2e-monitor-warning" : "e2e-monitor-warning-cancel");
+        screen_->Focus(monitor);
+        screen_->Key(go ? XK_Return : XK_Escape);
+        if (!go) {
+            ASSERT_TRUE(screen_->WaitGone(monitor));
+            Sleep(500);
+            EXPECT_FALSE(Exists(Png())) << "Cancel tested";
+        } else {
+            ASSERT_TRUE(WaitPicture()) << "the software module drew nothing";
+            EXPECT_EQ(PngSize(Png()), std::make_pair(1024u, 768u));
+            ASSERT_TRUE(screen_->WaitGone(monitor, 20000));
+        }
+    }
+    screen_->Focus(main);
+    keys::Cancel(*screen_);
+    EXPECT_EQ(WaitExit(pid, 5000), 0) << Err(pid);
+    ExpectUntouched();
+}
+
 // Leaving with unsaved changes asks first; No changes nothing, Yes saves.
 struct ExitCase {
     const char *name;

@@ -179,14 +179,18 @@ WRITABLE = {
     "none": {},
 }
 
-GENERIC = {"result": 1, "chipset": "", "coproc": None, "memory": -1, "ramdac": None}
+# These guests load no DRM driver: the kernel shows no connector, so there
+# is no monitor.
+GENERIC = {"result": 1, "chipset": "", "coproc": None, "memory": -1, "ramdac": None,
+           "monitor": None}
 PROBE_EXPECT = {
     "std": GENERIC,
     "cirrus": GENERIC,
     "ati": GENERIC,
     "isa_cirrus": {"result": 1, "chipset": "Cirrus CL-GD5430", "coproc": None, "memory": 2048,
-                   "ramdac": "Cirrus Logic Built-in 15/16/24-bit DAC"},
-    "none": {"result": -1, "chipset": None, "coproc": None, "memory": None, "ramdac": None},
+                   "ramdac": "Cirrus Logic Built-in 15/16/24-bit DAC", "monitor": None},
+    "none": {"result": -1, "chipset": None, "coproc": None, "memory": None, "ramdac": None,
+             "monitor": None},
 }
 
 
@@ -278,6 +282,70 @@ def probe_case(board):
                 c.eq(f"{key} after cardscan", after.get(key), reg.get(key))
             for i in (0x0F, 0x13, 0x35, 0x38, 0x39):
                 c.eq(f"CR{i:02X} after cardscan", crtc(after, i), crtc(reg, i))
+    return run
+
+
+# ---------------------------------------------------------------- monitor
+
+# QEMU's EDID as the guest's DRM driver shows it in sysfs: the monitor
+# "QEMU Monitor", its size derived from the board's xres/yres at 100 pixels
+# per inch, the preferred mode that size at 75 Hz.
+MONITOR_BOARDS = {
+    "std": dict(devices=["VGA,xres=1024,yres=768"], modules=["bochs"], size=(1024, 768)),
+    "virtio": dict(devices=["virtio-vga,xres=1152,yres=864"], modules=["virtio_gpu", "virtio_pci"],
+                   size=(1152, 864)),
+}
+
+
+def monitor_case(board):
+    def run(c):
+        cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
+        b = MONITOR_BOARDS[board]
+        g = guest.Guest(vga="none", devices=b["devices"], modules=b["modules"],
+                        workdir=workdir(c.name), timeout=150)
+        g.add_program(need(GUESTTOOL, "guesttool"))
+        g.add_program(cardscan)
+        r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-1/edid ] && break; "
+                  "sleep 0.1; done\n"
+                  "for c in /sys/class/drm/card*-*; do echo \"conn ${c##*/} $(cat $c/status)\"; "
+                  "echo \"modes $(cat $c/modes | tr '\\n' ' ')\"; done\n"
+                  "cardscan --json | sed 's/^{/root {/'\n"
+                  "cardscan | grep '^monitor:'\n"
+                  # Reading the EDID needs no privilege.
+                  "guesttool asuser 1000 cardscan --json | sed 's/^{/user {/'\n")
+        c.eq("guest status", r.status, 0)
+        lines = r.stdout.splitlines()
+        c.eq("connectors", [l for l in lines if l.startswith("conn ")],
+             ["conn card0-Virtual-1 connected"])
+        kernel = [m for l in lines if l.startswith("modes ") for m in l.split()[1:]]
+        root = [json.loads(l[5:]) for l in lines if l.startswith("root {")]
+        user = [json.loads(l[5:]) for l in lines if l.startswith("user {")]
+        c.eq("cardscan --json documents", (len(root), len(user)), (1, 1))
+        if not root or not user:
+            return
+        mon = root[0]["monitor"]
+        c.true("a monitor", mon is not None, r.stdout)
+        if mon is None:
+            return
+        w, h = b["size"]
+        c.eq("name", mon["name"], "QEMU Monitor")
+        c.eq("size in cm", (mon["width_cm"], mon["height_cm"]), (w * 254 // 10000, h * 254 // 10000))
+        pref = mon["preferred"] or {}
+        c.eq("preferred size", (pref.get("width"), pref.get("height")), (w, h))
+        c.true("preferred at 75 Hz", abs(pref.get("refresh", 0) - 75) < 0.05, str(pref))
+        c.eq("the kernel's first mode is the preferred one", kernel[:1], [f"{w}x{h}"])
+        # Every size the kernel offers is one the base block lists, or one of
+        # QEMU's CTA extension (VICs 125, 101, 96, 89, 31, 97), which is not
+        # read; the kernel also drops what its driver cannot show.
+        ours = {f"{m['width']}x{m['height']}" for m in mon["modes"]}
+        cta = {"5120x2160", "4096x2160", "3840x2160", "2560x1080", "1920x1080"}
+        c.eq("kernel sizes missing from ours", sorted(set(kernel) - ours - cta), [])
+        c.true("the kernel offers most of ours", len(set(kernel) & ours) >= 12,
+               f"{sorted(set(kernel) & ours)}")
+        c.true("the text line", f"monitor: \"QEMU Monitor\", {w * 254 // 10000} x "
+               f"{h * 254 // 10000} cm" in r.stdout, r.stdout)
+        c.eq("as a user: no port probe", user[0]["result"], -1)
+        c.eq("as a user: the same monitor", user[0]["monitor"], mon)
     return run
 
 
@@ -667,6 +735,8 @@ CASES = {
     "cardscan_isa_cirrus": probe_case("isa_cirrus"),
     "cardscan_ati": probe_case("ati"),
     "cardscan_no_video_bios": probe_case("none"),
+    "cardscan_monitor_std": monitor_case("std"),
+    "cardscan_monitor_virtio": monitor_case("virtio"),
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16, old=True),
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),

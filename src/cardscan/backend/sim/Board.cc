@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "Devices.h"
 #include "Vga.h"
+#include "edid.h"
 
 namespace sim {
 
@@ -68,6 +69,14 @@ bool number(const std::string &s, unsigned long max, unsigned long *out)
 }
 
 constexpr size_t kMaxBoardFile = 4 << 20;
+
+bool edid_line(const std::vector<std::string> &words, std::vector<uint8_t> *edid)
+{
+    std::string hex;
+    for (size_t i = 1; i < words.size(); i++)
+        hex += words[i] + " ";
+    return words.size() > 1 && monitor::parse_hex(hex, edid);
+}
 
 std::string dirname_of(const std::string &path)
 {
@@ -219,6 +228,9 @@ bool parse_board(const std::string &path, BoardDescription *board, std::string *
             } else {
                 return fail("expected fault open or fault map ADDR LEN [after N]");
             }
+        } else if (key == "edid") {
+            if (!edid_line(w, &board->edid))
+                return fail("expected edid HEX... (pairs of hex digits)");
         } else if (key == "iopl") {
             if (n != 2 || w[1] != "refuse")
                 return fail("expected iopl refuse");

@@ -23,6 +23,8 @@
 //   fault map ADDR LEN [after N]  a mapping of LEN bytes at physical ADDR fails
 //                             (after N such mappings succeeded)
 //   iopl refuse               the kernel refuses the I/O privilege
+//   edid HEX...               bytes of the attached monitor's EDID, as the kernel
+//                             would show it; further edid lines append
 #ifndef DPY_SIM_BOARD_H
 #define DPY_SIM_BOARD_H
 
@@ -76,6 +78,7 @@ struct BoardDescription {
     bool fault_open = false;
     std::vector<FaultMap> fault_maps;
     bool iopl_refuse = false;
+    std::vector<uint8_t> edid;  // the monitor's EDID; empty: no monitor reports one
 };
 
 // Parses a board file; false with "FILE:LINE: reason" in *err.

@@ -124,4 +124,9 @@ Machine *current_machine()
     return loaded ? &loaded->machine : nullptr;
 }
 
+const BoardDescription *current_board()
+{
+    return loaded ? &loaded->board : nullptr;
+}
+
 }  // namespace sim

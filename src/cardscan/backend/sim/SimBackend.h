@@ -17,6 +17,8 @@ extern const IoBackend SimBackend;
 bool load_board(const std::string &path, std::string *err);
 // The machine of the last load_board, or null.
 Machine *current_machine();
+// The description that machine was built from, or null.
+const BoardDescription *current_board();
 
 }  // namespace sim
 

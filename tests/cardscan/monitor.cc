@@ -1,0 +1,112 @@
+// Where the monitor's EDID comes from: the kernel's DRM connectors (a tree
+// shaped as /sys/class/drm is) and the simulated board's edid lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Monitor.h"
+#include "backend/backend.h"
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DrmTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/dpytest-drm-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    // A connector directory with its status and edid files (none when the
+    // text is null).
+    void Connector(const std::string &name, const char *status, const std::string *edid)
+    {
+        fs::create_directories(dir_ + "/" + name);
+        if (status)
+            std::ofstream(dir_ + "/" + name + "/status") << status;
+        if (edid)
+            std::ofstream(dir_ + "/" + name + "/edid", std::ios::binary) << *edid;
+    }
+    std::string dir_;
+};
+
+std::string QemuEdid(size_t bytes = 256)
+{
+    std::ifstream in(std::string(DPY_EDID_DIR) + "/qemu-vga-1024x768.hex");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(monitor::parse_hex(text, &b));
+    return std::string(b.begin(), b.begin() + std::min(bytes, b.size()));
+}
+
+TEST_F(DrmTree, ConnectedConnectorsInCardOrder)
+{
+    const std::string edid = QemuEdid(), empty, cut = QemuEdid(100);
+    Connector("card10-DP-1", "connected\n", &edid);
+    Connector("card2-HDMI-A-1", "connected\n", &empty);
+    Connector("card2-DP-2", "disconnected\n", &edid);
+    Connector("card2-Virtual-1", "connected\n", &cut);
+    Connector("card2-VGA-1", "unknown\n", &edid);
+    Connector("card2", nullptr, nullptr);          // the card itself
+    Connector("renderD128", "connected\n", &edid);   // not a connector
+    Connector("card3-LVDS-1", nullptr, &edid);       // no status: not connected
+    fs::create_directories(dir_ + "/card4-eDP-1/status");   // a directory, not a file
+    std::vector<ConnectorEdid> got = connected_edids(dir_);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].connector, "card2-HDMI-A-1");
+    EXPECT_TRUE(got[0].bytes.empty());
+    EXPECT_EQ(got[1].connector, "card2-Virtual-1");
+    EXPECT_EQ(got[1].bytes.size(), 100u);
+    EXPECT_EQ(got[2].connector, "card10-DP-1");
+    EXPECT_EQ(std::string(got[2].bytes.begin(), got[2].bytes.end()), edid);
+    EXPECT_TRUE(connected_edids(dir_ + "/missing").empty());
+}
+
+// The simulated board's EDID, whether or not the probe loaded the board;
+// a board without one, or one that cannot be read, has no monitor.
+TEST(Monitor, FromTheBoardFile)
+{
+    struct {
+        const char *board;
+        bool found;
+        const char *name, *why;
+    } cases[] = {
+        {"monitor-qemu.board", true, "QEMU Monitor", ""},
+        {"monitor-no-ports.board", true, "QEMU Monitor", ""},
+        {"vga-plain.board", false, "", ""},
+        {"monitor-bad-checksum.board", false, "", "EDID checksum wrong"},
+        {"no-such.board", false, "", ""},
+    };
+    const char *saved = getenv("DPYTUNE_BOARD");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.board);
+        setenv("DPYTUNE_BOARD", board(c.board).c_str(), 1);
+        // Half of them as the window meets them: the probe has loaded the board.
+        if (&c - cases < 3) {
+            ASSERT_EQ(select_io_backend(), 0);
+        }
+        monitor::Edid e;
+        std::string source, why = "left over";
+        EXPECT_EQ(probe_monitor(&e, &source, &why), c.found);
+        EXPECT_EQ(e.name, c.name);
+        if (c.found) {
+            EXPECT_EQ(source, board(c.board));
+        } else {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+            EXPECT_TRUE(e.timings.empty());
+        }
+    }
+    if (saved)
+        setenv("DPYTUNE_BOARD", saved, 1);
+    else
+        unsetenv("DPYTUNE_BOARD");
+}
+
+}  // namespace
