@@ -111,6 +111,7 @@ void TextSession::TearDown() {
 dpytest::Result TextSession::Run(const std::vector<std::string> &args, const std::string &input,
                                  uid_t uid) {
     std::string program = TEXT_BIN;
+    setenv("DPYTUNE_SIM_CONSOLE", sim_console_.c_str(), 1);
     std::vector<std::string> all = args;
     if (uid) {
         all = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
@@ -126,6 +127,7 @@ dpytest::Result TextSession::Run(const std::vector<std::string> &args, const std
 std::string TextSession::CommandLine(const std::vector<std::string> &args) const {
     std::string cmd = "env -u MODESHOW_DEMO QUORHOME=" + Quote(xhome_) +
                       " DPYTUNE_BOARD=" + Quote(TEXT_BOARD) + " DPYTUNE_CONSOLE=sim" +
+                      " DPYTUNE_SIM_CONSOLE=" + Quote(sim_console_) +
                       " LD_LIBRARY_PATH=" + Quote(TEXT_MODULE_DIR) + " LC_ALL=C " +
                       Quote(TEXT_BIN);
     for (const std::string &a : args) cmd += " " + Quote(a);

@@ -75,6 +75,9 @@ protected:
                      const std::string &value);
 
     std::string work_, xhome_, original_;
+    // The simulated console's settings, for instance the user's answer on
+    // the test screen ("key=y@0.3"); none: nobody answers.
+    std::string sim_console_;
 };
 
 // How often needle occurs in haystack.

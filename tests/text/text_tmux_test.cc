@@ -91,8 +91,10 @@ TEST_F(Terminal, RestoreStandardVgaThenGoBack) {
 
 // Quit while a choice is unsaved asks first: No leaves everything as it
 // was; Yes saves (after the question for an untested choice) and leaves.
-// The Yes way tests on the simulated console first, unconfirmed.
+// The Yes way tests on the simulated console first, where the user presses
+// Y on the test screen: the choice is tested, so Yes saves at once.
 TEST_F(Terminal, QuitAsksWhileUnsaved) {
+    sim_console_ = "key=y@0.3";
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         if (yes) tmux_ = std::make_unique<Tmux>(work_, 100, 50);
@@ -105,17 +107,15 @@ TEST_F(Terminal, QuitAsksWhileUnsaved) {
         ASSERT_TRUE(Answer("Test these settings now? [yes]: ", yes ? "" : "no"));
         if (yes) {
             ASSERT_TRUE(Answer("Do you wish to continue with the test? [no]: ", "y"));
-            ASSERT_TRUE(tmux_->wait_for(
-                "The test was not confirmed. The settings are still untested.", 1, 40000));
+            ASSERT_TRUE(tmux_->wait_for("The test was confirmed.", 1, 40000));
             EXPECT_EQ(dpytest::png_size(Png()), std::make_pair(640u, 480u));
         }
-        ASSERT_TRUE(Answer("Save these settings now? [no]: ", ""));
+        // After a confirmed test saving is the default; not now.
+        ASSERT_TRUE(yes ? Answer("Save these settings now? [yes]: ", "no")
+                        : Answer("Save these settings now? [no]: ", ""));
         ASSERT_TRUE(Answer("Choice [1]: ", "5", 2));
         ASSERT_TRUE(Answer("Do you want to save your changes before exiting? [yes]: ",
                            yes ? "" : "n"));
-        if (yes) {
-            ASSERT_TRUE(Answer("Save them anyway? [no]: ", "y"));
-        }
         EXPECT_EQ(tmux_->wait_exit(), 0);
         if (!yes) {
             ExpectUntouched();
