@@ -21,9 +21,12 @@ std::vector<char *> argv_store;
 // whose exit would take it from under the parent).
 std::string scratch_xhome;
 pid_t scratch_owner;
+// The scratch X home and what a test or save of the window generated.
 void RemoveScratchXHome() {
     std::error_code ec;
-    if (!scratch_xhome.empty() && getpid() == scratch_owner) fs::remove_all(scratch_xhome, ec);
+    if (getpid() != scratch_owner) return;
+    if (!scratch_xhome.empty()) fs::remove_all(scratch_xhome, ec);
+    if (unique_quorconfig[0]) unlink(unique_quorconfig);
 }
 }  // namespace
 

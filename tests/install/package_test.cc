@@ -49,7 +49,12 @@ TEST(Package, LintianSaysOnlyWhatTheReadmeExplains)
     const std::string d = deb();
     ASSERT_FALSE(d.empty());
     int st = 0;
-    std::string out = output_of("lintian -I --pedantic " + sh_word(d) + " 2>/dev/null", &st);
+    // Lintian's manual-page check leaves a database file in TMPDIR: a
+    // folder of the test's own takes it.
+    dpytest::TempDir tmp;
+    std::string out = output_of("TMPDIR=" + sh_word(tmp.path()) + " lintian -I --pedantic " +
+                                    sh_word(d) + " 2>/dev/null",
+                                &st);
     if (st == 127)
         GTEST_SKIP() << "lintian is not installed";
     std::set<std::string> said, expected;
