@@ -52,17 +52,19 @@ TEST(Program, OutputAndStatus)
         {"--json --board " + board("vga-herc-standard.board"), "", 0,
          "\nGeneric VGA (or unknown SVGA)\nSecond video: Hercules\n\tCHIPSET:  Standard\n"
          "{\"result\": 1, \"chipset\": \"\", \"coproc\": null, \"memory\": -1, "
-         "\"ramdac\": null}\n"},
+         "\"ramdac\": null, \"adapter\": \"VGA\", \"second_adapter\": \"Hercules\", "
+         "\"pci\": []}\n"},
         // The environment variable selects the board as well.
         {"--json", "DPYTUNE_BOARD=" + board("fail-nobios.board"), 1,
          "cardscan: Could not determine BIOS base address\n"
          "{\"result\": -1, \"chipset\": null, \"coproc\": null, \"memory\": null, "
-         "\"ramdac\": null}\n"},
+         "\"ramdac\": null, \"adapter\": null, \"second_adapter\": null, \"pci\": null}\n"},
         // --diff lists the registers the probes left changed.
         {"--diff --json --board " + board("ramdac-cirrus5428.board"), "", 0,
          "\nchanged: SR06 0x0F -> 0x12\n"
          "{\"result\": 1, \"chipset\": \"Cirrus CL-GD5428\", \"coproc\": null, "
-         "\"memory\": 1024, \"ramdac\": \"Cirrus Logic Built-in 15/16/24-bit DAC\"}\n"},
+         "\"memory\": 1024, \"ramdac\": \"Cirrus Logic Built-in 15/16/24-bit DAC\", "
+         "\"adapter\": \"VGA\", \"second_adapter\": null, \"pci\": []}\n"},
     };
     for (const auto &c : cases) {
         Ran r = run(c.args, c.env.c_str());
@@ -94,7 +96,7 @@ TEST(Program, RealHardwareFailsCleanlyWithoutPortAccess)
     EXPECT_EQ(r.out,
               "Can not enable video \ncardscan: Cannot enable video\n"
               "{\"result\": -1, \"chipset\": null, \"coproc\": null, \"memory\": null, "
-              "\"ramdac\": null}\n");
+              "\"ramdac\": null, \"adapter\": null, \"second_adapter\": null, \"pci\": null}\n");
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+/* The probe's trail (cardscan --explain): one line per step, written while
+ * the probe runs by the port and register helpers (what was read, written
+ * and found writable) and by short notes at the probe's decisions.  The
+ * trail is therefore what the probing code itself did, never a retelling.
+ *
+ * Off unless Trace_Start was called; then a helper costs one test of
+ * Trace_On.  Lines read "STEP: text", STEP being the part of the probe that
+ * runs ("BIOS", "adapter", a family's descriptor name, "RAMDAC", "memory").
+ *
+ * Nesting: only the outermost helper writes a line (testinx2 shows as one
+ * line, not as the rdinx/wrinx calls it makes), and TraceQuiet silences the
+ * helpers of a polling loop whose outcome a note then sums up. */
+#ifndef DPY_TRACE_H
+#define DPY_TRACE_H
+
+#include <string>
+#include <vector>
+
+extern bool Trace_On;
+extern int Trace_Depth;  // > 0: inside a helper or a quiet stretch
+
+void Trace_Start();  // forgets the trail and records from now on
+void Trace_Stop();
+const std::vector<std::string> &Trace_Lines();
+
+// A line of the current step, while recording (whatever the depth: notes
+// sum up quiet stretches from inside them).
+void Trace_Note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Names of registers and bit masks as the lines show them: "CR27", "SR05",
+// "GR0F", "AR14", "CR0F at 0x3B4"; "bits 0-5", "bit 2", "bits 0-2,4".
+std::string Trace_Reg(unsigned short port, int index);
+std::string Trace_Bits(int mask);
+
+// The step that lines belong to, for the lifetime of the object.
+class TraceStep {
+  public:
+    explicit TraceStep(const char *name);
+    ~TraceStep();
+    TraceStep(const TraceStep &) = delete;
+    TraceStep &operator=(const TraceStep &) = delete;
+
+  private:
+    const char *saved_;
+};
+
+// One helper call: outer() is true for the outermost call while recording,
+// the one whose line the trail shows.
+class TraceCall {
+  public:
+    TraceCall() : counted_(Trace_On), outer_(counted_ && Trace_Depth++ == 0) {}
+    ~TraceCall()
+    {
+        if (counted_)
+            Trace_Depth--;
+    }
+    TraceCall(const TraceCall &) = delete;
+    TraceCall &operator=(const TraceCall &) = delete;
+    bool outer() const { return outer_; }
+
+  private:
+    bool counted_, outer_;
+};
+
+// A stretch whose helper lines are left out (a polling loop).
+using TraceQuiet = TraceCall;
+
+// True when a leaf access (a port in or out, a BIOS read) is to be shown.
+inline bool Trace_Leaf()
+{
+    return Trace_On && Trace_Depth == 0;
+}
+
+#endif
