@@ -13,6 +13,8 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include "pci_ids.h"
+
 using namespace guitest;
 namespace fs = std::filesystem;
 
@@ -145,6 +147,75 @@ TEST_F(WindowTest, StartsWithoutDetectedChip) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "Cannot detect type of video card installed.");
     EXPECT_EQ(texts[1], "Unable to detect memory size");
+}
+
+namespace {
+// The texts of the two detected lines (chip, memory), top to bottom.
+std::vector<std::string> DetectedTexts() {
+    std::vector<std::string> texts;
+    WidgetList kids;
+    Cardinal n;
+    XtVaGetValues(Child(infoptr->toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n,
+                  nullptr);
+    for (Cardinal i = 0; i < n; i++)
+        if (Widget msg = XtNameToWidget(kids[i], "msg")) texts.push_back(LabelText(msg));
+    return texts;
+}
+}  // namespace
+
+// A generic VGA with one PCI display device: the chip line names it after
+// the generic text; the chip name the lists and the warning use stays "".
+// The English resources draw with Latin-1 fonts, which have no dash of
+// their own: a hyphen stands in.
+TEST_F(WindowTest, GenericBoardNamedByItsOnePciDisplayDevice) {
+    ASSERT_EQ(Start(StartOptions().Board("generic-one-pci")), 1);
+    ASSERT_NE(chipname, nullptr);
+    EXPECT_STREQ(chipname, "");
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Generic VGA - " + dpytest::pci_ids_name(0x1013, 0x00b8));
+    // Detected Choices as for any generic VGA: the standard VGA entries only.
+    ASSERT_GT(infoptr->chipset_count, 0);
+    for (int i = 0; i < infoptr->chipset_count; i++)
+        EXPECT_STREQ(vendordata[chipset_list[i].index]->chipset, "STDVGA");
+    testx::save_png(XtDisplay(infoptr->toplevel), XtWindow(infoptr->toplevel),
+                    "gui-generic-named");
+}
+
+// Under a UTF-8 locale whose resources give font sets (the German ones) the
+// line has its dash.
+TEST_F(WindowTest, GenericBoardNamedWithTheDashThroughFontSets) {
+    const char *loc = "de_DE.UTF-8";
+    if (!setlocale(LC_ALL, loc) &&
+        system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1") == 0)
+        (void)0;
+    if (!setlocale(LC_ALL, loc)) GTEST_SKIP() << "cannot make the locale " << loc;
+    setlocale(LC_ALL, "C");
+    setenv("LC_ALL", loc, 1);
+    ASSERT_EQ(Start(StartOptions().Board("generic-one-pci")), 1);
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Generic VGA \u2014 " + dpytest::pci_ids_name(0x1013, 0x00b8));
+    testx::save_png(XtDisplay(infoptr->toplevel), XtWindow(infoptr->toplevel),
+                    "gui-generic-named-de");
+}
+
+// With two display devices the probe cannot say which one it saw.
+TEST_F(WindowTest, GenericBoardWithTwoPciDisplayDevicesStaysGeneric) {
+    ASSERT_EQ(Start(StartOptions().Board("generic-two-pci")), 1);
+    EXPECT_STREQ(chipname, "");
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], " chipset");
+}
+
+// An EGA is the probe's other generic answer, but no VGA for a PCI name.
+TEST_F(WindowTest, EgaWithOnePciDisplayDeviceStaysGeneric) {
+    ASSERT_EQ(Start(StartOptions().Board("ega-one-pci")), 1);
+    EXPECT_STREQ(chipname, "");
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], " chipset");
 }
 
 TEST_F(WindowTest, MissingModeFileShowsOnlyTheDialogAndOkEnds) {
