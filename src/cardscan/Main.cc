@@ -152,7 +152,7 @@ int main(int argc, char **argv)
     // cardscan keeps a board that is already loaded.
     sim::Snapshot before;
     sim::Machine *machine = nullptr;
-    if (show_diff && select_io_backend() == 0 && io_backend() == &sim::SimBackend) {
+    if (show_diff && select_io_backend() == 0 && io_backend_inner() == &sim::SimBackend) {
         machine = sim::current_machine();
         before = machine->snapshot();
     }

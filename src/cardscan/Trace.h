@@ -3,7 +3,9 @@
  * and found writable) and by short notes at the probe's decisions.  The
  * trail is therefore what the probing code itself did, never a retelling.
  *
- * Off unless Trace_Start was called; then a helper costs one test of
+ * Off unless Trace_Start was called.  The port accesses are seen by a
+ * backend put in front of the real one while recording, so with the trail
+ * off they cost what they always did; a register helper costs one test of
  * Trace_On.  Lines read "STEP: text", STEP being the part of the probe that
  * runs ("BIOS", "adapter", a family's descriptor name, "RAMDAC", "memory").
  *
@@ -65,7 +67,7 @@ class TraceCall {
 // A stretch whose helper lines are left out (a polling loop).
 using TraceQuiet = TraceCall;
 
-// True when a leaf access (a port in or out, a BIOS read) is to be shown.
+// True when a BIOS read is to be shown.
 inline bool Trace_Leaf()
 {
     return Trace_On && Trace_Depth == 0;
