@@ -161,6 +161,27 @@ std::vector<std::string> DetectedTexts() {
         if (Widget msg = XtNameToWidget(kids[i], "msg")) texts.push_back(LabelText(msg));
     return texts;
 }
+
+// The German UTF-8 locale for the window (made when the system lacks it);
+// false when it cannot be had.
+bool UseGermanLocale() {
+    const char *loc = "de_DE.UTF-8";
+    if (!setlocale(LC_ALL, loc) &&
+        system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1") == 0)
+        (void)0;
+    if (!setlocale(LC_ALL, loc)) return false;
+    setlocale(LC_ALL, "C");
+    setenv("LC_ALL", loc, 1);
+    return true;
+}
+
+// The chip line of a generic answer that no PCI device names.
+void ExpectGenericLine() {
+    EXPECT_STREQ(chipname, "");
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], " chipset");
+}
 }  // namespace
 
 // A generic VGA with one PCI display device: the chip line names it after
@@ -185,13 +206,7 @@ TEST_F(WindowTest, GenericBoardNamedByItsOnePciDisplayDevice) {
 // Under a UTF-8 locale whose resources give font sets (the German ones) the
 // line has its dash.
 TEST_F(WindowTest, GenericBoardNamedWithTheDashThroughFontSets) {
-    const char *loc = "de_DE.UTF-8";
-    if (!setlocale(LC_ALL, loc) &&
-        system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1") == 0)
-        (void)0;
-    if (!setlocale(LC_ALL, loc)) GTEST_SKIP() << "cannot make the locale " << loc;
-    setlocale(LC_ALL, "C");
-    setenv("LC_ALL", loc, 1);
+    if (!UseGermanLocale()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
     ASSERT_EQ(Start(StartOptions().Board("generic-one-pci")), 1);
     std::vector<std::string> texts = DetectedTexts();
     ASSERT_EQ(texts.size(), 2u);
@@ -203,19 +218,13 @@ TEST_F(WindowTest, GenericBoardNamedWithTheDashThroughFontSets) {
 // With two display devices the probe cannot say which one it saw.
 TEST_F(WindowTest, GenericBoardWithTwoPciDisplayDevicesStaysGeneric) {
     ASSERT_EQ(Start(StartOptions().Board("generic-two-pci")), 1);
-    EXPECT_STREQ(chipname, "");
-    std::vector<std::string> texts = DetectedTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], " chipset");
+    ExpectGenericLine();
 }
 
 // An EGA is the probe's other generic answer, but no VGA for a PCI name.
 TEST_F(WindowTest, EgaWithOnePciDisplayDeviceStaysGeneric) {
     ASSERT_EQ(Start(StartOptions().Board("ega-one-pci")), 1);
-    EXPECT_STREQ(chipname, "");
-    std::vector<std::string> texts = DetectedTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], " chipset");
+    ExpectGenericLine();
 }
 
 TEST_F(WindowTest, MissingModeFileShowsOnlyTheDialogAndOkEnds) {
@@ -990,13 +999,7 @@ TEST_F(WindowTest, WindowManagerCloseIsIgnoredAndSaveYourselfCancels) {
 // ---- the translated catalog ----
 
 TEST_F(WindowTest, GermanCatalogTakesEffect) {
-    const char *loc = "de_DE.UTF-8";
-    if (!setlocale(LC_ALL, loc) &&
-        system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1") == 0)
-        (void)0;
-    if (!setlocale(LC_ALL, loc)) GTEST_SKIP() << "cannot make the locale " << loc;
-    setlocale(LC_ALL, "C");
-    setenv("LC_ALL", loc, 1);
+    if (!UseGermanLocale()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
     ASSERT_EQ(Start(), 1);
     CurrInfo &ci = *infoptr;
     EXPECT_EQ(LabelText(Child(ci.toplevel, "*cancel")), "Abbrechen");
