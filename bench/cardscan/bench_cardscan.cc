@@ -8,14 +8,17 @@
 //                     per wait, at most 8 waits: 4 in the probe, 4 in the
 //                     memory function)
 //   of_limit          plain colour VGA only: port_accesses / 2,000 (must be < 1)
-//   scan_us           microseconds of one scan (cardscan and the counter reads)
+//   scan_us           microseconds of the fastest scan of the run
 //   accesses_ratio,   port accesses and time of one scan (trace off) against
 //   time_ratio        the figures before the trace of --explain went into the
-//                     helpers (before.txt); a summary line follows the table
+//                     helpers (before.txt); a summary line follows the table.
+//                     The times are of this machine: on a shared one, take
+//                     the least of a few runs
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +39,7 @@ const uint64_t HercBound = 65538;
 const uint64_t EngineBound = 8 * 100000;
 const uint64_t PlainVgaLimit = 2000;
 
-// before.txt: board, port accesses, microseconds per scan.
+// before.txt: board, port accesses, microseconds of the fastest scan.
 struct Before {
     double accesses, micros;
 };
@@ -49,7 +52,7 @@ std::map<std::string, Before> load_before()
         std::istringstream words(line);
         std::string board;
         Before b;
-        if (line[0] != '#' && words >> board >> b.accesses >> b.micros)
+        if (!line.empty() && line[0] != '#' && words >> board >> b.accesses >> b.micros)
             out[board] = b;
     }
     return out;
@@ -78,7 +81,9 @@ void scan(benchmark::State &state, const std::string &path, const std::string &n
     uint64_t accesses = 0, herc = 0, engine = 0;
     unsigned long bios = 0;
     int rc = 0;
-    std::chrono::steady_clock::duration timed{};
+    // The fastest scan: each one starts on a fresh board, and the least time
+    // is the one that other work on the machine did not stretch.
+    std::chrono::steady_clock::duration fastest = std::chrono::steady_clock::duration::max();
     for (auto _ : state) {
         // A fresh machine and driver state: every iteration is a first run,
         // BIOS search included.
@@ -97,7 +102,7 @@ void scan(benchmark::State &state, const std::string &path, const std::string &n
         herc = m->reads_of(0x3BA);
         engine = m->reads_of(0x9AE8);
         bios = ReadBIOS_calls - b0;
-        timed += std::chrono::steady_clock::now() - t0;
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - t0);
     }
     fflush(stdout);
     dup2(saved_out, 1);
@@ -113,10 +118,8 @@ void scan(benchmark::State &state, const std::string &path, const std::string &n
     state.counters["result"] = rc;
     if (plain_vga)
         state.counters["of_limit"] = double(accesses) / PlainVgaLimit;
-    double micros = state.iterations() > 0
-                        ? std::chrono::duration<double, std::micro>(timed).count() /
-                              double(state.iterations())
-                        : 0;
+    double micros =
+        state.iterations() > 0 ? std::chrono::duration<double, std::micro>(fastest).count() : 0;
     state.counters["scan_us"] = micros;
     auto b = before.find(name);
     if (b != before.end() && state.iterations() > 0) {
@@ -124,9 +127,10 @@ void scan(benchmark::State &state, const std::string &path, const std::string &n
         double ar = b->second.accesses > 0 ? double(accesses) / b->second.accesses
                                            : accesses == 0 ? 1.0 : HUGE_VAL;
         state.counters["accesses_ratio"] = ar;
-        state.counters["time_ratio"] = micros / b->second.micros;
+        double tr = micros / b->second.micros;
+        state.counters["time_ratio"] = tr;
         access_ratios.push_back(ar);
-        time_ratios.push_back(micros / b->second.micros);
+        time_ratios.push_back(tr);
     }
     if (herc > HercBound)
         state.SkipWithError("Hercules status polled past its bound");

@@ -9,20 +9,18 @@ static unsigned short Ports[] = {0x52EE, 0x8EE8, 0xDAEE, 0x12EE, 0x36EE, 0x42EC,
 // Bounded, so an engine that never goes idle cannot hang the probe.
 static void WaitIdle(void)
 {
-    int reads = 0, idle = 0;
+    int i;
     {
         TraceQuiet quiet;  // up to 100,000 reads: the note sums them up
-        for (int i = 0; i < 100000; i++) {
-            reads++;
-            if ((inpw(0x9AE8) & 0x0201) == 0) {
-                idle = 1;
+        for (i = 0; i < 100000; i++) {
+            if ((inpw(0x9AE8) & 0x0201) == 0)
                 break;
-            }
         }
     }
-    Trace_Note(idle ? "engine wait: 0x9AE8 idle after %d read%s"
-                    : "engine wait: 0x9AE8 still busy after %d read%s, given up",
-               reads, reads == 1 ? "" : "s");
+    if (i < 100000)
+        Trace_Note("engine wait: 0x9AE8 idle after %d read%s", i + 1, i ? "s" : "");
+    else
+        Trace_Note("engine wait: 0x9AE8 still busy after %d reads, given up", i);
 }
 
 int Probe_ATIMach64(int *Chipset)

@@ -30,28 +30,31 @@ int Width8Check(void)
     outp(0x3C8, 0x00);
     for (int c : saved)
         outp(0x3C9, c);
-    Trace_Note(wide ? "palette kept 0xFF: 8 bits wide" : "palette did not keep 0xFF: 6 bits wide");
+    Trace_Note(wide ? "palette kept 0xFF: 8 bits wide"
+                    : "palette did not keep 0xFF: 6 bits wide");
     return wide;
 }
 
 // Every command-register access goes through dactocomm first.
 static int read_cmd()
 {
-    TraceCall call;
-    dactocomm();
-    int value = inp(0x3C6);
-    if (call.outer())
-        Trace_Note("command register = 0x%02X", value);
-    return value;
+    return Trace_Helper(
+        [] {
+            dactocomm();
+            return inp(0x3C6);
+        },
+        [](int value) { Trace_Note("command register = 0x%02X", value); });
 }
 
 static void write_cmd(int value)
 {
-    TraceCall call;
-    dactocomm();
-    outp(0x3C6, value);
-    if (call.outer())
-        Trace_Note("command register := 0x%02X", value & 0xFF);
+    Trace_Helper(
+        [=] {
+            dactocomm();
+            outp(0x3C6, value);
+            return 0;
+        },
+        [=](int) { Trace_Note("command register := 0x%02X", value & 0xFF); });
 }
 
 void CheckATT(int *ramdac)

@@ -7,10 +7,10 @@
 
 bool Trace_On = false;
 int Trace_Depth = 0;
+const char *Trace_Step = "cardscan";
 
 namespace {
 std::vector<std::string> lines;
-const char *step = "cardscan";
 
 // The backend while recording: the port accesses outside the helpers as
 // lines ("in 0x3CC = 0x67", "outw 0x52EE := 0x5555"), all else handed on.
@@ -75,16 +75,14 @@ const std::vector<std::string> &Trace_Lines()
     return lines;
 }
 
-void Trace_Note(const char *fmt, ...)
+void Trace_Line(const char *fmt, ...)
 {
-    if (!Trace_On)
-        return;
     char buf[512];
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    lines.push_back(std::string(step) + ": " + buf);
+    lines.push_back(std::string(Trace_Step) + ": " + buf);
 }
 
 std::string Trace_Reg(unsigned short port, int index)
@@ -129,14 +127,4 @@ std::string Trace_Bits(int mask)
         b = e;
     }
     return (ranges == 0 && singles == 1 ? "bit " : "bits ") + list;
-}
-
-TraceStep::TraceStep(const char *name) : saved_(step)
-{
-    step = name;
-}
-
-TraceStep::~TraceStep()
-{
-    step = saved_;
 }

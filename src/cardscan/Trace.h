@@ -26,8 +26,10 @@ void Trace_Stop();
 const std::vector<std::string> &Trace_Lines();
 
 // A line of the current step, while recording (whatever the depth: notes
-// sum up quiet stretches from inside them).
-void Trace_Note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// sum up quiet stretches from inside them).  A macro, so that with the trail
+// off a note costs one test and its arguments are not even worked out.
+void Trace_Line(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+#define Trace_Note(...) ((void)(Trace_On && (Trace_Line(__VA_ARGS__), true)))
 
 // Names of registers and bit masks as the lines show them: "CR27", "SR05",
 // "GR0F", "AR14", "CR0F at 0x3B4"; "bits 0-5", "bit 2", "bits 0-2,4".
@@ -35,10 +37,11 @@ std::string Trace_Reg(unsigned short port, int index);
 std::string Trace_Bits(int mask);
 
 // The step that lines belong to, for the lifetime of the object.
+extern const char *Trace_Step;
 class TraceStep {
   public:
-    explicit TraceStep(const char *name);
-    ~TraceStep();
+    explicit TraceStep(const char *name) : saved_(Trace_Step) { Trace_Step = name; }
+    ~TraceStep() { Trace_Step = saved_; }
     TraceStep(const TraceStep &) = delete;
     TraceStep &operator=(const TraceStep &) = delete;
 
@@ -66,6 +69,29 @@ class TraceCall {
 
 // A stretch whose helper lines are left out (a polling loop).
 using TraceQuiet = TraceCall;
+
+// A register helper: Trace_Helper(body, note) runs body() and returns what it
+// returns; while recording it runs as one helper call, and note(result)
+// writes the line when the call is the outermost.  The recording path is a
+// function of its own, so that with the trail off a helper is its body and
+// one test.
+template <class Body, class Note>
+__attribute__((noinline)) auto Trace_HelperRecording(Body body, Note note)
+{
+    TraceCall call;
+    auto result = body();
+    if (call.outer())
+        note(result);
+    return result;
+}
+
+template <class Body, class Note>
+inline auto Trace_Helper(Body body, Note note)
+{
+    if (__builtin_expect(!Trace_On, 1))
+        return body();
+    return Trace_HelperRecording(body, note);
+}
 
 // True when a BIOS read is to be shown.
 inline bool Trace_Leaf()
