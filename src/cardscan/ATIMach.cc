@@ -1,5 +1,6 @@
 // ATI Mach-8, Mach-32 and Mach-64 graphics engines.
 #include "Probe.h"
+#include "Trace.h"
 #include "ATIMach.h"
 
 static unsigned short Ports[] = {0x52EE, 0x8EE8, 0xDAEE, 0x12EE, 0x36EE, 0x42EC, 0x52EC};
@@ -8,10 +9,18 @@ static unsigned short Ports[] = {0x52EE, 0x8EE8, 0xDAEE, 0x12EE, 0x36EE, 0x42EC,
 // Bounded, so an engine that never goes idle cannot hang the probe.
 static void WaitIdle(void)
 {
-    for (int i = 0; i < 100000; i++) {
-        if ((inpw(0x9AE8) & 0x0201) == 0)
-            break;
+    int i;
+    {
+        TraceQuiet quiet;  // up to 100,000 reads: the note sums them up
+        for (i = 0; i < 100000; i++) {
+            if ((inpw(0x9AE8) & 0x0201) == 0)
+                break;
+        }
     }
+    if (i < 100000)
+        Trace_Note("engine wait: 0x9AE8 idle after %d read%s", i + 1, i ? "s" : "");
+    else
+        Trace_Note("engine wait: 0x9AE8 still busy after %d reads, given up", i);
 }
 
 int Probe_ATIMach64(int *Chipset)

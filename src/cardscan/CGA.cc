@@ -1,4 +1,5 @@
 #include "Probe.h"
+#include "Trace.h"
 
 // A CGA (6845) at 0x3D4 has cursor-low; the MCGA's CRTC also has register 0x13.
 int Probe_CGA(int *id)
@@ -10,5 +11,8 @@ int Probe_CGA(int *id)
         found = 1;
     }
     wrinx(0x3D4, 0x0F, saved);
+    Trace_Note(!found                ? "→ no CGA at 0x3D4"
+               : *id == CLASS_MCGA   ? "→ MCGA at 0x3D4"
+                                     : "→ CGA at 0x3D4");
     return found;
 }

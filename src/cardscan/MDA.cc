@@ -1,4 +1,5 @@
 #include "Probe.h"
+#include "Trace.h"
 
 // An MDA: the cursor-low register of the 6845 at 0x3B4 holds all 8 bits.
 int Probe_MDA(int *id)
@@ -10,5 +11,6 @@ int Probe_MDA(int *id)
         found = 1;
     }
     wrinx(0x3B4, 0x0F, saved);
+    Trace_Note(found ? "→ MDA at 0x3B4" : "→ no MDA at 0x3B4");
     return found;
 }

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Monitor.h"
+#include "Trace.h"
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
 #include "cardscan.h"
@@ -17,12 +19,22 @@ namespace {
 void usage(FILE *to)
 {
     fprintf(to,
-            "usage: cardscan [--board FILE] [--json] [--diff]\n"
+            "usage: cardscan [--board FILE] [--json] [--diff] [--explain]\n"
             "  --board FILE  probe the simulated board described in FILE\n"
             "                (the same as DPYTUNE_BOARD=FILE)\n"
             "  --json        print the result as one JSON document\n"
             "  --diff        on a simulated board, list the registers the probe\n"
-            "                left changed\n");
+            "                left changed\n"
+            "  --explain     after the result, the trail of the run, one line per\n"
+            "                step: the BIOS candidates, the adapter tests, each\n"
+            "                chipset family's register tests and verdict, the\n"
+            "                coprocessor, RAMDAC and memory steps, the PCI walk\n"
+            "                (in JSON: \"explain\", an array of the lines)\n"
+            "The result lines name the chipset, coprocessor, memory and RAMDAC,\n"
+            "then one \"pci:\" line per PCI display device (bus:device.function,\n"
+            "vendor:device, class, the name from pci.ids).  The JSON document\n"
+            "also holds \"adapter\" and \"second_adapter\" (\"MDA\", \"Hercules\",\n"
+            "\"CGA\", \"EGA\", \"VGA\", \"MCGA\" or null) and \"pci\", the devices.\n");
 }
 
 std::string json_string(const char *s)
@@ -44,6 +56,64 @@ std::string json_string(const char *s)
         }
     }
     return out + "\"";
+}
+
+// The PCI display devices, when the probe ran; -1 = not walked.
+const int PciMax = 32;
+PciDisplayDevice pci[PciMax];
+int pci_count = -1;
+
+std::string pci_slot(const PciDisplayDevice &d)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "%02x:%02x.%d", d.bus, d.device, d.function);
+    return buf;
+}
+
+void print_pci()
+{
+    for (int i = 0; i < pci_count && i < PciMax; i++)
+        printf("pci:     %s %04x:%04x class %06x \"%s\"\n", pci_slot(pci[i]).c_str(),
+               pci[i].vendor_id, pci[i].device_id, pci[i].class_code, pci[i].name);
+}
+
+void print_explain(const std::vector<std::string> &lines)
+{
+    printf("explain:\n");
+    for (const std::string &l : lines)
+        printf("  %s\n", l.c_str());
+}
+
+// The JSON members after "ramdac": the adapters, the PCI devices and, with
+// --explain, the trail.
+std::string json_more(int rc, bool explain)
+{
+    std::string out = ", \"adapter\": " + json_string(rc == 1 ? cardscan_adapter() : nullptr) +
+                      ", \"second_adapter\": " +
+                      json_string(rc == 1 ? cardscan_second_adapter() : nullptr) + ", \"pci\": ";
+    if (pci_count < 0) {
+        out += "null";
+    } else {
+        out += "[";
+        for (int i = 0; i < pci_count && i < PciMax; i++) {
+            char ids[96];
+            snprintf(ids, sizeof ids,
+                     "{\"slot\": \"%s\", \"vendor\": \"%04x\", \"device\": \"%04x\", "
+                     "\"class\": \"%06x\", \"name\": ",
+                     pci_slot(pci[i]).c_str(), pci[i].vendor_id, pci[i].device_id,
+                     pci[i].class_code);
+            out += std::string(i ? ", " : "") + ids + json_string(pci[i].name) + "}";
+        }
+        out += "]";
+    }
+    if (explain) {
+        out += ", \"explain\": [";
+        const std::vector<std::string> &lines = Trace_Lines();
+        for (size_t i = 0; i < lines.size(); i++)
+            out += (i ? ", " : "") + json_string(lines[i].c_str());
+        out += "]";
+    }
+    return out;
 }
 
 // Names are quoted so a trailing blank ("ATI ") stays visible.
@@ -149,12 +219,14 @@ void print_monitor(bool found, const monitor::Edid &m, const std::string &why)
 int main(int argc, char **argv)
 {
     dpy::guard_program();
-    bool json = false, show_diff = false;
+    bool json = false, show_diff = false, explain = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--json") == 0) {
             json = true;
         } else if (strcmp(argv[i], "--diff") == 0) {
             show_diff = true;
+        } else if (strcmp(argv[i], "--explain") == 0) {
+            explain = true;
         } else if (strcmp(argv[i], "--board") == 0 && i + 1 < argc) {
             setenv("DPYTUNE_BOARD", argv[++i], 1);
         } else if (strncmp(argv[i], "--board=", 8) == 0) {
@@ -173,12 +245,14 @@ int main(int argc, char **argv)
     // cardscan keeps a board that is already loaded.
     sim::Snapshot before;
     sim::Machine *machine = nullptr;
-    if (show_diff && select_io_backend() == 0 && io_backend() == &sim::SimBackend) {
+    if (show_diff && select_io_backend() == 0 && io_backend_inner() == &sim::SimBackend) {
         machine = sim::current_machine();
         before = machine->snapshot();
     }
 
     ProbeResult r;
+    if (explain)
+        Trace_Start();
     int rc = cardscan(&r);
     monitor::Edid mon;
     std::string mon_why;
@@ -187,16 +261,20 @@ int main(int argc, char **argv)
         for (const std::string &line : sim::diff(before, machine->snapshot()))
             printf("changed: %s\n", line.c_str());
     }
+    if (rc == 1)
+        pci_count = cardscan_pci(pci, PciMax);
+    Trace_Stop();
     if (json) {
         if (rc == 1)
             printf("{\"result\": 1, \"chipset\": %s, \"coproc\": %s, \"memory\": %d, "
-                   "\"ramdac\": %s, \"monitor\": %s}\n",
+                   "\"ramdac\": %s, \"monitor\": %s%s}\n",
                    json_string(r.chipset).c_str(), json_string(r.coproc).c_str(), r.memory,
-                   json_string(r.ramdac).c_str(), json_monitor(have_monitor, mon).c_str());
+                   json_string(r.ramdac).c_str(), json_monitor(have_monitor, mon).c_str(),
+                   json_more(rc, explain).c_str());
         else
             printf("{\"result\": %d, \"chipset\": null, \"coproc\": null, \"memory\": null, "
-                   "\"ramdac\": null, \"monitor\": %s}\n", rc,
-                   json_monitor(have_monitor, mon).c_str());
+                   "\"ramdac\": null, \"monitor\": %s%s}\n", rc,
+                   json_monitor(have_monitor, mon).c_str(), json_more(rc, explain).c_str());
     } else if (rc == 1) {
         print_name("chipset:", r.chipset);
         print_name("coproc: ", r.coproc);
@@ -205,8 +283,11 @@ int main(int argc, char **argv)
         else
             printf("memory:  %d KB\n", r.memory);
         print_name("ramdac: ", r.ramdac);
+        print_pci();
     }
     if (!json)
         print_monitor(have_monitor, mon, mon_why);
+    if (explain && !json)
+        print_explain(Trace_Lines());
     return rc == 1 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Probe.h"
+#include "Trace.h"
 #include "backend/backend.h"
 
 int BIOS_fd = -1;
@@ -19,11 +20,10 @@ int DisableIOPorts(int, const unsigned short *)
     return 0;
 }
 
-int ReadBIOS(unsigned offset, unsigned char *buffer, int len)
+static int read_bios(unsigned offset, unsigned char *buffer, int len)
 {
     const IoBackend *io = io_backend();
     unsigned long addr = (unsigned long)(unsigned)Bios_Base + offset;
-    ReadBIOS_calls++;
     if (len < 0)
         return -1;
 
@@ -64,4 +64,36 @@ int ReadBIOS(unsigned offset, unsigned char *buffer, int len)
     memcpy(buffer, static_cast<const unsigned char *>(p) + in_page, (size_t)len);
     io->mem_unmap(p, sz);
     return len;
+}
+
+// "BIOS 0xC0031, 9 bytes: 37 36 ... "761295520"": the bytes, and as text
+// when they all print.
+static void trace_bios(unsigned long addr, const unsigned char *buffer, int len, int got)
+{
+    if (got != len) {
+        Trace_Note("read BIOS 0x%lX, %d byte%s: not readable", addr, len, len == 1 ? "" : "s");
+        return;
+    }
+    std::string hex, text = "\"";
+    bool printable = len > 1;
+    for (int i = 0; i < len; i++) {
+        char b[4];
+        snprintf(b, sizeof b, i ? " %02X" : "%02X", buffer[i]);
+        hex += b;
+        printable = printable && buffer[i] >= 0x20 && buffer[i] < 0x7F;
+        text += (char)buffer[i];
+    }
+    if (hex.size() > 96)
+        hex = hex.substr(0, 96) + " ...";
+    Trace_Note("read BIOS 0x%lX, %d byte%s: %s%s%s", addr, len, len == 1 ? "" : "s", hex.c_str(),
+               printable ? " " : "", printable ? (text + "\"").c_str() : "");
+}
+
+int ReadBIOS(unsigned offset, unsigned char *buffer, int len)
+{
+    ReadBIOS_calls++;
+    int got = read_bios(offset, buffer, len);
+    if (Trace_Leaf())
+        trace_bios((unsigned long)(unsigned)Bios_Base + offset, buffer, len, got);
+    return got;
 }

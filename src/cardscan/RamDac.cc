@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Probe.h"
+#include "Trace.h"
 
 static const int SettleReads = 256;
 
@@ -29,20 +30,31 @@ int Width8Check(void)
     outp(0x3C8, 0x00);
     for (int c : saved)
         outp(0x3C9, c);
+    Trace_Note(wide ? "palette kept 0xFF: 8 bits wide"
+                    : "palette did not keep 0xFF: 6 bits wide");
     return wide;
 }
 
 // Every command-register access goes through dactocomm first.
 static int read_cmd()
 {
-    dactocomm();
-    return inp(0x3C6);
+    return Trace_Helper(
+        [] {
+            dactocomm();
+            return inp(0x3C6);
+        },
+        [](int value) { Trace_Note("command register = 0x%02X", value); });
 }
 
 static void write_cmd(int value)
 {
-    dactocomm();
-    outp(0x3C6, value);
+    Trace_Helper(
+        [=] {
+            dactocomm();
+            outp(0x3C6, value);
+            return 0;
+        },
+        [=](int) { Trace_Note("command register := 0x%02X", value & 0xFF); });
 }
 
 void CheckATT(int *ramdac)
@@ -116,63 +128,65 @@ static void generic_tests(int *ramdac)
     // Wait for the mask to read steadily; bounded, so a port that never
     // settles cannot hang the probe.
     dactopel();
-    int prev = inp(0x3C6);
-    for (int i = 0; i < SettleReads; i++) {
-        int now = inp(0x3C6);
-        if (now == prev)
-            break;
-        prev = now;
+    int prev, reads = 1;
+    {
+        TraceQuiet quiet;  // the note sums the reads up
+        prev = inp(0x3C6);
+        for (int i = 0; i < SettleReads; i++) {
+            int now = inp(0x3C6);
+            reads++;
+            if (now == prev)
+                break;
+            prev = now;
+        }
     }
+    Trace_Note("pixel mask read %d times, last 0x%02X", reads, prev);
 
     int b = dactocomm();
     for (int i = 0; i < 8 && b != 0x8E; i++)
         b = inp(0x3C6);
     if (b == 0x8E) {
+        Trace_Note("0x3C6 gave 0x8E after dactocomm");
         *ramdac = 2;  // SS2410
         dactopel();
         return;
     }
 
-    dactocomm();
-    int cmd = inp(0x3C6);
+    int cmd = read_cmd();
     dactopel();
     int mask = inp(0x3C6);
 
     outp(0x3C6, cmd ^ 0xFF);
-    dactocomm();
-    if (inp(0x3C6) != (cmd ^ 0xFF)) {
-        dactocomm();
+    int back = read_cmd();
+    bool separate = back != (cmd ^ 0xFF);
+    Trace_Note("pixel mask := 0x%02X; after dactocomm 0x3C6 reads 0x%02X: %s", cmd ^ 0xFF, back,
+               separate ? "a separate command register" : "the pixel mask, no command register");
+    if (separate) {
         int t = cmd ^ 0x60;
-        outp(0x3C6, t);
-        dactocomm();
-        int r = inp(0x3C6);
+        write_cmd(t);
+        int r = read_cmd();
         *ramdac = 3;  // Sierra 15-bit
         if ((t & 0xE0) == (r & 0xE0)) {
             int q = inp(0x3C6);
             dactopel();
             *ramdac = 4;  // Sierra 15/16-bit
             if (inp(0x3C6) == q) {
-                dactocomm();
-                outp(0x3C6, 0xFF);
-                dactocomm();
-                if (inp(0x3C6) != 0xFF)
+                write_cmd(0xFF);
+                if (read_cmd() != 0xFF)
                     *ramdac = 5;  // AcuMos ADAC1
                 else
                     CheckATT(ramdac);
             }
         } else {
-            dactocomm();
             t = cmd ^ 0xC0;
-            outp(0x3C6, t);
-            dactocomm();
-            r = inp(0x3C6);
+            write_cmd(t);
+            r = read_cmd();
             if ((t & 0xC0) == (r & 0xC0))
                 CheckATT(ramdac);
         }
     }
 
-    dactocomm();
-    outp(0x3C6, cmd);
+    write_cmd(cmd);
     dactopel();
     outp(0x3C6, mask);
 }

@@ -1,5 +1,6 @@
 // Trident 8800 / 8900 / 9000 family.
 #include "Probe.h"
+#include "Trace.h"
 
 static unsigned short Ports[] = {0x3C4, 0x3C5};
 #define NUMPORTS (sizeof(Ports) / sizeof(Ports[0]))
@@ -21,6 +22,8 @@ int Probe_Trident(int *Chipset)
     outp(0x3C5, held ^ 0x02);
 
     wrinx(0x3C4, 0x0B, oldSR0B);
+    Trace_Note("version 0x%02X; SR0E test byte 0x%02X, low bits 0x%X (a Trident gives 0x2)",
+               version, test, test & 0x0F);
 
     if ((test & 0x0F) != 0x02) {
         DisableIOPorts(NUMPORTS, Ports);

@@ -1,4 +1,5 @@
 #include "Probe.h"
+#include "Trace.h"
 
 static unsigned short Ports[] = {0x3C0, 0x3C1};
 
@@ -14,6 +15,7 @@ int Probe_VGA(int *id)
     outp(0x3C0, saved);
     if (now == (saved ^ 0x0F)) {
         *id = CLASS_VGA;
+        Trace_Note("→ VGA (AR14 kept 0x%02X)", now);
         return 1;
     }
     return 0;

@@ -4,6 +4,9 @@
  * a graphics coprocessor, the RAMDAC and the video memory.  It returns 1 and
  * fills the caller's record, or -1 (record untouched) when it cannot run.
  *
+ * Beside the result: the adapters the last run settled on, and the PCI
+ * display devices with their names from the system's PCI ID database.
+ *
  * Backend: when the environment variable DPYTUNE_BOARD names a board file,
  * the simulated board described there is probed; otherwise the real ports
  * and /dev/mem. */
@@ -22,6 +25,26 @@ typedef struct {
 } ProbeResult;
 
 int cardscan(ProbeResult *result);
+
+/* The adapter class of the last cardscan() that returned 1 ("VGA" or
+ * "EGA"), and of its second adapter ("MDA", "Hercules", "CGA", "MCGA");
+ * null when there was none. */
+const char *cardscan_adapter(void);
+const char *cardscan_second_adapter(void);
+
+/* A PCI display device: base class 0x03, or a VGA device of before the
+ * class codes. */
+typedef struct {
+    int bus, device, function;
+    int vendor_id, device_id;
+    int class_code;  /* 24 bits: base class, subclass, programming interface */
+    char name[256];  /* libpci's name from pci.ids, e.g. "Cirrus Logic GD 5446" */
+} PciDisplayDevice;
+
+/* Walks PCI configuration space (on the same backend as cardscan) and
+ * stores up to max display devices in list; returns how many there are,
+ * or -1 when the probe cannot run (the I/O privilege refused). */
+int cardscan_pci(PciDisplayDevice *list, int max);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,10 @@
 // The probe driver: which probes run in which order, and what it reports.
 #include <cstdio>
 
+#include "I128.h"
+#include "PciNames.h"
 #include "Probe.h"
+#include "Trace.h"
 #include "backend/backend.h"
 
 int Bios_Base = 0;
@@ -17,6 +20,10 @@ ProbeDescriptor *SVGA_Descriptors[] = {
 ProbeDescriptor *CoProc_Descriptors[] = {
     &ATIMach_Descriptor, &IBM8514_Descriptor, nullptr,
 };
+
+// The adapters of the last run, for cardscan_adapter and
+// cardscan_second_adapter; -1 = none.
+static int last_primary = -1, last_second = -1;
 
 int NullEntry(void)
 {
@@ -50,11 +57,51 @@ int FindBios(void)
     for (int i = 0; i <= 6; i++) {
         int addr = 0xC0000 + i * 0x8000;
         unsigned char sig[3];
-        if (ReadBIOS(addr, sig, 3) == 3 && sig[0] == 0x55 && sig[1] == 0xAA &&
-            sig[2] >= 0x30 && found == 0)
+        int got;
+        {
+            TraceQuiet quiet;  // the note below shows the bytes
+            got = ReadBIOS(addr, sig, 3);
+        }
+        bool valid = got == 3 && sig[0] == 0x55 && sig[1] == 0xAA && sig[2] >= 0x30;
+        if (valid && found == 0)
             found = addr;
+        if (got != 3)
+            Trace_Note("candidate 0x%05X: not readable", addr);
+        else
+            Trace_Note("candidate 0x%05X: %02X %02X, size byte 0x%02X → %s", addr, sig[0],
+                       sig[1], sig[2], valid ? "valid" : "not valid");
     }
     return found;
+}
+
+// The name-table entries of a chip id and of a coprocessor id (null when
+// the id names no slot).
+static const char *svga_name(int id)
+{
+    int vendor = CHIP_VENDOR(id), chip = CHIP_NUMBER(id);
+    return (vendor < SVGA_VENDORS && chip < SVGA_CHIPS) ? SVGA_Names[vendor][chip] : nullptr;
+}
+
+static const char *coproc_name(int id)
+{
+    int slot = CHIP_VENDOR(id) * 6 + CHIP_NUMBER(id);
+    return (slot >= 0 && slot < 12) ? CoProc_Names[slot] : nullptr;
+}
+
+// One walk of a probe table: the first descriptor whose probe recognises
+// its hardware, or null.
+static ProbeDescriptor *walk(ProbeDescriptor **table, int *id, const char *(*name)(int))
+{
+    for (ProbeDescriptor **d = table; *d != nullptr; d++) {
+        TraceStep step((*d)->name);
+        if (TestChip(*d, id)) {
+            const char *n = name(*id);
+            Trace_Note("→ \"%s\" (id 0x%X)", n ? n : "?", (unsigned)*id);
+            return *d;
+        }
+        Trace_Note("→ not %s", (*d)->name);
+    }
+    return nullptr;
 }
 
 int cardscan(ProbeResult *result)
@@ -63,13 +110,16 @@ int cardscan(ProbeResult *result)
     ProbeDescriptor null_descriptor = {nullptr, nullptr, NullEntry, nullptr, 0, 0, 0, 0};
     ProbeDescriptor *current = &null_descriptor;
     ProbeDescriptor *coproc_descriptor = nullptr;
+    last_primary = last_second = -1;
 
     if (select_io_backend() < 0)
         return -1;
 
     io_backend()->sync();
 
+    TraceStep step("BIOS");
     if (enable_video() < 0) {
+        Trace_Note("I/O privilege refused");
         fprintf(stderr, "%s: Cannot enable video\n", MyName);
         return -1;
     }
@@ -77,10 +127,14 @@ int cardscan(ProbeResult *result)
     if (Bios_Base == 0) {
         Bios_Base = FindBios();
         if (Bios_Base == 0) {
+            Trace_Note("→ no video BIOS");
             fprintf(stderr, "%s: Could not determine BIOS base address\n", MyName);
             disable_video();
             return -1;
         }
+        Trace_Note("→ video BIOS at 0x%05X", Bios_Base);
+    } else {
+        Trace_Note("video BIOS at 0x%05X, as found before", Bios_Base);
     }
 
     unsigned char scratch[3];
@@ -90,51 +144,46 @@ int cardscan(ProbeResult *result)
         return -1;
     }
 
-    vgaIOBase = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
+    {
+        TraceStep adapters("adapter");
+        vgaIOBase = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
+        Trace_Note("CRTC at 0x%X: %s", vgaIOBase + 4, vgaIOBase == 0x3D0 ? "colour" : "mono");
 
-    if (vgaIOBase == 0x3D0) {
-        if (Probe_MDA(&second))
-            Probe_Herc(&second);
-    } else {
-        Probe_CGA(&second);
+        if (vgaIOBase == 0x3D0) {
+            if (Probe_MDA(&second))
+                Probe_Herc(&second);
+        } else {
+            Probe_CGA(&second);
+        }
+
+        if (!Probe_VGA(&primary)) {
+            primary = CLASS_EGA;
+            Trace_Note("→ no VGA: EGA assumed");
+        }
     }
-
-    if (!Probe_VGA(&primary))
-        primary = CLASS_EGA;
 
     if (primary == CLASS_VGA) {
         current = &VGA_Descriptor;
-        for (ProbeDescriptor **d = SVGA_Descriptors; *d != nullptr; d++) {
-            if (TestChip(*d, &primary)) {
-                current = *d;
-                break;
-            }
-        }
+        if (ProbeDescriptor *d = walk(SVGA_Descriptors, &primary, svga_name))
+            current = d;
     }
 
-    if (current->probe_coprocessors) {
-        for (ProbeDescriptor **d = CoProc_Descriptors; *d != nullptr; d++) {
-            if (TestChip(*d, &coproc)) {
-                coproc_descriptor = *d;
-                break;
-            }
-        }
-    }
+    if (current->probe_coprocessors)
+        coproc_descriptor = walk(CoProc_Descriptors, &coproc, coproc_name);
 
     printf("\n");
     bool ramdac_probed = false;
     if (primary == CLASS_VGA) {
         printf("Generic VGA (or unknown SVGA)\n");
     } else if (CHIP_CLASS(primary) == CLASS_VGA) {
+        TraceStep dac("RAMDAC");
         Probe_RamDac(primary, &ramdac);
         ramdac_probed = true;
+        Trace_Note("→ id 0x%02X: \"%s\"", (unsigned)ramdac,
+                   RamDac_Names[ramdac & ~0xC0 & 0x0F]);
     }
 
-    result->coproc = nullptr;
-    if (coproc != -1) {
-        int slot = CHIP_VENDOR(coproc) * 6 + CHIP_NUMBER(coproc);
-        result->coproc = (slot >= 0 && slot < 12) ? CoProc_Names[slot] : nullptr;
-    }
+    result->coproc = coproc != -1 ? coproc_name(coproc) : nullptr;
 
     if (second != -1) {
         printf("Second video: ");
@@ -150,14 +199,63 @@ int cardscan(ProbeResult *result)
         }
     }
 
-    int vendor = CHIP_VENDOR(primary), chip = CHIP_NUMBER(primary);
-    const char *name = (vendor < SVGA_VENDORS && chip < SVGA_CHIPS) ? SVGA_Names[vendor][chip]
-                                                                    : nullptr;
+    const char *name = svga_name(primary);
     result->chipset = name ? name : SVGA_Names[0][0];
-    result->memory = coproc_descriptor ? coproc_descriptor->memory_size()
-                                       : current->memory_size();
+    {
+        ProbeDescriptor *sizer = coproc_descriptor ? coproc_descriptor : current;
+        TraceStep memory("memory");
+        result->memory = sizer->memory_size();
+        const char *by = sizer->name ? sizer->name : "no VGA";
+        if (result->memory < 0)
+            Trace_Note("→ unknown (%s)", by);
+        else
+            Trace_Note("→ %d KB (%s)", result->memory, by);
+    }
     result->ramdac = ramdac_probed ? RamDac_Names[ramdac & ~0xC0 & 0x0F] : nullptr;
 
+    last_primary = primary;
+    last_second = second;
     disable_video();
     return 1;
+}
+
+// The adapter class of an id as the JSON names it.
+static const char *adapter_name(int id)
+{
+    if (id == -1)
+        return nullptr;
+    switch (CHIP_CLASS(id)) {
+    case CLASS_MDA: return CHIP_NUMBER(id) ? "Hercules" : "MDA";
+    case CLASS_CGA: return "CGA";
+    case CLASS_EGA: return "EGA";
+    case CLASS_VGA: return "VGA";
+    case CLASS_MCGA: return "MCGA";
+    default: return nullptr;
+    }
+}
+
+const char *cardscan_adapter(void)
+{
+    return adapter_name(last_primary);
+}
+
+const char *cardscan_second_adapter(void)
+{
+    return adapter_name(last_second);
+}
+
+int cardscan_pci(PciDisplayDevice *list, int max)
+{
+    if (select_io_backend() < 0)
+        return -1;
+    TraceStep step("PCI");
+    if (enable_video() < 0) {
+        Trace_Note("I/O privilege refused");
+        return -1;
+    }
+    int n = PCI_ListDisplay(list, max);
+    disable_video();
+    PCI_Names(list, n < max ? n : max);
+    Trace_Note("→ %d display device%s", n, n == 1 ? "" : "s");
+    return n;
 }

@@ -1,8 +1,11 @@
 // Start-up of the setup window, the shared state and the ways it ends.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
 #include <libgen.h>
 #include <string>
 
@@ -98,6 +101,68 @@ const ButtonDef bar_defs[6] = {
 Widget Separator(Widget parent) {
     return gui::CreateManaged(xmSeparatorGadgetClass, "sep", parent,
                               {{XmNorientation, XmHORIZONTAL}});
+}
+
+// The character set a label's text has to be in: the locale's when the label
+// draws through a font set; Latin-1 when through one 8-bit font (as the
+// English resources have it), which shows each byte as its Latin-1 glyph.
+std::string LabelCharset(Widget w) {
+    XmFontList fonts = nullptr;
+    XtVaGetValues(w, XmNfontList, &fonts, nullptr);
+    XmFontContext ctx;
+    bool font_set = false;
+    if (fonts && XmFontListInitFontContext(&ctx, fonts)) {
+        if (XmFontListEntry e = XmFontListNextEntry(ctx)) {
+            XmFontType type;
+            XmFontListEntryGetFont(e, &type);
+            font_set = type != XmFONT_IS_FONT;
+        }
+        XmFontListFreeFontContext(ctx);
+    }
+    return font_set ? nl_langinfo(CODESET) : "ISO-8859-1";
+}
+
+// UTF-8 text (a name from pci.ids) in that character set; what the set
+// lacks is transliterated.
+std::string Recode(const std::string &utf8, const std::string &charset) {
+    if (charset == "UTF-8") return utf8;
+    iconv_t cd = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
+    if (cd == (iconv_t)-1) return utf8;
+    std::string out;
+    char buf[256];
+    char *in = const_cast<char *>(utf8.data());
+    size_t left = utf8.size();
+    while (left > 0) {
+        char *o = buf;
+        size_t room = sizeof buf;
+        size_t r = iconv(cd, &in, &left, &o, &room);
+        out.append(buf, o - buf);
+        if (r == (size_t)-1 && errno != E2BIG) {  // a byte it cannot take
+            out += '?';
+            in++;
+            left--;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// A board made after the mid-1990s is only a generic VGA to the probe; when
+// exactly one PCI display device is there, its name from the PCI ID database
+// says which board that is.  Only the line shown changes: chipname, which
+// Detected Choices and the chipset warning go by, stays the probe's.
+void NameGenericBoard(Widget chip_cap) {
+    const char *adapter = cardscan_adapter();
+    if (!chipname || *chipname || !adapter || strcmp(adapter, "VGA") != 0) return;
+    PciDisplayDevice pci[2];
+    if (cardscan_pci(pci, 2) != 1 || !pci[0].name[0]) return;
+    Widget msg = XtNameToWidget(XtParent(chip_cap), "msg");
+    if (!msg) return;
+    std::string charset = LabelCharset(msg);
+    std::string line = std::string("Generic VGA ") + (charset == "UTF-8" ? "—" : "-") +
+                       " " + Recode(pci[0].name, charset);
+    XmStr text(line.c_str());
+    XtVaSetValues(msg, XmNlabelString, (XmString)text, nullptr);
 }
 
 // Start-up without a window: the missing-mode-file dialog is all there is.
@@ -436,6 +501,7 @@ int StartUp(int *argc, char **argv) {
     XtAddCallback(rc1, XmNhelpCallback, HelpCB, nullptr);
     Widget option_menu = CreateThisOptionMenu(rc1);
     Widget chip_cap = CreateDetectedMsg(rc1, chipname, memsize, 1);
+    NameGenericBoard(chip_cap);
     CreateVendorList(rc1, vendordata, ci.vendor_count, &mne[MNE_VENDOR]);
     ci.chipset_count = CreateChipsetList(rc1, vendordata, ci.vendor_count, chipname);
     if (chipname)

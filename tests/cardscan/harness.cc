@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Probe.h"
+#include "Trace.h"
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
 
@@ -68,7 +69,7 @@ bool in_svga_table(const char *p)
 
 // The child: runs the probe and writes "key value" lines to `rep`.
 [[noreturn]] void child(const std::string &path, int runs, const std::vector<unsigned> &ports,
-                        FILE *rep)
+                        bool explain, FILE *rep)
 {
     setenv("DPYTUNE_BOARD", path.c_str(), 1);
     if (select_io_backend() < 0) {
@@ -83,6 +84,8 @@ bool in_svga_table(const char *p)
     m->reset_counters();
     ProbeResult r{};
     int rc = 0;
+    if (explain)
+        Trace_Start();
     for (int i = 0; i < runs; i++) {
         unsigned long b0 = ReadBIOS_calls;
         rc = cardscan(&r);
@@ -91,6 +94,11 @@ bool in_svga_table(const char *p)
             fprintf(rep, "accesses %llu\n", (unsigned long long)m->accesses());
     }
     sim::Snapshot after = m->snapshot();
+    Trace_Stop();
+    for (const std::string &l : Trace_Lines())
+        fprintf(rep, "trail %s\n", l.c_str());
+    const char *a = cardscan_adapter(), *s = cardscan_second_adapter();
+    fprintf(rep, "adapter %s\nsecond_adapter %s\n", a ? a : "(null)", s ? s : "(null)");
     fprintf(rep, "rc %d\n", rc);
     if (rc == 1) {
         fprintf(rep, "chipset %s\n", r.chipset ? r.chipset : "(null)");
@@ -115,7 +123,8 @@ bool in_svga_table(const char *p)
 
 }  // namespace
 
-ScanRun scan_board(const std::string &path, int runs, const std::vector<unsigned> &ports)
+ScanRun scan_board(const std::string &path, int runs, const std::vector<unsigned> &ports,
+                   bool explain)
 {
     ScanRun run;
     FILE *out = tmpfile(), *err = tmpfile(), *rep = tmpfile();
@@ -129,7 +138,7 @@ ScanRun scan_board(const std::string &path, int runs, const std::vector<unsigned
     if (pid == 0) {
         dup2(fileno(out), 1);
         dup2(fileno(err), 2);
-        child(path, runs, ports, rep);
+        child(path, runs, ports, explain, rep);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -156,6 +165,9 @@ ScanRun scan_board(const std::string &path, int runs, const std::vector<unsigned
         else if (key == "coproc_table") run.coproc_table = val == "1";
         else if (key == "ramdac_table") run.ramdac_table = val == "1";
         else if (key == "accesses") run.accesses = std::stoull(val);
+        else if (key == "trail") run.trail.push_back(val);
+        else if (key == "adapter") run.adapter = val;
+        else if (key == "second_adapter") run.second_adapter = val;
         else if (key == "unprivileged") run.unprivileged = std::stoull(val);
         else if (key == "privileged_after") run.privileged_after = val == "1";
         else if (key == "bios_reads") run.bios_reads.push_back(std::stoul(val));

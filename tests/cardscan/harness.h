@@ -32,13 +32,16 @@ struct ScanRun {
     std::vector<int> bios_base;            // Bios_Base after each run
     bool privileged_after = false;         // privilege still held at the end
     std::map<unsigned, uint64_t> reads, writes;  // counts for the ports asked for
+    std::string adapter, second_adapter;   // cardscan_adapter() etc., "(null)"
+    std::vector<std::string> trail;        // with explain: the trail of all runs
     bool crashed = false;
     std::string failure;                   // harness-level failure
 };
 
-// Runs cardscan `runs` times on the board in one child process.
+// Runs cardscan `runs` times on the board in one child process; with
+// `explain`, recording the trail.
 ScanRun scan_board(const std::string &path, int runs = 1,
-                   const std::vector<unsigned> &ports = {});
+                   const std::vector<unsigned> &ports = {}, bool explain = false);
 
 // "a, b, c" for messages.
 std::string join(const std::vector<std::string> &v);

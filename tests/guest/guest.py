@@ -21,7 +21,7 @@ Two serial ports:
          sent once a QMP screendump of the settled screen is written.
 
 Command line:
-  guest.py [--vga std|cirrus|none] [--device DEV] [--append ARGS] [--module NAME]
+  guest.py [--vga std|cirrus|virtio|vmware|none] [--device DEV] [--append ARGS] [--module NAME]
            [--program HOST[:GUEST]] [--file HOST:GUEST] [--timeout S] -- COMMAND
   guest.py --prepare      check the tools and unpack the kernel into the cache
 Exit status: the command's, 77 when something the guest needs is missing,

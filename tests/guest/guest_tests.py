@@ -153,12 +153,22 @@ def case_harness(c):
 # none (-vga none): QEMU's linuxboot ROM is the only ROM at 0xC0000 and its
 #   size byte is 3, below 0x30; no other candidate has a signature, so there
 #   is no video BIOS: result -1 with "Could not determine BIOS base address".
+#
+# virtio (-vga virtio, virtio-vga 1af4:1050) and vmware (-vga vmware, the
+#   SVGA II 15ad:0405): QEMU's common VGA core behind a SeaVGABIOS of size
+#   0x4E, the same register facts as std: a generic VGA.
+#
+# Beside the answer, the PCI display devices the probe lists (QEMU puts the
+# board at 00:02.0) with their names from this machine's pci.ids, and the
+# trail of --explain: the facts above as the probe itself read them.
 
 BOARDS = {
     "std": dict(vga="std", devices=[]),
     "cirrus": dict(vga="cirrus", devices=[]),
     "isa_cirrus": dict(vga="none", devices=["isa-cirrus-vga"]),
     "ati": dict(vga="none", devices=["ati-vga"]),
+    "virtio": dict(vga="virtio", devices=[]),
+    "vmware": dict(vga="vmware", devices=[]),
     "none": dict(vga="none", devices=[]),
 }
 
@@ -178,20 +188,128 @@ WRITABLE = {
     "ati": {("0x3d4", "0x35", "0x0f"): 1, ("0x3cd", "-", "0x3f"): 0},
     "none": {},
 }
+WRITABLE["virtio"] = WRITABLE["vmware"] = dict(WRITABLE["std"])
+
+PCI_IDS = "/usr/share/misc/pci.ids"
+
+
+def pci_ids_name(vendor, device, path=PCI_IDS):
+    """A device's name as pci.ids gives it, read here from the file, in the
+    form libpci (and lspci) print it."""
+    vname = dname = None
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("C "):
+                    break
+                if not line.strip() or line.startswith("#"):
+                    continue
+                if not line.startswith("\t"):
+                    if vname is not None:
+                        break
+                    if int(line[:4], 16) == vendor:
+                        vname = line[6:].rstrip("\n")
+                elif vname is not None and not line.startswith("\t\t") \
+                        and int(line[1:5], 16) == device:
+                    dname = line[7:].rstrip("\n")
+                    break
+    except OSError:
+        pass
+    if vname is None:
+        return f"Device {vendor:04x}:{device:04x}"
+    if dname is None:
+        return f"{vname} Device {device:04x}"
+    return f"{vname} {dname}"
+
+
+def pci_entry(vendor, device, slot="00:02.0", cls="030000"):
+    return {"slot": slot, "vendor": f"{vendor:04x}", "device": f"{device:04x}", "class": cls,
+            "name": pci_ids_name(vendor, device)}
+
+
+# The display devices QEMU gives each board; the ISA Cirrus has none on the bus.
+PCI_DISPLAY = {
+    "std": [pci_entry(0x1234, 0x1111)],
+    "cirrus": [pci_entry(0x1013, 0x00B8)],
+    "ati": [pci_entry(0x1002, 0x5046)],
+    "virtio": [pci_entry(0x1AF4, 0x1050)],
+    "vmware": [pci_entry(0x15AD, 0x0405)],
+    "isa_cirrus": [],
+    "none": None,
+}
 
 # These guests load no DRM driver: the kernel shows no connector, so there
 # is no monitor.
 GENERIC = {"result": 1, "chipset": "", "coproc": None, "memory": -1, "ramdac": None,
-           "monitor": None}
+           "monitor": None, "adapter": "VGA", "second_adapter": None}
 PROBE_EXPECT = {
     "std": GENERIC,
     "cirrus": GENERIC,
     "ati": GENERIC,
+    "virtio": GENERIC,
+    "vmware": GENERIC,
     "isa_cirrus": {"result": 1, "chipset": "Cirrus CL-GD5430", "coproc": None, "memory": 2048,
-                   "ramdac": "Cirrus Logic Built-in 15/16/24-bit DAC", "monitor": None},
+                   "ramdac": "Cirrus Logic Built-in 15/16/24-bit DAC", "monitor": None,
+                   "adapter": "VGA", "second_adapter": None},
     "none": {"result": -1, "chipset": None, "coproc": None, "memory": None, "ramdac": None,
-             "monitor": None},
+             "monitor": None, "adapter": None, "second_adapter": None},
 }
+for _board, _expect in PROBE_EXPECT.items():
+    PROBE_EXPECT[_board] = dict(_expect, pci=PCI_DISPLAY[_board])
+
+FAMILIES = ["Number 9", "Matrox", "S3", "Tseng", "Cirrus", "ATI", "Trident", "WD", "Compaq",
+            "NCR"]
+
+
+def explain_expect(board):
+    """The lines of the trail that the facts above decide, in trail order."""
+    if board == "none":
+        return ["BIOS: candidate 0xC0000: 55 AA, size byte 0x03 \u2192 not valid",
+                "BIOS: \u2192 no video BIOS"]
+    size = 0x4D if board in ("cirrus", "isa_cirrus") else 0x4E
+    lines = [f"BIOS: candidate 0xC0000: 55 AA, size byte 0x{size:02X} \u2192 valid",
+             "BIOS: \u2192 video BIOS at 0xC0000",
+             "adapter: in 0x3CC = 0x67", "adapter: CRTC at 0x3D4: colour",
+             "adapter: CR0F at 0x3B4 bits 0-7 not writable (cleared 0xFF, set 0xFF)",
+             "adapter: \u2192 no MDA at 0x3B4", "adapter: \u2192 VGA (AR14 kept 0x0F)"]
+    if board == "isa_cirrus":
+        return lines + [
+            "Number 9: \u2192 not Number 9", "Matrox: \u2192 not Matrox", "S3: \u2192 not S3",
+            "Tseng: \u2192 not Tseng", "Cirrus: CR27 = 0xA0, in the table",
+            "Cirrus: \u2192 \"Cirrus CL-GD5430\" (id 0x61404)",
+            "RAMDAC: palette kept 0xFF: 8 bits wide",
+            "RAMDAC: \u2192 id 0x88: \"Cirrus Logic Built-in 15/16/24-bit DAC\"",
+            "memory: out 0x3C4 := 0x0A", "memory: in 0x3C5 = 0x18",
+            "memory: \u2192 2048 KB (Cirrus)", "PCI: \u2192 0 display devices"]
+    facts = {
+        # CR35 takes bits with CR38 = 0, as no S3 would; 0x3CD is dead; CR27 0.
+        "S3": "S3: CR35 bits 0-3 writable (cleared 0x00, set 0x0F)",
+        "Tseng": "Tseng: 0x3CD bits 0-5 not writable (cleared 0x00, set 0x00)",
+        "Cirrus": "Cirrus: CR27 = 0x00, not in the table",
+    }
+    if board == "cirrus":
+        facts = {"S3": "S3: CR35 bits 0-3 not writable (cleared 0x0F, set 0x0F)",
+                 "Tseng": "Tseng: 0x3CD bits 0-5 not writable (cleared 0x00, set 0x00)",
+                 "Cirrus": "Cirrus: CR27 = 0xB8, not in the table"}
+    for fam in FAMILIES:
+        if fam in facts:
+            lines.append(facts[fam])
+        lines.append(f"{fam}: \u2192 not {fam}")
+    dev = PCI_DISPLAY[board][0]
+    return lines + ["memory: \u2192 unknown (VGA)",
+                    f"PCI: {dev['slot']} {dev['vendor']}:{dev['device']} class {dev['class']}, "
+                    "display", "PCI: \u2192 1 display device"]
+
+
+def in_order(lines, wanted):
+    """The wanted lines that are not found in order in lines."""
+    missing, at = [], 0
+    for w in wanted:
+        try:
+            at = lines.index(w, at) + 1
+        except ValueError:
+            missing.append(w)
+    return missing
 
 
 def crtc(kv, index):
@@ -209,6 +327,10 @@ def probe_case(board):
         g = guest.Guest(vga=b["vga"], devices=b["devices"], workdir=workdir(c.name), timeout=150)
         g.add_program(need(GUESTTOOL, "guesttool"))
         g.add_program(cardscan)
+        # libpci's database, where it looks for it (without it the names
+        # are libpci's numbers, as pci_ids_name gives them then too).
+        if os.path.exists(PCI_IDS):
+            g.add_file(PCI_IDS, PCI_IDS)
         tests = "".join(f"guesttool writable {p} {i} {m} | sed 's/^/reg /'\n"
                         for p, i, m in WRITABLE[board])
         r = g.run(tests +
@@ -216,6 +338,7 @@ def probe_case(board):
                   "guesttool roms | sed 's/^/reg /'\n"
                   "guesttool dac | sed 's/^/reg /'\n"
                   "guesttool mem 0xC0031 9 | sed 's/^/reg ati/'\n"
+                  "cardscan --explain --json | sed 's/^/explain /'\n"
                   "cardscan --json\n"
                   "echo \"status $?\"\n"
                   "guesttool ports | sed 's/^/after /'\n" +
@@ -260,6 +383,18 @@ def probe_case(board):
             c.eq("attribute register keeps 4 bits", reg.get("attr14"), "0x00 0x0f")
         res = last_json(r.stdout)
         c.eq("cardscan --json", res, PROBE_EXPECT[board])
+        # The trail: the same answer, and the facts it rests on as read.
+        exp = [l[8:] for l in r.stdout.splitlines() if l.startswith("explain {")]
+        doc = json.loads(exp[-1]) if exp else {}
+        trail = doc.pop("explain", [])
+        c.eq("cardscan --explain --json without the trail", doc, PROBE_EXPECT[board])
+        missing = in_order(trail, explain_expect(board))
+        c.true("trail lines", not missing, f"missing {missing} in:\n  " + "\n  ".join(trail))
+        # The display devices of bus 0 as guesttool reads them, on their own.
+        seen = sorted(l.split()[3] for l in r.stdout.splitlines()
+                      if l.startswith("reg pci ") and l.split()[-1].startswith("03"))
+        c.eq("display devices guesttool sees", seen,
+             sorted(f"{d['vendor']}:{d['device']}" for d in PCI_DISPLAY[board] or []))
         c.eq("cardscan exit status", keyvals(r.stdout).get("status"),
              "0" if PROBE_EXPECT[board]["result"] == 1 else "1")
         c.true("no second adapter", "Second video" not in r.stdout, r.stdout)
@@ -734,6 +869,8 @@ CASES = {
     "cardscan_cirrus": probe_case("cirrus"),
     "cardscan_isa_cirrus": probe_case("isa_cirrus"),
     "cardscan_ati": probe_case("ati"),
+    "cardscan_virtio": probe_case("virtio"),
+    "cardscan_vmware": probe_case("vmware"),
     "cardscan_no_video_bios": probe_case("none"),
     "cardscan_monitor_std": monitor_case("std"),
     "cardscan_monitor_virtio": monitor_case("virtio"),

@@ -18,6 +18,7 @@
 #include <Xm/ToggleB.h>
 
 #include "modeshow.h"
+#include "pci_ids.h"
 
 using namespace guitest;
 namespace fs = std::filesystem;
@@ -199,6 +200,71 @@ TEST_F(WindowTest, StartsWithoutDetectedChip) {
     // Without a monitor's EDID no mode is warned about.
     EXPECT_FALSE(MonitorDetected());
     for (int i = 0; i < ci.mode_count; i++) EXPECT_EQ(MonitorWarning(i), "") << i;
+}
+
+namespace {
+// The texts of the two detected lines (chip, memory), top to bottom.
+std::vector<std::string> DetectedTexts() {
+    std::vector<std::string> texts;
+    WidgetList kids;
+    Cardinal n;
+    XtVaGetValues(Child(infoptr->toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n,
+                  nullptr);
+    for (Cardinal i = 0; i < n; i++)
+        if (Widget msg = XtNameToWidget(kids[i], "msg")) texts.push_back(LabelText(msg));
+    return texts;
+}
+
+// The chip line of a generic answer that no PCI device names.
+void ExpectGenericLine() {
+    EXPECT_STREQ(chipname, "");
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 3u);   // chip, memory, monitor
+    EXPECT_EQ(texts[0], " chipset");
+}
+}  // namespace
+
+// A generic VGA with one PCI display device: the chip line names it after
+// the generic text; the chip name the lists and the warning use stays "".
+// The English resources draw with Latin-1 fonts, which have no dash of
+// their own: a hyphen stands in.
+TEST_F(WindowTest, GenericBoardNamedByItsOnePciDisplayDevice) {
+    ASSERT_EQ(Start(StartOptions().Board("generic-one-pci")), 1);
+    ASSERT_NE(chipname, nullptr);
+    EXPECT_STREQ(chipname, "");
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 3u);   // chip, memory, monitor
+    EXPECT_EQ(texts[0], "Generic VGA - " + dpytest::pci_ids_name(0x1013, 0x00b8));
+    // Detected Choices as for any generic VGA: the standard VGA entries only.
+    ASSERT_GT(infoptr->chipset_count, 0);
+    for (int i = 0; i < infoptr->chipset_count; i++)
+        EXPECT_STREQ(vendordata[chipset_list[i].index]->chipset, "STDVGA");
+    testx::save_png(XtDisplay(infoptr->toplevel), XtWindow(infoptr->toplevel),
+                    "gui-generic-named");
+}
+
+// Under a UTF-8 locale whose resources give font sets (the German ones) the
+// line has its dash.
+TEST_F(WindowTest, GenericBoardNamedWithTheDashThroughFontSets) {
+    if (!UseGermanLocale()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    ASSERT_EQ(Start(StartOptions().Board("generic-one-pci")), 1);
+    std::vector<std::string> texts = DetectedTexts();
+    ASSERT_EQ(texts.size(), 3u);   // chip, memory, monitor
+    EXPECT_EQ(texts[0], "Generic VGA \u2014 " + dpytest::pci_ids_name(0x1013, 0x00b8));
+    testx::save_png(XtDisplay(infoptr->toplevel), XtWindow(infoptr->toplevel),
+                    "gui-generic-named-de");
+}
+
+// With two display devices the probe cannot say which one it saw.
+TEST_F(WindowTest, GenericBoardWithTwoPciDisplayDevicesStaysGeneric) {
+    ASSERT_EQ(Start(StartOptions().Board("generic-two-pci")), 1);
+    ExpectGenericLine();
+}
+
+// An EGA is the probe's other generic answer, but no VGA for a PCI name.
+TEST_F(WindowTest, EgaWithOnePciDisplayDeviceStaysGeneric) {
+    ASSERT_EQ(Start(StartOptions().Board("ega-one-pci")), 1);
+    ExpectGenericLine();
 }
 
 TEST_F(WindowTest, MissingModeFileShowsOnlyTheDialogAndOkEnds) {

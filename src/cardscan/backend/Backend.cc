@@ -12,10 +12,19 @@ const char *const MemDevice = "/dev/mem";
 
 namespace {
 const IoBackend *current = nullptr;
+const IoBackend *tracer = nullptr;
+const IoBackend *used = nullptr;  // what io_backend() gives: tracer or current
 std::string loaded_board;  // the board file the sim backend holds, if any
 }
 
 const IoBackend *io_backend()
+{
+    if (used == nullptr)
+        used = tracer ? tracer : io_backend_inner();
+    return used;
+}
+
+const IoBackend *io_backend_inner()
 {
     if (current == nullptr)
         current = &LinuxBackend;
@@ -25,14 +34,20 @@ const IoBackend *io_backend()
 void set_io_backend(const IoBackend *backend)
 {
     current = backend;
+    used = nullptr;
+}
+
+void set_io_tracer(const IoBackend *backend)
+{
+    tracer = backend;
+    used = nullptr;
 }
 
 int select_io_backend()
 {
     const char *board = getenv("DPYTUNE_BOARD");
     if (board == nullptr || *board == '\0') {
-        if (current == nullptr)
-            current = &LinuxBackend;
+        io_backend_inner();
         return 0;
     }
     // The same board stays loaded, so state a real machine would keep
@@ -46,7 +61,7 @@ int select_io_backend()
         return -1;
     }
     loaded_board = board;
-    current = &sim::SimBackend;
+    set_io_backend(&sim::SimBackend);
     return 0;
 }
 
@@ -54,7 +69,7 @@ void cardscan_reset()
 {
     Bios_Base = 0;
     if (BIOS_fd != -1) {
-        io_backend()->mem_close(BIOS_fd);
+        io_backend_inner()->mem_close(BIOS_fd);
         BIOS_fd = -1;
     }
 }

@@ -31,6 +31,13 @@ extern const IoBackend LinuxBackend;
 const IoBackend *io_backend();
 void set_io_backend(const IoBackend *backend);
 
+// While the probe's trail is recorded, io_backend() is `tracer`, which sees
+// every access and hands it on to io_backend_inner(), the backend chosen as
+// above; null puts the chosen one back.  So the port operations carry no
+// trace of their own and cost with the trail off what they always did.
+void set_io_tracer(const IoBackend *tracer);
+const IoBackend *io_backend_inner();
+
 // Chooses the backend for a run: the simulated board named by DPYTUNE_BOARD,
 // else Linux.  Returns 0, or -1 after a message when the board cannot be loaded.
 int select_io_backend();
