@@ -24,10 +24,9 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "dm_interface.h"
-#include "raster.h"
+#include "frame_calls.h"
 #include "settings.h"
 
 namespace {
@@ -38,19 +37,17 @@ struct Module {
     int fd = -1;
     void *mem = MAP_FAILED;
     size_t mem_len = 0;
-    bool live = false;
     bool restore_var = false;
     fb_var_screeninfo saved_var{};
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
     SIVisual visual{};
-    raster::Frame frame;
-    raster::States gs;
-    raster::Clip clip{0, 0, -1, -1};
     std::string vendor_string;
 };
 
 Module M;
+raster::Screen display;
+using Calls = raster::Calls<display>;
 
 void release()
 {
@@ -64,23 +61,13 @@ void release()
     }
     M.fd = -1;
     M.restore_var = false;
-    M.live = false;
+    display.live = false;
 }
 
 SIBool fb_end_screen(void)
 {
     release();
     return SI_SUCCEED;
-}
-
-SIBool fb_set_state(int32_t index, uint32_t mask, SIAttrs *a)
-{
-    return M.gs.set(index, mask, a);
-}
-
-SIBool fb_select_state(int32_t index)
-{
-    return M.gs.select(index);
 }
 
 bool has_cmap()
@@ -90,7 +77,7 @@ bool has_cmap()
 
 SIBool fb_set_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 {
-    if (!M.live)
+    if (!display.live)
         return SI_FAIL;
     if (!has_cmap())
         return M.fix.visual == FB_VISUAL_TRUECOLOR ? SI_SUCCEED : SI_FAIL;
@@ -118,7 +105,7 @@ SIBool fb_set_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 
 SIBool fb_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 {
-    if (!M.live || !has_cmap())
+    if (!display.live || !has_cmap())
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
         __u16 r = 0, g = 0, b = 0;
@@ -129,59 +116,6 @@ SIBool fb_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
         e[i].green = g;
         e[i].blue = b;
     }
-    return SI_SUCCEED;
-}
-
-SIBool fb_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
-{
-    if (!M.live)
-        return SI_FAIL;
-    for (int i = 0; i < count; ++i)
-        M.frame.with([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clip); });
-    return SI_SUCCEED;
-}
-
-SIBool fb_draw_polyline(int32_t xorg, int32_t yorg, int32_t count, SIPoint *p, int32_t, int32_t mode)
-{
-    if (!M.live)
-        return SI_FAIL;
-    std::vector<SIPoint> pts = raster::absolute_points(xorg, yorg, count, p, mode);
-    for (size_t i = 1; i < pts.size(); ++i)
-        M.frame.with([&](auto &s) { s.line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, M.gs.cur, M.clip); });
-    return SI_SUCCEED;
-}
-
-// The older argument layouts (module_version 0).
-SIBool fb_fill_rects_old(int32_t count, SIRect *r)
-{
-    if (!M.live)
-        return SI_FAIL;
-    for (int i = 0; i < count; ++i) {
-        SIRect n = raster::rect_of_corners(r[i]);
-        M.frame.with([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clip); });
-    }
-    return SI_SUCCEED;
-}
-
-SIBool fb_draw_polyline_old(int32_t count, SIPoint *p)
-{
-    return fb_draw_polyline(0, 0, count, p, 0, 1);
-}
-
-SIBool fb_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h)
-{
-    if (!M.live)
-        return SI_FAIL;
-    M.frame.with([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clip); });
-    return SI_SUCCEED;
-}
-
-SIBool fb_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
-                      int32_t h, int32_t opaque, int32_t)
-{
-    if (!M.live)
-        return SI_FAIL;
-    M.frame.with([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clip); });
     return SI_SUCCEED;
 }
 
@@ -200,11 +134,7 @@ std::string parse_settings(const char *text)
         if (it.key == "fb" && !it.value.empty()) {
             M.path = it.value;
         } else if (it.key == "version") {
-            char *e;
-            long n = strtol(it.value.c_str(), &e, 0);
-            if (it.value.empty() || *e || n < 0 || n > 0x7fff)
-                return "bad version " + it.value;
-            M.version = static_cast<int>(n);
+            return settings::version_of(it.value, &M.version);
         } else if (it.key == "png" || it.key == "visual" || it.key == "depth") {
             // settings of the software module; a board may name both
         } else {
@@ -302,33 +232,13 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     const int stride = static_cast<int>(M.fix.line_length) / (bpp / 8);
     unsigned char *base = static_cast<unsigned char *>(M.mem) + offset;
     const int mask_depth = bpp == 8 ? 8 : bpp == 16 ? want_d : want_d == 24 ? 24 : 32;
-    M.frame.reset(base, bpp / 8, want_w, want_h, stride, mask_depth);
-    M.clip = raster::Clip{0, 0, want_w - 1, want_h - 1};
-    M.live = true;
+    display = raster::Screen();
+    display.show(base, bpp / 8, want_w, want_h, stride, mask_depth);
 
-    flags->module_version = static_cast<int16_t>(M.version);
-    flags->width = want_w;
-    flags->height = want_h;
-    flags->bitmap_caps = 1;
-    flags->fill_caps = SI_FILL_RECT_CAPS;
-    flags->line_caps = SI_LINE_CAPS;
-    flags->copy_caps = 1;
-    flags->text_caps = 0;
-    flags->visual = &M.visual;
-
-    memset(funcs, 0, sizeof *funcs);
+    Calls::install(flags, funcs, M.version, want_w, want_h, &M.visual);
     funcs->end_screen = fb_end_screen;
-    funcs->set_state = fb_set_state;
-    funcs->select_state = fb_select_state;
     funcs->set_colormap = fb_set_colormap;
     funcs->get_colormap = fb_get_colormap;
-    funcs->copy_area = fb_copy_area;
-    funcs->draw_bitmap = fb_draw_bitmap;
-    const bool old = M.version == 0;
-    funcs->fill_rects = old ? reinterpret_cast<SIGenericFunc>(fb_fill_rects_old)
-                            : reinterpret_cast<SIGenericFunc>(fb_fill_rects);
-    funcs->draw_polyline = old ? reinterpret_cast<SIGenericFunc>(fb_draw_polyline_old)
-                               : reinterpret_cast<SIGenericFunc>(fb_draw_polyline);
 
     M.vendor_string = "dpyfb " + M.path + " " + std::string(M.fix.id, strnlen(M.fix.id, sizeof M.fix.id));
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
