@@ -40,7 +40,6 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -53,6 +52,7 @@
 #include <vector>
 
 #include "dm_interface.h"
+#include "debug.h"
 #include "raster.h"
 #include "settings.h"
 
@@ -126,7 +126,7 @@ struct Module {
     std::string delay_call;
     int delay_ms = 0;
     int crash = 0;
-    FILE *trace = nullptr;
+    debug::Trace trace;
 
     // the screen
     bool live = false;
@@ -142,19 +142,6 @@ struct Module {
 };
 
 Module M;
-
-void trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void trace(const char *fmt, ...)
-{
-    if (!M.trace)
-        return;
-    va_list ap;
-    va_start(ap, fmt);
-    vfprintf(M.trace, fmt, ap);
-    va_end(ap);
-    fputc('\n', M.trace);
-    fflush(M.trace);
-}
 
 void maybe_stall(const char *call)
 {
@@ -279,7 +266,7 @@ Rgb color_of(uint32_t p)
 SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
 {
     maybe_stall("state");
-    if (M.trace && attrs) {
+    if (M.trace.on() && attrs) {
         std::string line = "set_state " + std::to_string(index);
         char buf[32];
         snprintf(buf, sizeof buf, " 0x%x", mask);
@@ -287,23 +274,23 @@ SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
         for (int i = 0; i < SI_NATTRS; ++i)
             if (mask & (1u << i))
                 line += " " + std::to_string(i) + "=" + std::to_string(attrs->attr[i]);
-        trace("%s", line.c_str());
+        M.trace.line("%s", line.c_str());
     }
     return M.gs.set(index, mask, attrs);
 }
 
 SIBool soft_select_state(int32_t index)
 {
-    trace("select_state %d", index);
+    M.trace.line("select_state %d", index);
     return M.gs.select(index);
 }
 
 SIBool soft_set_colormap(int32_t visual, int32_t cmap, SIColor *e, int32_t count)
 {
     maybe_stall("colormap");
-    if (M.trace)
+    if (M.trace.on())
         for (int i = 0; i < count; ++i)
-            trace("set_colormap %d %d %d:%d:%x,%x,%x", visual, cmap, e[i].pixel, e[i].flags,
+            M.trace.line("set_colormap %d %d %d:%d:%x,%x,%x", visual, cmap, e[i].pixel, e[i].flags,
                   e[i].red, e[i].green, e[i].blue);
     if (!M.live)
         return SI_FAIL;
@@ -329,7 +316,7 @@ SIBool soft_set_colormap(int32_t visual, int32_t cmap, SIColor *e, int32_t count
 SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 {
     maybe_stall("colormap");
-    trace("get_colormap %d -> %d", count, M.getcmap ? 1 : 0);
+    M.trace.line("get_colormap %d -> %d", count, M.getcmap ? 1 : 0);
     if (!M.getcmap || !M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
@@ -343,13 +330,7 @@ SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 
 void maybe_crash()
 {
-    if (M.crash) {
-        int sig = M.crash;
-        M.crash = 0;
-        if (sig == SIGABRT)
-            abort();
-        raise(sig);
-    }
+    debug::crash(M.crash);
 }
 
 SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
@@ -359,7 +340,7 @@ SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
-        trace("fill_rects %d,%d %dx%d", r[i].x, r[i].y, r[i].w, r[i].h);
+        M.trace.line("fill_rects %d,%d %dx%d", r[i].x, r[i].y, r[i].w, r[i].h);
         M.frame.with([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
     return SI_SUCCEED;
@@ -372,7 +353,7 @@ SIBool soft_fill_rects_old(int32_t count, SIRect *r)
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
-        trace("fill_rects old %d,%d %d,%d", r[i].x, r[i].y, r[i].w, r[i].h);
+        M.trace.line("fill_rects old %d,%d %d,%d", r[i].x, r[i].y, r[i].w, r[i].h);
         SIRect n = raster::rect_of_corners(r[i]);
         M.frame.with([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
@@ -382,7 +363,7 @@ SIBool soft_fill_rects_old(int32_t count, SIRect *r)
 void polyline(int count, const SIPoint *p, bool old)
 {
     for (int i = 0; i + 1 < count; ++i) {
-        trace("polyline%s %d,%d %d,%d", old ? " old" : "", p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+        M.trace.line("polyline%s %d,%d %d,%d", old ? " old" : "", p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
         M.frame.with([&](auto &s) {
             s.line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, M.gs.cur, M.clips[CLIP_LINE]);
         });
@@ -411,7 +392,7 @@ SIBool soft_draw_polyline_old(int32_t count, SIPoint *p)
 SIBool soft_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h)
 {
     maybe_stall("copy");
-    trace("copy_area %d,%d %d,%d %dx%d", sx, sy, dx, dy, w, h);
+    M.trace.line("copy_area %d,%d %d,%d %dx%d", sx, sy, dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
     M.frame.with([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clips[CLIP_COPY]); });
@@ -422,7 +403,7 @@ SIBool soft_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_
                         int32_t h, int32_t opaque, int32_t)
 {
     maybe_stall("bitmap");
-    trace("draw_bitmap %d,%d %dx%d", dx, dy, w, h);
+    M.trace.line("draw_bitmap %d,%d %dx%d", dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
     M.frame.with([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clips[CLIP_BITMAP]); });
@@ -432,7 +413,7 @@ SIBool soft_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_
 SIBool set_clip(ClipKind k, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     static const char *names[] = {"bitmap", "fill", "line", "copy", "text"};
-    trace("set_clip %s %d,%d %d,%d", names[k], x1, y1, x2, y2);
+    M.trace.line("set_clip %s %d,%d %d,%d", names[k], x1, y1, x2, y2);
     M.clips[k] = raster::Clip{x1, y1, x2, y2};
     return SI_SUCCEED;
 }
@@ -540,7 +521,7 @@ bool write_png(const std::string &path)
 SIBool soft_end_screen(void)
 {
     maybe_stall("end");
-    trace("end_screen");
+    M.trace.line("end_screen");
     if (!M.live)
         return SI_SUCCEED;
     M.live = false;
@@ -549,10 +530,7 @@ SIBool soft_end_screen(void)
     M.map = {};
     for (auto &c : M.comp)
         c = {};
-    if (M.trace) {
-        fclose(M.trace);
-        M.trace = nullptr;
-    }
+    M.trace.close();
     return ok ? SI_SUCCEED : SI_FAIL;
 }
 
@@ -629,10 +607,7 @@ std::string parse_settings(const char *text)
                 return "bad initfail " + val;
             M.initfail = val == "1";
         } else if (key == "trace") {
-            if (M.trace)
-                fclose(M.trace);
-            M.trace = fopen(val.c_str(), "a");
-            if (!M.trace)
+            if (!M.trace.open(val))
                 return "cannot open trace " + val;
         } else if (key == "stall") {
             M.stall = val;
@@ -643,8 +618,7 @@ std::string parse_settings(const char *text)
             M.delay_call = val.substr(0, colon);
             M.delay_ms = n;
         } else if (key == "crash") {
-            M.crash = val == "segv" ? SIGSEGV : val == "bus" ? SIGBUS : val == "fpe" ? SIGFPE
-                    : val == "abort" ? SIGABRT : 0;
+            M.crash = debug::crash_signal(val);
             if (!M.crash)
                 return "unknown crash " + val;
         } else {
@@ -659,7 +633,7 @@ SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
     M.vendor_string = "dpysoft: " + why;
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
     flags->module_version = static_cast<int16_t>(M.version);
-    trace("init failed: %s", why.c_str());
+    M.trace.line("init failed: %s", why.c_str());
     return SI_FAIL;
 }
 
@@ -674,8 +648,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
 
     soft_end_screen(); // a previous screen that was never ended
-    if (M.trace)
-        fclose(M.trace);
+    M.trace.close();
     M = Module();
     M.png = "/tmp/dpysoft-" + std::to_string(getpid()) + ".png";
     M.vclass = cfg->visual;
@@ -687,7 +660,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
 
     M.width = cfg->display_width > 0 ? cfg->display_width : cfg->virtual_width;
     M.height = cfg->display_height > 0 ? cfg->display_height : cfg->virtual_height;
-    trace("init %dx%dx%d class %d version 0x%x", M.width, M.height, M.depth, M.vclass, M.version);
+    M.trace.line("init %dx%dx%d class %d version 0x%x", M.width, M.height, M.depth, M.vclass, M.version);
     if (M.width < 1 || M.height < 1 || M.width > 8192 || M.height > 8192)
         return fail_init(cfg, flags, "unsupported size " + std::to_string(M.width) + "x" + std::to_string(M.height));
     if (M.vclass < 0 || M.vclass > 5)
