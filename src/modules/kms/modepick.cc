@@ -43,23 +43,24 @@ std::string rates_of(const std::vector<Mode> &modes, int w, int h)
 }
 
 // The sizes nearest to w x h (by the sum of the differences of width and
-// height, then by list order), each with its refreshes.
+// height, then of the areas, then by list order), each with its refreshes.
 std::string nearest_sizes(const std::vector<Mode> &modes, int w, int h)
 {
     struct Size {
-        int w, h, distance;
-        size_t first;
+        int w, h;
+        long distance, area_off;
     };
     std::vector<Size> sizes;
-    for (size_t i = 0; i < modes.size(); ++i) {
-        const Mode &m = modes[i];
+    for (const Mode &m : modes) {
         bool known = std::any_of(sizes.begin(), sizes.end(),
                                  [&](const Size &s) { return s.w == m.width && s.h == m.height; });
         if (!known)
-            sizes.push_back(Size{m.width, m.height, abs(m.width - w) + abs(m.height - h), i});
+            sizes.push_back(Size{m.width, m.height, labs(long{m.width} - w) + labs(long{m.height} - h),
+                                 labs(long{m.width} * m.height - long{w} * h)});
     }
-    std::stable_sort(sizes.begin(), sizes.end(),
-                     [](const Size &a, const Size &b) { return a.distance < b.distance; });
+    std::stable_sort(sizes.begin(), sizes.end(), [](const Size &a, const Size &b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.area_off < b.area_off;
+    });
     std::string text;
     for (size_t i = 0; i < sizes.size() && i < kNearestShown; ++i)
         text += (i ? ", " : "") + size_text(sizes[i].w, sizes[i].h) + " (" +
