@@ -219,8 +219,35 @@ const Format *format_of(int depth)
     }
 }
 
+// The name the kernel's headers give a format (XRGB8888); its four
+// letters (XR24) for the rarer ones.
 std::string format_name(uint32_t fourcc)
 {
+    static const struct {
+        uint32_t fourcc;
+        const char *name;
+    } known[] = {
+        {DRM_FORMAT_C8, "C8"},
+        {DRM_FORMAT_RGB565, "RGB565"},
+        {DRM_FORMAT_BGR565, "BGR565"},
+        {DRM_FORMAT_XRGB1555, "XRGB1555"},
+        {DRM_FORMAT_ARGB1555, "ARGB1555"},
+        {DRM_FORMAT_RGB888, "RGB888"},
+        {DRM_FORMAT_BGR888, "BGR888"},
+        {DRM_FORMAT_XRGB8888, "XRGB8888"},
+        {DRM_FORMAT_ARGB8888, "ARGB8888"},
+        {DRM_FORMAT_XBGR8888, "XBGR8888"},
+        {DRM_FORMAT_ABGR8888, "ABGR8888"},
+        {DRM_FORMAT_RGBX8888, "RGBX8888"},
+        {DRM_FORMAT_BGRX8888, "BGRX8888"},
+        {DRM_FORMAT_XRGB2101010, "XRGB2101010"},
+        {DRM_FORMAT_XBGR2101010, "XBGR2101010"},
+        {DRM_FORMAT_ARGB2101010, "ARGB2101010"},
+        {DRM_FORMAT_ABGR2101010, "ABGR2101010"},
+    };
+    for (const auto &k : known)
+        if (k.fourcc == fourcc)
+            return k.name;
     char *n = drmGetFormatName(fourcc);
     std::string s = n ? n : "?";
     free(n);
