@@ -295,19 +295,27 @@ FB_BOARDS = {
 }
 
 
-def mode_guest(c, board, timeout=150):
+def modeshow_guest(c, module, what, vga, devices=(), append="", modules=(), timeout=150):
+    """A guest with the mode test, dpyconf, guesttool, the display module and
+    the sample X home."""
     modeshow = need(os.path.join(BIN, "modeshow"), "modeshow")
     dpyconf = need(os.path.join(BIN, "dpyconf"), "dpyconf")
-    fbmod = need(os.path.join(MODULES, "libdpyfb.so"), "the frame buffer module libdpyfb.so")
+    path = need(os.path.join(MODULES, module), f"the {what} {module}")
     need(XHOME, "the sample X home")
-    b = FB_BOARDS[board]
-    g = guest.Guest(vga=b["vga"], append=b["append"], modules=b["modules"],
+    g = guest.Guest(vga=vga, devices=list(devices), append=append, modules=list(modules),
                     workdir=workdir(c.name), timeout=timeout)
     g.add_program(need(GUESTTOOL, "guesttool"))
     g.add_program(modeshow)
     g.add_program(dpyconf)
-    g.add_program(fbmod, GUEST_MODULES + "/libdpyfb.so")
+    g.add_program(path, GUEST_MODULES + "/" + module)
     g.add_file(XHOME, GUEST_XHOME_DIR)
+    return g
+
+
+def mode_guest(c, board, timeout=150):
+    b = FB_BOARDS[board]
+    g = modeshow_guest(c, "libdpyfb.so", "frame buffer module", b["vga"], append=b["append"],
+                       modules=b["modules"], timeout=timeout)
     g.add_file(os.path.join(GUEST_XHOME, "lib/display/VendorInfo"),
                GUEST_XHOME_DIR + "/lib/display/VendorInfo")
     g.add_file(os.path.join(GUEST_XHOME, "lib/display/modes/qemufb.modes"),
@@ -684,19 +692,11 @@ def sample_indexes(dpyconf):
 
 
 def kms_guest(c, board, timeout=200):
-    modeshow = need(os.path.join(BIN, "modeshow"), "modeshow")
-    dpyconf = need(os.path.join(BIN, "dpyconf"), "dpyconf")
-    kms = need(os.path.join(MODULES, "libdpykms.so"), "the mode-setting module libdpykms.so")
-    need(XHOME, "the sample X home")
     b = KMS_BOARDS[board]
-    g = guest.Guest(vga=b["vga"], devices=b["devices"], modules=b["modules"],
-                    workdir=workdir(c.name), timeout=timeout)
-    g.add_program(need(GUESTTOOL, "guesttool"))
-    g.add_program(modeshow)
-    g.add_program(dpyconf)
-    g.add_program(kms, GUEST_MODULES + "/libdpykms.so")
+    g = modeshow_guest(c, "libdpykms.so", "mode-setting module", b["vga"], devices=b["devices"],
+                       modules=b["modules"], timeout=timeout)
     g.add_program(need(MODCALL, "modcall"))
-    g.add_file(XHOME, GUEST_XHOME_DIR)
+    dpyconf = os.path.join(BIN, "dpyconf")
     prologue = (f"export QUORHOME={GUEST_XHOME_DIR} LD_LIBRARY_PATH={GUEST_MODULES}\n"
                 # The path is the last line: the sample's missing include is
                 # reported before it.

@@ -28,6 +28,7 @@
 #include "dm_interface.h"
 #include "frame_calls.h"
 #include "settings.h"
+#include "slot.h"
 
 namespace {
 
@@ -119,13 +120,10 @@ SIBool fb_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
     return SI_SUCCEED;
 }
 
-SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
+SIBool fail_init(const Slot &slot, const std::string &why)
 {
     release();
-    M.vendor_string = "dpyfb: " + why;
-    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
-    flags->module_version = static_cast<int16_t>(M.version);
-    return SI_FAIL;
+    return slot.fail(M.vendor_string, "dpyfb", why, M.version);
 }
 
 std::string parse_settings(const char *text)
@@ -153,24 +151,23 @@ int mask_of(const fb_bitfield &f)
 
 extern "C" int DM_InitFunction(int, SIScreen *screen)
 {
-    if (!screen || !screen->config || !screen->flags || !screen->funcs)
+    Slot slot;
+    if (!slot.take(screen))
         return SI_FAIL;
-    ScreenConfig *cfg = screen->config;
-    SIFlags *flags = static_cast<SIFlags *>(screen->flags);
-    SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
+    ScreenConfig *cfg = slot.cfg;
 
     release();
     M = Module();
     std::string bad = parse_settings(cfg->info2vendorlib);
     if (!bad.empty())
-        return fail_init(cfg, flags, bad);
+        return fail_init(slot, bad);
 
     const int want_w = cfg->display_width, want_h = cfg->display_height, want_d = cfg->fb_depth;
     M.fd = open(M.path.c_str(), O_RDWR | O_CLOEXEC);
     if (M.fd < 0)
-        return fail_init(cfg, flags, "cannot open " + M.path + ": " + strerror(errno));
+        return fail_init(slot, "cannot open " + M.path + ": " + strerror(errno));
     if (ioctl(M.fd, FBIOGET_VSCREENINFO, &M.saved_var) != 0)
-        return fail_init(cfg, flags, "FBIOGET_VSCREENINFO on " + M.path + ": " + strerror(errno));
+        return fail_init(slot, "FBIOGET_VSCREENINFO on " + M.path + ": " + strerror(errno));
 
     M.var = M.saved_var;
     int bpp = want_d == 15 ? 16 : want_d == 24 ? 32 : want_d;
@@ -190,16 +187,16 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     }
     if (static_cast<int>(M.var.xres) != want_w || static_cast<int>(M.var.yres) != want_h ||
         static_cast<int>(M.var.bits_per_pixel) != bpp)
-        return fail_init(cfg, flags,
+        return fail_init(slot,
                          M.path + " cannot show " + std::to_string(want_w) + "x" + std::to_string(want_h) + "x" +
                              std::to_string(want_d) + " (it shows " + std::to_string(M.var.xres) + "x" +
                              std::to_string(M.var.yres) + "x" + std::to_string(M.var.bits_per_pixel) + ")");
     if (bpp != 8 && bpp != 16 && bpp != 32)
-        return fail_init(cfg, flags, "unsupported pixel size " + std::to_string(bpp));
+        return fail_init(slot, "unsupported pixel size " + std::to_string(bpp));
     if (ioctl(M.fd, FBIOGET_FSCREENINFO, &M.fix) != 0)
-        return fail_init(cfg, flags, std::string("FBIOGET_FSCREENINFO: ") + strerror(errno));
+        return fail_init(slot, std::string("FBIOGET_FSCREENINFO: ") + strerror(errno));
     if (M.fix.type != FB_TYPE_PACKED_PIXELS)
-        return fail_init(cfg, flags, "not a packed-pixel frame buffer");
+        return fail_init(slot, "not a packed-pixel frame buffer");
 
     M.mem_len = static_cast<size_t>(M.fix.smem_len);
     // The visible part starts at the panning offset.
@@ -207,10 +204,10 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
                           static_cast<size_t>(M.var.xoffset) * (static_cast<unsigned>(bpp) / 8);
     size_t need = offset + static_cast<size_t>(M.fix.line_length) * M.var.yres;
     if (need == 0 || need > M.mem_len || M.fix.line_length % (static_cast<unsigned>(bpp) / 8))
-        return fail_init(cfg, flags, "frame buffer memory too small");
+        return fail_init(slot, "frame buffer memory too small");
     M.mem = mmap(nullptr, M.mem_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, 0);
     if (M.mem == MAP_FAILED)
-        return fail_init(cfg, flags, std::string("mmap: ") + strerror(errno));
+        return fail_init(slot, std::string("mmap: ") + strerror(errno));
 
     M.visual = SIVisual{};
     switch (M.fix.visual) {
@@ -218,7 +215,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     case FB_VISUAL_DIRECTCOLOR: M.visual.c_class = SI_DirectColor; break;
     case FB_VISUAL_PSEUDOCOLOR: M.visual.c_class = SI_PseudoColor; break;
     case FB_VISUAL_STATIC_PSEUDOCOLOR: M.visual.c_class = SI_StaticColor; break;
-    default: return fail_init(cfg, flags, "unsupported frame buffer visual");
+    default: return fail_init(slot, "unsupported frame buffer visual");
     }
     M.visual.depth = want_d;
     M.visual.cmap_count = 1;
@@ -235,7 +232,8 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     display = raster::Screen();
     display.show(base, bpp / 8, want_w, want_h, stride, mask_depth);
 
-    Calls::install(flags, funcs, M.version, want_w, want_h, &M.visual);
+    Calls::install(slot.flags, slot.funcs, M.version, want_w, want_h, &M.visual);
+    SIFunctions *funcs = slot.funcs;
     funcs->end_screen = fb_end_screen;
     funcs->set_colormap = fb_set_colormap;
     funcs->get_colormap = fb_get_colormap;

@@ -58,6 +58,7 @@
 #include "frame_calls.h"
 #include "modepick.h"
 #include "settings.h"
+#include "slot.h"
 
 namespace {
 
@@ -768,39 +769,35 @@ std::string set_mode(int w, int h, double refresh, const Format &fmt, int depth,
     return "";
 }
 
-SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
+SIBool fail_init(const Slot &slot, const std::string &why)
 {
     M.trace.line("fail: %s", why.c_str());
     release();
-    M.vendor_string = "dpykms: " + why;
-    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
-    flags->module_version = static_cast<int16_t>(M.version);
-    return SI_FAIL;
+    return slot.fail(M.vendor_string, "dpykms", why, M.version);
 }
 
 } // namespace
 
 extern "C" int DM_InitFunction(int, SIScreen *screen)
 {
-    if (!screen || !screen->config || !screen->flags || !screen->funcs)
+    Slot slot;
+    if (!slot.take(screen))
         return SI_FAIL;
-    ScreenConfig *cfg = screen->config;
-    SIFlags *flags = static_cast<SIFlags *>(screen->flags);
-    SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
+    ScreenConfig *cfg = slot.cfg;
 
     release();
     M = Module();
     display = raster::Screen();
     std::string bad = parse_settings(cfg->info2vendorlib);
     if (!bad.empty())
-        return fail_init(cfg, flags, bad);
+        return fail_init(slot, bad);
 
     const int w = cfg->display_width, h = cfg->display_height, depth = cfg->fb_depth;
     const Format *fmt = format_of(depth);
     if (!fmt)
-        return fail_init(cfg, flags, "cannot show " + std::to_string(depth) + " bits (8, 15, 16, 24 or 32)");
+        return fail_init(slot, "cannot show " + std::to_string(depth) + " bits (8, 15, 16, 24 or 32)");
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
-        return fail_init(cfg, flags, "no display size " + std::to_string(w) + "x" + std::to_string(h));
+        return fail_init(slot, "no display size " + std::to_string(w) + "x" + std::to_string(h));
     M.c8 = fmt->bits[0] == 0;
     if (M.c8 && M.memory)
         M.palette.assign(3 * 256, 0);
@@ -811,7 +808,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
                                : set_mode(w, h, kms::wanted_refresh(cfg->refresh_rate, cfg->monitor), *fmt, depth,
                                           &pitch, &shown);
     if (!why.empty())
-        return fail_init(cfg, flags, why);
+        return fail_init(slot, why);
     if (M.memory)
         shown = "memory " + std::to_string(w) + "x" + std::to_string(h);
 
@@ -821,7 +818,8 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     display.damage = on_damage;
     display.show(M.map, bytes, w, h, static_cast<int>(pitch) / bytes, depth == 24 ? 24 : fmt->bpp == 16 ? depth : fmt->bpp);
 
-    Calls::install(flags, funcs, M.version, w, h, &M.visual);
+    Calls::install(slot.flags, slot.funcs, M.version, w, h, &M.visual);
+    SIFunctions *funcs = slot.funcs;
     funcs->end_screen = kms_end_screen;
     funcs->set_colormap = kms_set_colormap;
     funcs->get_colormap = kms_get_colormap;

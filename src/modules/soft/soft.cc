@@ -55,6 +55,7 @@
 #include "debug.h"
 #include "raster.h"
 #include "settings.h"
+#include "slot.h"
 
 namespace {
 
@@ -628,24 +629,22 @@ std::string parse_settings(const char *text)
     });
 }
 
-SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
+SIBool fail_init(const Slot &slot, const std::string &why)
 {
-    M.vendor_string = "dpysoft: " + why;
-    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
-    flags->module_version = static_cast<int16_t>(M.version);
     M.trace.line("init failed: %s", why.c_str());
-    return SI_FAIL;
+    return slot.fail(M.vendor_string, "dpysoft", why, M.version);
 }
 
 } // namespace
 
 extern "C" int DM_InitFunction(int, SIScreen *screen)
 {
-    if (!screen || !screen->config || !screen->flags || !screen->funcs)
+    Slot slot;
+    if (!slot.take(screen))
         return SI_FAIL;
-    ScreenConfig *cfg = screen->config;
-    SIFlags *flags = static_cast<SIFlags *>(screen->flags);
-    SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
+    ScreenConfig *cfg = slot.cfg;
+    SIFlags *flags = slot.flags;
+    SIFunctions *funcs = slot.funcs;
 
     soft_end_screen(); // a previous screen that was never ended
     M.trace.close();
@@ -656,15 +655,15 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     std::string bad = parse_settings(cfg->info2vendorlib);
     maybe_stall("init");
     if (!bad.empty())
-        return fail_init(cfg, flags, bad);
+        return fail_init(slot, bad);
 
     M.width = cfg->display_width > 0 ? cfg->display_width : cfg->virtual_width;
     M.height = cfg->display_height > 0 ? cfg->display_height : cfg->virtual_height;
     M.trace.line("init %dx%dx%d class %d version 0x%x", M.width, M.height, M.depth, M.vclass, M.version);
     if (M.width < 1 || M.height < 1 || M.width > 8192 || M.height > 8192)
-        return fail_init(cfg, flags, "unsupported size " + std::to_string(M.width) + "x" + std::to_string(M.height));
+        return fail_init(slot, "unsupported size " + std::to_string(M.width) + "x" + std::to_string(M.height));
     if (M.vclass < 0 || M.vclass > 5)
-        return fail_init(cfg, flags, "unknown visual class " + std::to_string(M.vclass));
+        return fail_init(slot, "unknown visual class " + std::to_string(M.vclass));
 
     M.visual = SIVisual{};
     M.visual.c_class = M.vclass;
@@ -672,13 +671,13 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     M.visual.cmap_count = 1;
     if (M.vclass == SI_TrueColor || M.vclass == SI_DirectColor) {
         if (!set_masks(M.visual, M.depth))
-            return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
+            return fail_init(slot, "unsupported depth " + std::to_string(M.depth));
         for (int k = 0; k < 3; ++k)
             M.comp[k].assign(static_cast<size_t>(comp_levels(M.visual, k)), 0);
         M.visual.cmap_size = comp_levels(M.visual, 1);
     } else {
         if (M.depth < 1 || M.depth > 32)
-            return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
+            return fail_init(slot, "unsupported depth " + std::to_string(M.depth));
         size_t n = size_t{1} << (M.depth > 24 ? 24 : M.depth);
         if (M.vclass != SI_StaticColor && M.vclass != SI_StaticGray)
             M.map.assign(n, Rgb{});
@@ -686,13 +685,13 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     }
 
     if (M.initfail)
-        return fail_init(cfg, flags, "initialisation refused (initfail=1)");
+        return fail_init(slot, "initialisation refused (initfail=1)");
 
     size_t pixels = static_cast<size_t>(M.width) * static_cast<size_t>(M.height);
     const int bpp = M.depth <= 8 ? 1 : M.depth <= 16 ? 2 : 4;
     void *mem = M.fb.allocate(pixels * static_cast<size_t>(bpp));
     if (!mem)
-        return fail_init(cfg, flags, "no memory for the frame buffer");
+        return fail_init(slot, "no memory for the frame buffer");
     M.frame.reset(mem, bpp, M.width, M.height, M.width, M.depth);
     for (auto &c : M.clips)
         c = raster::Clip{0, 0, M.width - 1, M.height - 1};
