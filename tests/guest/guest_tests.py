@@ -642,18 +642,27 @@ def case_console_failures(c):
 
 # The boards whose kernel driver sets modes (DRM/KMS), tested with the sample X
 # home's own entries for today's boards. Facts under QEMU 7.2 and Debian's
-# kernel: the console comes up at 1280x800 (QEMU's default xres/yres) on the
-# connector Virtual-1, which lists 1280x800 at 75 Hz (preferred) and the usual
-# sizes at 60 Hz, 1024x768 and 800x600 among them but not 1152x864; bochs scans
-# out XRGB8888 and BGRX8888, virtio-gpu XRGB8888, and neither has a gamma
-# table; virtio-gpu shows a dumb buffer only when told (DirtyFB), bochs scans
-# out its video memory directly.
+# kernel: on std, bochs-display and virtio the console comes up at 1280x800
+# (QEMU's default xres/yres) on the connector Virtual-1, which lists 1280x800
+# at 75 Hz (preferred) and the usual sizes at 60 Hz, 1024x768 and 800x600
+# among them but not 1152x864; bochs scans out XRGB8888 and BGRX8888,
+# virtio-gpu XRGB8888, and neither has a gamma table; virtio-gpu shows a dumb
+# buffer only when told (DirtyFB), bochs scans out its video memory directly.
+# The cirrus driver's console is 1024x768 on VGA-1 (no EDID: the kernel's
+# standard modes); it scans out RGB565, RGB888 and XRGB8888 from a shadow
+# that it copies when told.
+# tests: (tag, size, depth) of the complete tests, the first also ended by
+# SIGTERM during its hold.
 KMS_BOARDS = {
-    "std": dict(vga="std", devices=[], modules=["bochs"], driver="bochs-drm"),
-    "bochs_display": dict(vga="none", devices=["bochs-display"], modules=["bochs"], driver="bochs-drm"),
-    "virtio": dict(vga="virtio", devices=[], modules=["virtio_pci", "virtio-gpu"], driver="virtio_gpu"),
+    "std": dict(vga="std", devices=[], modules=["bochs"], driver="bochs-drm", console=(1280, 800),
+                tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)]),
+    "bochs_display": dict(vga="none", devices=["bochs-display"], modules=["bochs"], driver="bochs-drm",
+                          console=(1280, 800), tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)]),
+    "virtio": dict(vga="virtio", devices=[], modules=["virtio_pci", "virtio-gpu"], driver="virtio_gpu",
+                   console=(1280, 800), tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)]),
+    "cirrus": dict(vga="cirrus", devices=[], modules=["cirrus"], driver="cirrus", console=(1024, 768),
+                   tests=[("k800x16", (800, 600), 16), ("k1280x16", (1280, 1024), 16)]),
 }
-CONSOLE_SIZE = (1280, 800)
 VIRTUAL = ("Pellucid Systems", "PS-V1")  # the virtual display, connector=Virtual-1
 ANY_KMS = ("Aurora Graphics", "AG-KMS")  # any board, 8, 16 and 32 bits
 
@@ -666,6 +675,8 @@ KMS_CONFIGS = [
     ("rate75", VIRTUAL, 1024, 768, 32, "75"),
     ("depth16", ANY_KMS, 1024, 768, 16, "60"),
     ("depth8", ANY_KMS, 1024, 768, 8, "60"),
+    ("k800x16", ANY_KMS, 800, 600, 16, "60"),
+    ("k1280x16", ANY_KMS, 1280, 1024, 16, "60"),
 ]
 
 
@@ -742,41 +753,41 @@ def block(text, tag):
     return text.split(f"--- {tag} out\n", 1)[-1].split(f"--- {tag} end\n", 1)[0]
 
 
-def check_kms_test(c, r, kv, tag, size, vts):
+def check_kms_test(c, r, kv, tag, size, depth, console, vts):
     """A complete test in the given mode: its picture during the hold, and
-    afterwards the console back at 1280x800 with the CRTC as it was."""
+    afterwards the console back in its mode with the CRTC as it was."""
     w, h = size
     check_mode_run(c, kv, tag, vts=vts)
     if tag in r.shots:
-        check_pattern(c, guest.Image(r.shots[tag]), w, h, 32, 60)
+        check_pattern(c, guest.Image(r.shots[tag]), w, h, depth, 60)
     else:
         c.true(f"{tag}: screendump during the hold", False)
-    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test", CONSOLE_SIZE)
-    check_crtc_back(c, kv, tag)
+    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test", console)
+    check_crtc_back(c, kv, tag, console)
 
 
-def check_crtc_back(c, kv, tag):
+def check_crtc_back(c, kv, tag, console):
     """Every CRTC shows what it showed before the first test: the console's
     frame buffer in its mode."""
     initial = sub(kv, "initial.")
     c.true("the console's CRTC is known", initial.get("crtc0", "").endswith(
-        f"mode {CONSOLE_SIZE[0]}x{CONSOLE_SIZE[1]}"), str(initial))
+        f"mode {console[0]}x{console[1]}"), str(initial))
     after = sub(kv, f"{tag}.after.")
     for key, before in initial.items():
         c.eq(f"{tag}: {key} after the test", after.get(key), before)
 
 
-def check_refused(c, r, kv, tag, reason):
+def check_refused(c, r, kv, tag, reason, console):
     out = block(r.stdout, tag)
     c.eq(f"{tag}: exit status", kv.get(f"{tag}.status"), "1")
     c.true(f"{tag}: the report", out.startswith("Error detected at display initialization time.\n")
            and f"    Vendor String: dpykms: {reason}\n" in out, out)
     check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
-    check_crtc_back(c, kv, tag)
-    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the refusal", CONSOLE_SIZE)
+    check_crtc_back(c, kv, tag, console)
+    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the refusal", console)
 
 
-def check_killed(c, r, kv, tag, status, size):
+def check_killed(c, r, kv, tag, status, size, console):
     c.eq(f"{tag}: exit status", kv.get(f"{tag}.status"), status)
     during = sub(kv, f"{tag}.during.").get("crtc0", "")
     c.true(f"{tag}: the mode set during the hold", during.endswith(f"mode {size[0]}x{size[1]}"), during)
@@ -784,21 +795,22 @@ def check_killed(c, r, kv, tag, status, size):
         img = guest.Image(r.shots[tag])
         c.eq(f"{tag}: screendump during the hold", (img.width, img.height), size)
     check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
-    check_crtc_back(c, kv, tag)
-    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test", CONSOLE_SIZE)
+    check_crtc_back(c, kv, tag, console)
+    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test", console)
 
 
 def kms_case(board, full=False):
-    """1024x768 and 800x600 really set, drawn and given back, and a signal
+    """The board's two modes really set, drawn and given back, and a signal
     during the hold; with full, also the refusals (a mode, a refresh and two
     depths the monitor or the driver do not offer, another DRM master), the
     watchdog over a wedged call, and the module's own restore entry."""
     def run(c):
+        b = KMS_BOARDS[board]
+        console, tests = b["console"], b["tests"]
         g, prologue = kms_guest(c, board)
-        script = prologue + KMS_RUN + (
-            'cfg=$k1024; one k1024; guesttool crtc | sed "s/^/k1024.after./"\n'
-            'cfg=$k800; one k800; guesttool crtc | sed "s/^/k800.after./"\n'
-            'killed term "$k1024" TERM\n')
+        script = prologue + KMS_RUN + "".join(
+            f'cfg=${tag}; one {tag}; guesttool crtc | sed "s/^/{tag}.after./"\n' for tag, _, _ in tests)
+        script += f'killed term "${tests[0][0]}" TERM\n'
         if full:
             script += (
                 'refused unlisted "$unlisted"\n'
@@ -836,13 +848,13 @@ def kms_case(board, full=False):
         c.eq("guest status", r.status, 0)
         # Each test takes the first free VT and leaves it in front: tty2, tty3,
         # then tty2 again.
-        check_kms_test(c, r, kv, "k1024", (1024, 768), ("1", "2"))
-        check_kms_test(c, r, kv, "k800", (800, 600), ("2", "3"))
+        for (tag, size, depth), vts in zip(tests, (("1", "2"), ("2", "3"))):
+            check_kms_test(c, r, kv, tag, size, depth, console, vts)
         c.eq("term: test VT", kv.get("term.testvt"), "2")
-        check_killed(c, r, kv, "term", "143", (1024, 768))
+        check_killed(c, r, kv, "term", "143", tests[0][1], console)
         if not full:
             return
-        driver = KMS_BOARDS[board]["driver"]
+        driver = b["driver"]
         for tag, reason in (
                 ("unlisted", "Virtual-1 does not offer 1152x864 at 60 Hz; nearest sizes: 1280x800 (75 Hz), "
                              "1280x768 (60 Hz), 1024x768 (60 Hz)"),
@@ -851,11 +863,11 @@ def kms_case(board, full=False):
                             "XRGB8888, BGRX8888"),
                 ("depth8", f"{driver} cannot scan out 8 bits (C8) on Virtual-1; it offers XRGB8888, BGRX8888"),
                 ("master", "/dev/dri/card0 is held by another DRM master (a running X server?)")):
-            check_refused(c, r, kv, tag, reason)
+            check_refused(c, r, kv, tag, reason, console)
         # The watchdog's signal ends the program; the stalled call had set the
         # mode and drawn nothing yet.
         wedged = block(r.stdout, "wedged")
-        check_killed(c, r, kv, "wedged", "255", (800, 600))
+        check_killed(c, r, kv, "wedged", "255", (800, 600), console)
         c.true("wedged: the watchdog's message",
                "did not return within 10 seconds; console restored\n" in wedged, wedged)
         # DM_RestoreScreen alone puts the console's CRTC back while the
@@ -881,7 +893,7 @@ def kms_case(board, full=False):
             c.true(f"modcall: screendump {stage}", shot is not None)
             if shot:
                 img = guest.Image(shot)
-                c.eq(f"modcall: screen size {stage}", (img.width, img.height), CONSOLE_SIZE)
+                c.eq(f"modcall: screen size {stage}", (img.width, img.height), console)
     return run
 
 
@@ -900,6 +912,7 @@ CASES = {
     "modeshow_kms_std": kms_case("std", full=True),
     "modeshow_kms_bochs_display": kms_case("bochs_display"),
     "modeshow_kms_virtio": kms_case("virtio"),
+    "modeshow_kms_cirrus": kms_case("cirrus"),
 }
 
 
