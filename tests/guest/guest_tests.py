@@ -692,12 +692,12 @@ def sample_indexes(dpyconf):
     for name, (vendor, model), w, h, depth, rate in KMS_CONFIGS:
         v = next((i for i, e in enumerate(entries) if (e["vendor"], e["model"]) == (vendor, model)), None)
         if v is None:
-            raise guest.Skip(f"the sample X home has no {vendor} {model}")
+            raise guest.GuestError(f"the sample X home has no {vendor} {model}")
         modes = doc(["modes", str(v)])["modes"]
         m = next((i for i, e in enumerate(modes) if (e["width"], e["height"], e["fb_depth"],
                                                       e["refresh_rate"]) == (w, h, depth, rate)), None)
         if m is None:
-            raise guest.Skip(f"the sample X home's {vendor} lists no {w}x{h}x{depth} at {rate} Hz")
+            raise guest.GuestError(f"the sample X home's {vendor} lists no {w}x{h}x{depth} at {rate} Hz")
         found[name] = (v, m)
     return found
 

@@ -89,8 +89,9 @@ bool take(int &flag)
 }
 
 // Async-signal-safe: ioctls only (libdrm's calls allocate nothing), errno
-// kept; the module is bound immediately when it is loaded, so no lazy
-// symbol lookup happens here.
+// kept.  No lazy symbol lookup happens here: the module is linked to be
+// bound when it is loaded, and the mode test loads it, and with it libdrm,
+// with immediate binding.
 void restore_screen()
 {
     int saved_errno = errno;
