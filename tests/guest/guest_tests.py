@@ -652,14 +652,30 @@ def case_console_failures(c):
 # standard modes); it scans out RGB565, RGB888 and XRGB8888 from a shadow
 # that it copies when told.
 # tests: (tag, size, depth) of the complete tests, the first also ended by
-# SIGTERM during its hold.
+# SIGTERM during its hold; refusals: (tag, configuration, sed script to
+# change it or None, the reason) of the tests the module must refuse.
 KMS_BOARDS = {
     "std": dict(vga="std", devices=[], modules=["bochs"], driver="bochs-drm", console=(1280, 800),
-                tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)]),
+                tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)],
+                refusals=[
+                    ("unlisted", "unlisted", None, "Virtual-1 does not offer 1152x864 at 60 Hz; nearest sizes: "
+                                                   "1280x800 (75 Hz), 1280x768 (60 Hz), 1024x768 (60 Hz)"),
+                    ("rate75", "rate75", None, "Virtual-1 offers 1024x768 at 60 Hz, not at 75 Hz"),
+                    ("depth16", "depth16", None, "bochs-drm cannot scan out 16 bits (RGB565) on Virtual-1; "
+                                                 "it offers XRGB8888, BGRX8888"),
+                    ("depth8", "depth8", None, "bochs-drm cannot scan out 8 bits (C8) on Virtual-1; it offers "
+                                               "XRGB8888, BGRX8888"),
+                    ("noconn", "k800", "s/connector=Virtual-1/connector=HDMI-A-1/",
+                     "no connector HDMI-A-1 on /dev/dri/card0 (it has Virtual-1)")]),
     "bochs_display": dict(vga="none", devices=["bochs-display"], modules=["bochs"], driver="bochs-drm",
                           console=(1280, 800), tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)]),
-    "virtio": dict(vga="virtio", devices=[], modules=["virtio_pci", "virtio-gpu"], driver="virtio_gpu",
-                   console=(1280, 800), tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)]),
+    # The board -vga virtio makes, with a second output that is not
+    # connected: Virtual-2.
+    "virtio": dict(vga="none", devices=["virtio-vga,max_outputs=2"], modules=["virtio_pci", "virtio-gpu"],
+                   driver="virtio_gpu", console=(1280, 800),
+                   tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)],
+                   refusals=[("off", "k800", "s/connector=Virtual-1/connector=Virtual-2/",
+                              "Virtual-2 on /dev/dri/card0 is not connected")]),
     "cirrus": dict(vga="cirrus", devices=[], modules=["cirrus"], driver="cirrus", console=(1024, 768),
                    tests=[("k800x16", (800, 600), 16), ("k1280x16", (1280, 1024), 16)]),
 }
@@ -800,9 +816,8 @@ def check_killed(c, r, kv, tag, status, size, console):
 
 
 def kms_case(board, full=False):
-    """The board's two modes really set, drawn and given back, and a signal
-    during the hold; with full, also the refusals (a mode, a refresh and two
-    depths the monitor or the driver do not offer, another DRM master), the
+    """The board's two modes really set, drawn and given back, a signal during
+    the hold, and the board's refusals; with full, also another DRM master, the
     watchdog over a wedged call, and the module's own restore entry."""
     def run(c):
         b = KMS_BOARDS[board]
@@ -811,12 +826,15 @@ def kms_case(board, full=False):
         script = prologue + KMS_RUN + "".join(
             f'cfg=${tag}; one {tag}; guesttool crtc | sed "s/^/{tag}.after./"\n' for tag, _, _ in tests)
         script += f'killed term "${tests[0][0]}" TERM\n'
+        for tag, cfg, change, _ in b.get("refusals", []):
+            if change:
+                script += (f"sed '{change}' \"${cfg}\" >/tmp/{tag}.cfg\n"
+                           f"cmp -s \"${cfg}\" /tmp/{tag}.cfg && exit 12\n"
+                           f"refused {tag} /tmp/{tag}.cfg\n")
+            else:
+                script += f'refused {tag} "${cfg}"\n'
         if full:
             script += (
-                'refused unlisted "$unlisted"\n'
-                'refused rate75 "$rate75"\n'
-                'refused depth16 "$depth16"\n'
-                'refused depth8 "$depth8"\n'
                 # A running X server: another program holds the device as master.
                 'guesttool drmmaster >/tmp/m.out & master=$!\n'
                 'for i in $(seq 100); do grep -q held /tmp/m.out && break; sleep 0.1; done\n'
@@ -852,18 +870,13 @@ def kms_case(board, full=False):
             check_kms_test(c, r, kv, tag, size, depth, console, vts)
         c.eq("term: test VT", kv.get("term.testvt"), "2")
         check_killed(c, r, kv, "term", "143", tests[0][1], console)
+        for tag, _, _, reason in b.get("refusals", []):
+            check_refused(c, r, kv, tag, reason, console)
         if not full:
             return
         driver = b["driver"]
-        for tag, reason in (
-                ("unlisted", "Virtual-1 does not offer 1152x864 at 60 Hz; nearest sizes: 1280x800 (75 Hz), "
-                             "1280x768 (60 Hz), 1024x768 (60 Hz)"),
-                ("rate75", "Virtual-1 offers 1024x768 at 60 Hz, not at 75 Hz"),
-                ("depth16", f"{driver} cannot scan out 16 bits (RGB565) on Virtual-1; it offers "
-                            "XRGB8888, BGRX8888"),
-                ("depth8", f"{driver} cannot scan out 8 bits (C8) on Virtual-1; it offers XRGB8888, BGRX8888"),
-                ("master", "/dev/dri/card0 is held by another DRM master (a running X server?)")):
-            check_refused(c, r, kv, tag, reason, console)
+        check_refused(c, r, kv, "master", "/dev/dri/card0 is held by another DRM master (a running X server?)",
+                      console)
         # The watchdog's signal ends the program; the stalled call had set the
         # mode and drawn nothing yet.
         wedged = block(r.stdout, "wedged")
