@@ -648,14 +648,17 @@ void set_visual(const Format &f, int depth)
 }
 
 // The mapping a dumb buffer of that size would have (pitch in 64-byte
-// steps), for drawing without a device.
+// steps, shared pages faulted in one by one), for drawing without a
+// device; cleared as a dumb buffer is before it is shown.
 std::string map_memory(int w, int h, int bpp, uint32_t *pitch)
 {
     *pitch = static_cast<uint32_t>((w * bpp / 8 + 63) / 64 * 64);
     M.map_len = static_cast<size_t>(*pitch) * static_cast<size_t>(h);
     M.map = mmap(nullptr, M.map_len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    return M.map == MAP_FAILED ? std::string("cannot map ") + std::to_string(M.map_len) + " bytes: " + strerror(errno)
-                               : "";
+    if (M.map == MAP_FAILED)
+        return std::string("cannot map ") + std::to_string(M.map_len) + " bytes: " + strerror(errno);
+    memset(M.map, 0, M.map_len);
+    return "";
 }
 
 // Opens the device, sets the mode; "" or the reason it cannot.
@@ -745,7 +748,7 @@ std::string set_mode(int w, int h, double refresh, const Format &fmt, int depth,
     M.map = mmap(nullptr, M.map_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, static_cast<off_t>(offset));
     if (M.map == MAP_FAILED)
         return std::string("cannot map the dumb buffer: ") + strerror(errno);
-    memset(M.map, 0, M.map_len);
+    memset(M.map, 0, M.map_len); // video memory may hold an old picture
     M.trace.line("dumb %dx%d bpp %d pitch %u fb %u", w, h, fmt.bpp, *pitch, M.fb);
 
     uint32_t id = conn.c->connector_id;
