@@ -1,7 +1,9 @@
 // The drawing of one mode test (from the module's initialisation to just
-// before the hold) with the software module at 1280 x 1024 x 32 and
-// MODESHOW_DEMO=1000, against one memset of a frame buffer of that size.
-// Target: the drawing costs at most 40 memsets.
+// before the hold) at 1280 x 1024 x 32 and MODESHOW_DEMO=1000, against one
+// memset of a frame buffer of that size, with the software module and with
+// the mode-setting module (drawing into a memory mapping of its dumb
+// buffer's size, as where no DRM device exists).  Target: the drawing
+// costs at most 40 memsets.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,20 +21,20 @@
 namespace {
 
 constexpr int kW = 1280, kH = 1024;
-std::string config_path;
+std::string dir;
 
-void write_config()
+// A configuration for the module with its settings; returns the path.
+std::string write_config(const char *name, const char *vendor_lib, const char *settings)
 {
-    char dir[] = "/tmp/bench-modeshow-XXXXXX";
-    config_path = std::string(mkdtemp(dir)) + "/Quorconfig";
-    FILE *f = fopen(config_path.c_str(), "w");
+    std::string path = dir + "/" + name;
+    FILE *f = fopen(path.c_str(), "w");
     fprintf(f,
             "DEFINE SCREEN 0\n"
             "        chipset = BENCH\n"
             "         memory = 8192\n"
             "          class = VGA256\n"
             "          model = BENCH\n"
-            "     vendor_lib = libdpysoft.so\n"
+            "     vendor_lib = %s\n"
             "   virtual_size = %dx%d\n"
             "   display_size = %dx%d\n"
             "         visual = TrueColor\n"
@@ -43,13 +45,16 @@ void write_config()
             "   refresh_rate = 75\n"
             "  monitor_specs = NONE\n"
             "  info2classlib = #\n"
-            " info2vendorlib = \"png=none\"\n"
+            " info2vendorlib = \"%s\"\n"
             "         vendor = \"Bench\"\n"
             "     configfile = bench.vinfo\n"
             "END\n",
-            kW, kH, kW, kH);
+            vendor_lib, kW, kH, kW, kH, settings);
     fclose(f);
+    return path;
 }
+
+std::string soft_config, kms_config;
 
 double now()
 {
@@ -58,7 +63,7 @@ double now()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-double draw_once()
+double draw_once(std::string &config_path)
 {
     if (testmode(config_path.data()) != 1) {
         fprintf(stderr, "bench_modeshow: the test did not complete\n");
@@ -81,9 +86,16 @@ double memset_once(int round)
 void BM_Drawing(benchmark::State &state)
 {
     for (auto _ : state)
-        state.SetIterationTime(draw_once());
+        state.SetIterationTime(draw_once(soft_config));
 }
 BENCHMARK(BM_Drawing)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DrawingKms(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(draw_once(kms_config));
+}
+BENCHMARK(BM_DrawingKms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Memset(benchmark::State &state)
 {
@@ -107,16 +119,22 @@ int main(int argc, char **argv)
     setenv("MODESHOW_DEMO", "1000", 1);
     dpy::sim_console().configure("");
     modeshow_hold_seconds = 0;
-    write_config();
+    char tmpl[] = "/tmp/bench-modeshow-XXXXXX";
+    dir = mkdtemp(tmpl);
+    soft_config = write_config("soft", "libdpysoft.so", "png=none");
+    kms_config = write_config("kms", "libdpykms.so", "scanout=memory");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Side by side in one run: alternate the two and compare medians.
-    std::vector<double> draw, fill;
+    // Side by side in one run: alternate the drawing and the memset and
+    // compare medians.
+    std::vector<double> soft, kms, fill;
     for (int i = 0; i < 15; ++i) {
-        draw.push_back(draw_once());
+        soft.push_back(draw_once(soft_config));
+        fill.push_back(memset_once(i));
+        kms.push_back(draw_once(kms_config));
         fill.push_back(memset_once(i));
     }
     // The memset right after a drawing finds a cold cache; the warm figure
@@ -124,11 +142,15 @@ int main(int argc, char **argv)
     std::vector<double> warm;
     for (int i = 0; i < 200; ++i)
         warm.push_back(memset_once(i));
-    double ratio = median(draw) / median(fill);
+    const double m = median(fill), w = median(warm);
     printf("modeshow drawing %.3f ms, memset %.3f ms side by side: ratio %.1f (target at most 40)\n",
-           median(draw) * 1e3, median(fill) * 1e3, ratio);
-    printf("against a warm memset (%.3f ms): ratio %.1f\n", median(warm) * 1e3, median(draw) / median(warm));
-    unlink(config_path.c_str());
-    rmdir(config_path.substr(0, config_path.rfind('/')).c_str());
+           median(soft) * 1e3, m * 1e3, median(soft) / m);
+    printf("mode-setting module into a dumb-buffer-sized mapping: drawing %.3f ms: ratio %.1f (target at most 40)\n",
+           median(kms) * 1e3, median(kms) / m);
+    printf("against a warm memset (%.3f ms): ratio %.1f, mode-setting module %.1f\n", w * 1e3, median(soft) / w,
+           median(kms) / w);
+    unlink(soft_config.c_str());
+    unlink(kms_config.c_str());
+    rmdir(dir.c_str());
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "bitmap.h"
 #include "mode_test.h"
+#include "monitor_rate.h"
 
 const char glyph_map[17] = "0123456789@Hixz ";
 SIBitmap bmap = {1, 1, 32, 32, 0, 0, nullptr, 0};
@@ -137,10 +138,8 @@ void display_resoln(void)
     if (rr != 0) {
         // Truncated; a rate beyond an int (or not a number) is held to one.
         rate = rr != rr ? 0 : rr >= INT_MAX ? INT_MAX : rr <= INT_MIN ? INT_MIN : static_cast<int>(rr);
-    } else if (cfg->monitor && strchr(cfg->monitor, '_')) {
-        const char *p = strrchr(cfg->monitor, '_') + 1;
-        while (*p >= '0' && *p <= '9' && rate < 100000)
-            rate = rate * 10 + (*p++ - '0');
+    } else {
+        rate = monitor_name_rate(cfg->monitor);
     }
 
     char text[80];

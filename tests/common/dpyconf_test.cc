@@ -63,7 +63,7 @@ TEST_F(SampleHome, VendorsListsTheSampleDatabase)
     EXPECT_EQ(d["entries"][0]["chipset"], "STDVGA");
     EXPECT_EQ(d["entries"][0]["test_cmd"], "builtin");
     EXPECT_GE(chipsets.size(), 9u);
-    EXPECT_EQ(libs, (std::set<std::string>{"libdpysoft.so", "libdpyfb.so"}));
+    EXPECT_EQ(libs, (std::set<std::string>{"libdpysoft.so", "libdpyfb.so", "libdpykms.so"}));
     EXPECT_GT(without_info, 0);
 
     Result text = dpyconf({"vendors"}, xhome());

@@ -6,7 +6,7 @@
 
 Paths come from the environment (tests/guest/CMakeLists.txt sets them):
 DPYTUNE_BIN_DIR, DPYTUNE_MODULE_DIR, DPYTUNE_SOURCE_XHOME, DPYTUNE_GUEST_XHOME,
-DPYTUNE_GUESTTOOL, DPYTUNE_GUEST_ARTIFACTS, DPYTUNE_GUEST_CACHE.
+DPYTUNE_GUESTTOOL, DPYTUNE_MODCALL, DPYTUNE_GUEST_ARTIFACTS, DPYTUNE_GUEST_CACHE.
 """
 
 import json
@@ -24,6 +24,7 @@ XHOME = os.environ.get("DPYTUNE_SOURCE_XHOME", "")
 GUEST_XHOME = os.environ.get("DPYTUNE_GUEST_XHOME",
                              os.path.join(os.path.dirname(os.path.abspath(__file__)), "xhome"))
 GUESTTOOL = os.environ.get("DPYTUNE_GUESTTOOL", "")
+MODCALL = os.environ.get("DPYTUNE_MODCALL", "")
 ARTIFACTS = os.environ.get("DPYTUNE_GUEST_ARTIFACTS") or os.path.join(
     guest.tempfile.gettempdir(), "dpytune-guest-artifacts")
 
@@ -497,19 +498,27 @@ FB_BOARDS = {
 }
 
 
-def mode_guest(c, board, timeout=150):
+def modeshow_guest(c, module, what, vga, devices=(), append="", modules=(), timeout=150):
+    """A guest with the mode test, dpyconf, guesttool, the display module and
+    the sample X home."""
     modeshow = need(os.path.join(BIN, "modeshow"), "modeshow")
     dpyconf = need(os.path.join(BIN, "dpyconf"), "dpyconf")
-    fbmod = need(os.path.join(MODULES, "libdpyfb.so"), "the frame buffer module libdpyfb.so")
+    path = need(os.path.join(MODULES, module), f"the {what} {module}")
     need(XHOME, "the sample X home")
-    b = FB_BOARDS[board]
-    g = guest.Guest(vga=b["vga"], append=b["append"], modules=b["modules"],
+    g = guest.Guest(vga=vga, devices=list(devices), append=append, modules=list(modules),
                     workdir=workdir(c.name), timeout=timeout)
     g.add_program(need(GUESTTOOL, "guesttool"))
     g.add_program(modeshow)
     g.add_program(dpyconf)
-    g.add_program(fbmod, GUEST_MODULES + "/libdpyfb.so")
+    g.add_program(path, GUEST_MODULES + "/" + module)
     g.add_file(XHOME, GUEST_XHOME_DIR)
+    return g
+
+
+def mode_guest(c, board, timeout=150):
+    b = FB_BOARDS[board]
+    g = modeshow_guest(c, "libdpyfb.so", "frame buffer module", b["vga"], append=b["append"],
+                       modules=b["modules"], timeout=timeout)
     g.add_file(os.path.join(GUEST_XHOME, "lib/display/VendorInfo"),
                GUEST_XHOME_DIR + "/lib/display/VendorInfo")
     g.add_file(os.path.join(GUEST_XHOME, "lib/display/modes/qemufb.modes"),
@@ -670,24 +679,44 @@ one() {  # one TAG [NAME=VALUE...]: a mode test, its picture and its VT around i
 """
 
 
-def check_mode_run(c, kv, tag, first=True):
+def sub(kv, prefix):
+    return {k[len(prefix):]: v for k, v in kv.items() if k.startswith(prefix)}
+
+
+def check_mode_run(c, kv, tag, first=True, vts=None):
     """One run of MODE_RUN: a complete test on the first free VT (tty1 is held,
     as a login console would be, so the first test takes tty2), graphics and process-controlled switching while it
-    holds the picture, text mode and automatic switching afterwards."""
-    sub = lambda p: {k[len(p):]: v for k, v in kv.items() if k.startswith(p)}
+    holds the picture, text mode and automatic switching afterwards. vts: the
+    VT in front before the test and the one it takes, when not the first or
+    second test of the guest."""
     c.eq(f"{tag}: modeshow exit status", kv.get(f"{tag}.status"), "0")
-    b = sub(f"{tag}.before.")
+    b = sub(kv, f"{tag}.before.")
     # The console counts the VT in front as in use, and a test leaves its own
     # VT in front: a second test takes the next one.
-    front, vt = ("1", "2") if first else ("2", "3")
+    front, vt = vts or (("1", "2") if first else ("2", "3"))
     c.eq(f"{tag}: VT before", (b.get("active"), b.get("free")), (front, vt))
     c.eq(f"{tag}: test VT", kv.get(f"{tag}.testvt"), vt)
     c.eq(f"{tag}: screendump during the hold", kv.get(f"{tag}.shot_in_hold"), "yes")
-    d = sub(f"{tag}.during.")
+    d = sub(kv, f"{tag}.during.")
     c.eq(f"{tag}: KDGETMODE during the test", d.get("kdmode"), "graphics")
     c.eq(f"{tag}: VT_GETMODE during the test", d.get("vtmode"), "process")
     c.eq(f"{tag}: release signal during the test", d.get("relsig"), "2")
-    check_vt_restored(c, sub(f"{tag}.after."), f"after the {tag} test")
+    check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
+
+
+def check_text_console(c, shot, what, size=None):
+    """A screendump of the console's text screen (the empty test VT): dark
+    all over, and of the given size."""
+    if shot is None:
+        c.true(f"{what}: screendump taken", False)
+        return
+    img = guest.Image(shot)
+    if size:
+        c.eq(f"{what}: screen size", (img.width, img.height), size)
+    dark = sum(1 for y in range(0, img.height, 4) for x in range(0, img.width, 4)
+               if max(img.at(x, y)) <= 40)
+    c.true(f"{what}: text console", dark >= 0.98 * len(range(0, img.height, 4)) * len(range(0, img.width, 4)),
+           f"{dark} dark samples")
 
 
 def check_demos(c, img, w, h):
@@ -744,16 +773,7 @@ def modeshow_case(board, depth, demo=False, old=False):
                 check_demos(c, guest.Image(r.shots[tag]), w, h)
             # Afterwards the console shows its VT again: the empty text screen
             # of the test VT, the picture gone.
-            after = r.shots.get(tag + ".after")
-            if after is None:
-                c.true(f"{tag}: screendump after the test", False)
-            else:
-                img = guest.Image(after)
-                dark = sum(1 for y in range(0, img.height, 4) for x in range(0, img.width, 4)
-                           if max(img.at(x, y)) <= 40)
-                c.true(f"{tag}: text console back after the test",
-                       dark >= 0.98 * len(range(0, img.height, 4)) * len(range(0, img.width, 4)),
-                       f"{dark} dark samples")
+            check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test")
     return run
 
 
@@ -863,6 +883,278 @@ def case_modeshow_signals(c):
         c.eq(f"SIG{sig}: frame buffer mode put back", kv.get(f"{sig}.after.fb"), before)
 
 
+# ---------------------------------------------------------------- mode setting
+
+# The boards whose kernel driver sets modes (DRM/KMS), tested with the sample X
+# home's own entries for today's boards. Facts under QEMU 7.2 and Debian's
+# kernel: on std, bochs-display and virtio the console comes up at 1280x800
+# (QEMU's default xres/yres) on the connector Virtual-1, which lists 1280x800
+# at 75 Hz (preferred) and the usual sizes at 60 Hz, 1024x768 and 800x600
+# among them but not 1152x864; bochs scans out XRGB8888 and BGRX8888,
+# virtio-gpu XRGB8888, and neither has a gamma table; virtio-gpu shows a dumb
+# buffer only when told (DirtyFB), bochs scans out its video memory directly.
+# The cirrus driver's console is 1024x768 on VGA-1 (no EDID: the kernel's
+# standard modes); it scans out RGB565, RGB888 and XRGB8888 from a shadow
+# that it copies when told.
+# tests: (tag, size, depth) of the complete tests, the first also ended by
+# SIGTERM during its hold; refusals: (tag, configuration, sed script to
+# change it or None, the reason) of the tests the module must refuse.
+KMS_BOARDS = {
+    "std": dict(vga="std", devices=[], modules=["bochs"], driver="bochs-drm", console=(1280, 800),
+                tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)],
+                refusals=[
+                    ("unlisted", "unlisted", None, "Virtual-1 does not offer 1152x864 at 60 Hz; nearest sizes: "
+                                                   "1280x800 (75 Hz), 1280x768 (60 Hz), 1024x768 (60 Hz)"),
+                    ("rate75", "rate75", None, "Virtual-1 offers 1024x768 at 60 Hz, not at 75 Hz"),
+                    ("depth16", "depth16", None, "bochs-drm cannot scan out 16 bits (RGB565) on Virtual-1; "
+                                                 "it offers XRGB8888, BGRX8888"),
+                    ("depth8", "depth8", None, "bochs-drm cannot scan out 8 bits (C8) on Virtual-1; it offers "
+                                               "XRGB8888, BGRX8888"),
+                    ("noconn", "k800", "s/connector=Virtual-1/connector=HDMI-A-1/",
+                     "no connector HDMI-A-1 on /dev/dri/card0 (it has Virtual-1)")]),
+    "bochs_display": dict(vga="none", devices=["bochs-display"], modules=["bochs"], driver="bochs-drm",
+                          console=(1280, 800), tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)]),
+    # The board -vga virtio makes, with a second output that is not
+    # connected: Virtual-2.
+    "virtio": dict(vga="none", devices=["virtio-vga,max_outputs=2"], modules=["virtio_pci", "virtio-gpu"],
+                   driver="virtio_gpu", console=(1280, 800),
+                   tests=[("k1024", (1024, 768), 32), ("k800", (800, 600), 32)],
+                   refusals=[("off", "k800", "s/connector=Virtual-1/connector=Virtual-2/",
+                              "Virtual-2 on /dev/dri/card0 is not connected")]),
+    "cirrus": dict(vga="cirrus", devices=[], modules=["cirrus"], driver="cirrus", console=(1024, 768),
+                   tests=[("k800x16", (800, 600), 16), ("k1280x16", (1280, 1024), 16)]),
+}
+VIRTUAL = ("Pellucid Systems", "PS-V1")  # the virtual display, connector=Virtual-1
+ANY_KMS = ("Aurora Graphics", "AG-KMS")  # any board, 8, 16 and 32 bits
+
+# (name, board, width, height, depth, refresh) of the configurations the
+# cases write with dpyconf in the guest.
+KMS_CONFIGS = [
+    ("k1024", VIRTUAL, 1024, 768, 32, "60"),
+    ("k800", VIRTUAL, 800, 600, 32, "60"),
+    ("unlisted", VIRTUAL, 1152, 864, 32, "60"),
+    ("rate75", VIRTUAL, 1024, 768, 32, "75"),
+    ("depth16", ANY_KMS, 1024, 768, 16, "60"),
+    ("depth8", ANY_KMS, 1024, 768, 8, "60"),
+    ("k800x16", ANY_KMS, 800, 600, 16, "60"),
+    ("k1280x16", ANY_KMS, 1280, 1024, 16, "60"),
+]
+
+
+def sample_indexes(dpyconf):
+    """Where the configurations of KMS_CONFIGS are in the sample X home:
+    {name: (vendor index, mode index)}, as dpyconf numbers them."""
+    def doc(args):
+        out = guest.subprocess.run([dpyconf, "--json"] + args, capture_output=True, text=True,
+                                   env=dict(os.environ, QUORHOME=XHOME)).stdout
+        return json.loads(out[out.index("{"):])
+    entries = doc(["vendors"])["entries"]
+    found = {}
+    for name, (vendor, model), w, h, depth, rate in KMS_CONFIGS:
+        v = next((i for i, e in enumerate(entries) if (e["vendor"], e["model"]) == (vendor, model)), None)
+        if v is None:
+            raise guest.GuestError(f"the sample X home has no {vendor} {model}")
+        modes = doc(["modes", str(v)])["modes"]
+        m = next((i for i, e in enumerate(modes) if (e["width"], e["height"], e["fb_depth"],
+                                                      e["refresh_rate"]) == (w, h, depth, rate)), None)
+        if m is None:
+            raise guest.GuestError(f"the sample X home's {vendor} lists no {w}x{h}x{depth} at {rate} Hz")
+        found[name] = (v, m)
+    return found
+
+
+def kms_guest(c, board, timeout=200):
+    b = KMS_BOARDS[board]
+    g = modeshow_guest(c, "libdpykms.so", "mode-setting module", b["vga"], devices=b["devices"],
+                       modules=b["modules"], timeout=timeout)
+    g.add_program(need(MODCALL, "modcall"))
+    dpyconf = os.path.join(BIN, "dpyconf")
+    prologue = (f"export QUORHOME={GUEST_XHOME_DIR} LD_LIBRARY_PATH={GUEST_MODULES}\n"
+                # The path is the last line: the sample's missing include is
+                # reported before it.
+                + "".join(f"{name}=$(dpyconf write {v} {m} 12 9 4096 | tail -n 1)\n"
+                          f'[ -f "${name}" ] || exit 10\n'
+                          for name, (v, m) in sample_indexes(dpyconf).items())
+                + "guesttool crtc | sed 's/^/initial./'\n")
+    return g, prologue
+
+
+KMS_RUN = MODE_RUN + r"""
+refused() {  # refused TAG CONFIG: a test the module must refuse, changing nothing
+    tag=$1
+    vt=$(guesttool vt | sed -n 's/^free //p'); echo "$tag.testvt $vt"
+    modeshow --hold 1 "$2" >/tmp/$tag.out 2>/tmp/$tag.err; echo "$tag.status $?"
+    guesttool vtmode $vt | sed "s/^/$tag.after./"
+    guesttool crtc | sed "s/^/$tag.after./"
+    hostshot $tag.after
+    echo "--- $tag out"; cat /tmp/$tag.out; echo "--- $tag end"
+}
+killed() {  # killed TAG CONFIG SIGNAL [MODE]: a test ended by a signal during the
+            # hold, or (signal 0) by itself while it shows MODE
+    tag=$1
+    modeshow --hold 60 "$2" >/tmp/$tag.out 2>/tmp/$tag.err & pid=$!
+    vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p'); echo "$tag.testvt $vt"
+    if [ -n "$4" ]; then
+        for i in $(seq 300); do guesttool crtc | grep -q "mode $4\$" && break; sleep 0.1; done
+    else
+        guesttool waitsleep $pid 60
+    fi
+    hostshot $tag
+    guesttool crtc | sed "s/^/$tag.during./"
+    kill -$3 $pid; wait $pid; echo "$tag.status $?"
+    guesttool vtmode $vt | sed "s/^/$tag.after./"
+    guesttool crtc | sed "s/^/$tag.after./"
+    hostshot $tag.after
+}
+"""
+
+
+def block(text, tag):
+    """What a shell function printed between "--- TAG out" and "--- TAG end"."""
+    return text.split(f"--- {tag} out\n", 1)[-1].split(f"--- {tag} end\n", 1)[0]
+
+
+def check_kms_test(c, r, kv, tag, size, depth, console, vts):
+    """A complete test in the given mode: its picture during the hold, and
+    afterwards the console back in its mode with the CRTC as it was."""
+    w, h = size
+    check_mode_run(c, kv, tag, vts=vts)
+    if tag in r.shots:
+        check_pattern(c, guest.Image(r.shots[tag]), w, h, depth, 60)
+    else:
+        c.true(f"{tag}: screendump during the hold", False)
+    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test", console)
+    check_crtc_back(c, kv, tag, console)
+
+
+def check_crtc_back(c, kv, tag, console):
+    """Every CRTC shows what it showed before the first test: the console's
+    frame buffer in its mode."""
+    initial = sub(kv, "initial.")
+    c.true("the console's CRTC is known", initial.get("crtc0", "").endswith(
+        f"mode {console[0]}x{console[1]}"), str(initial))
+    after = sub(kv, f"{tag}.after.")
+    for key, before in initial.items():
+        c.eq(f"{tag}: {key} after the test", after.get(key), before)
+
+
+def check_refused(c, r, kv, tag, reason, console):
+    out = block(r.stdout, tag)
+    c.eq(f"{tag}: exit status", kv.get(f"{tag}.status"), "1")
+    c.true(f"{tag}: the report", out.startswith("Error detected at display initialization time.\n")
+           and f"    Vendor String: dpykms: {reason}\n" in out, out)
+    check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
+    check_crtc_back(c, kv, tag, console)
+    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the refusal", console)
+
+
+def check_killed(c, r, kv, tag, status, size, console):
+    c.eq(f"{tag}: exit status", kv.get(f"{tag}.status"), status)
+    during = sub(kv, f"{tag}.during.").get("crtc0", "")
+    c.true(f"{tag}: the mode set during the hold", during.endswith(f"mode {size[0]}x{size[1]}"), during)
+    if tag in r.shots:
+        img = guest.Image(r.shots[tag])
+        c.eq(f"{tag}: screendump during the hold", (img.width, img.height), size)
+    check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
+    check_crtc_back(c, kv, tag, console)
+    check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test", console)
+
+
+def kms_case(board, full=False):
+    """The board's two modes really set, drawn and given back, a signal during
+    the hold, and the board's refusals; with full, also another DRM master, the
+    watchdog over a wedged call, and the module's own restore entry."""
+    def run(c):
+        b = KMS_BOARDS[board]
+        console, tests = b["console"], b["tests"]
+        g, prologue = kms_guest(c, board)
+        script = prologue + KMS_RUN + "".join(
+            f'cfg=${tag}; one {tag}; guesttool crtc | sed "s/^/{tag}.after./"\n' for tag, _, _ in tests)
+        script += f'killed term "${tests[0][0]}" TERM\n'
+        for tag, cfg, change, _ in b.get("refusals", []):
+            if change:
+                script += (f"sed '{change}' \"${cfg}\" >/tmp/{tag}.cfg\n"
+                           f"cmp -s \"${cfg}\" /tmp/{tag}.cfg && exit 12\n"
+                           f"refused {tag} /tmp/{tag}.cfg\n")
+            else:
+                script += f'refused {tag} "${cfg}"\n'
+        if full:
+            script += (
+                # A running X server: another program holds the device as master.
+                'guesttool drmmaster >/tmp/m.out & master=$!\n'
+                'for i in $(seq 100); do grep -q held /tmp/m.out && break; sleep 0.1; done\n'
+                'refused master "$k1024"\n'
+                'kill $master; wait $master\n'
+                # A board that never returns from a drawing call: the watchdog.
+                "sed 's/connector=Virtual-1/&,stall=line/' \"$k800\" >/tmp/stall.cfg\n"
+                'grep -q stall=line /tmp/stall.cfg || exit 11\n'
+                'killed wedged /tmp/stall.cfg 0 800x600\n'
+                'echo "--- wedged out"; cat /tmp/wedged.err; echo "--- wedged end"\n'
+                # The restore entry alone, from a signal handler, the program
+                # living on and keeping the device open.
+                # In the second round another descriptor stays open, as a
+                # login manager keeps one: closing the module's then does not
+                # make the kernel restore the console, end_screen must.
+                "cat >/tmp/stage.sh <<'EOF'\n"
+                'hostshot modcall.$1; guesttool crtc | sed "s/^/$1./"\n'
+                'if [ "$1" = set2 ]; then\n'
+                '    guesttool drmopen >/tmp/open.out & echo $! >/tmp/open.pid\n'
+                '    for i in $(seq 100); do grep -q held /tmp/open.out && break; sleep 0.1; done\n'
+                'fi\n'
+                'EOF\n'
+                f'modcall {GUEST_MODULES}/libdpykms.so 800 600 32 connector=Virtual-1 "sh /tmp/stage.sh" '
+                '>/tmp/mc.out; echo "modcall.status $?"\n'
+                'kill $(cat /tmp/open.pid)\n'
+                "sed 's/^/modcall./' /tmp/mc.out\n")
+        r = g.run(script, timeout=None)
+        kv = keyvals(r.stdout)
+        c.eq("guest status", r.status, 0)
+        # Each test takes the first free VT and leaves it in front: tty2, tty3,
+        # then tty2 again.
+        for (tag, size, depth), vts in zip(tests, (("1", "2"), ("2", "3"))):
+            check_kms_test(c, r, kv, tag, size, depth, console, vts)
+        c.eq("term: test VT", kv.get("term.testvt"), "2")
+        check_killed(c, r, kv, "term", "143", tests[0][1], console)
+        for tag, _, _, reason in b.get("refusals", []):
+            check_refused(c, r, kv, tag, reason, console)
+        if not full:
+            return
+        driver = b["driver"]
+        check_refused(c, r, kv, "master", "/dev/dri/card0 is held by another DRM master (a running X server?)",
+                      console)
+        # The watchdog's signal ends the program; the stalled call had set the
+        # mode and drawn nothing yet.
+        wedged = block(r.stdout, "wedged")
+        check_killed(c, r, kv, "wedged", "255", (800, 600), console)
+        c.true("wedged: the watchdog's message",
+               "did not return within 10 seconds; console restored\n" in wedged, wedged)
+        # DM_RestoreScreen alone puts the console's CRTC back while the
+        # program still holds the device (the console's own restore on text
+        # mode and on the last close cannot have done it); end_screen and
+        # another restore then change nothing; end_screen alone restores too.
+        mc = sub(kv, "modcall.")
+        c.eq("modcall: status", mc.get("status"), "0")
+        c.eq("modcall: init", (mc.get("init"), mc.get("vendor")),
+             ("1", f"dpykms /dev/dri/card0 {driver} Virtual-1 800x600@60"))
+        c.eq("modcall: the second init", mc.get("init2"), "1")
+        for stage in ("set", "set2"):
+            c.true(f"modcall: the mode {stage}", mc.get(f"{stage}.crtc0", "").endswith("mode 800x600"), str(mc))
+            if f"modcall.{stage}" in r.shots:
+                img = guest.Image(r.shots[f"modcall.{stage}"])
+                c.eq(f"modcall: screendump after the mode {stage}", (img.width, img.height), (800, 600))
+                c.true(f"modcall: filled with red ({stage})",
+                       img.at(400, 300)[0] >= 240 and max(img.at(400, 300)[1:]) <= 15, str(img.at(400, 300)))
+        # "ended2": end_screen alone puts it back as well.
+        for stage in ("restored", "ended", "ended2"):
+            c.eq(f"modcall: the CRTC {stage}", mc.get(f"{stage}.crtc0"), sub(kv, "initial.").get("crtc0"))
+            shot = r.shots.get(f"modcall.{stage}")
+            c.true(f"modcall: screendump {stage}", shot is not None)
+            if shot:
+                img = guest.Image(shot)
+                c.eq(f"modcall: screen size {stage}", (img.width, img.height), console)
+    return run
+
+
 CASES = {
     "harness": case_harness,
     "cardscan_std": probe_case("std"),
@@ -880,6 +1172,12 @@ CASES = {
     "modeshow_cirrus_drm": modeshow_case("cirrus_drm", 16),
     "console_failures": case_console_failures,
     "modeshow_signals": case_modeshow_signals,
+
+
+    "modeshow_kms_std": kms_case("std", full=True),
+    "modeshow_kms_bochs_display": kms_case("bochs_display"),
+    "modeshow_kms_virtio": kms_case("virtio"),
+    "modeshow_kms_cirrus": kms_case("cirrus"),
 }
 
 

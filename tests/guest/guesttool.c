@@ -13,6 +13,9 @@
  *   guesttool waitsleep PID SECS  wait until process PID sleeps (holds its picture)
  *   guesttool holdvts CMD ARGS    open every VT, then run CMD with all of them held
  *   guesttool asuser UID CMD ARGS run CMD as user and group UID
+ *   guesttool crtc                what each CRTC of /dev/dri/card0 shows (frame buffer, mode)
+ *   guesttool drmmaster           hold /dev/dri/card0 as DRM master until killed
+ *   guesttool drmopen             hold /dev/dri/card0 open (not master) until killed
  *
  * Output is "key value" lines so the host side can parse it without guessing. */
 #define _GNU_SOURCE
@@ -33,6 +36,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <xf86drm.h>
+#include <xf86drmMode.h>
 
 static int fail(const char *what)
 {
@@ -360,6 +365,42 @@ static int cmd_asuser(int uid, char **argv)
     return fail(argv[0]);
 }
 
+static int cmd_crtc(void)
+{
+    int fd = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fail("open /dev/dri/card0");
+    drmModeRes *res = drmModeGetResources(fd);
+    if (!res)
+        return fail("drmModeGetResources");
+    for (int i = 0; i < res->count_crtcs; i++) {
+        drmModeCrtc *c = drmModeGetCrtc(fd, res->crtcs[i]);
+        if (!c)
+            continue;
+        printf("crtc%d %u fb %u mode %ux%u\n", i, c->crtc_id, c->buffer_id, c->mode_valid ? c->mode.hdisplay : 0,
+               c->mode_valid ? c->mode.vdisplay : 0);
+        drmModeFreeCrtc(c);
+    }
+    drmModeFreeResources(res);
+    close(fd);
+    return 0;
+}
+
+/* Another program that holds the device open: as master, as a running X
+ * server does; or not, as a login manager does, so that closing the last
+ * other descriptor does not make the kernel restore the console. */
+static int cmd_drmhold(int master)
+{
+    int fd = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fail("open /dev/dri/card0");
+    if (master && (drmSetMaster(fd) != 0 || !drmIsMaster(fd)))
+        return fail("drmSetMaster");
+    printf("%s held\n", master ? "master" : "open");
+    for (;;)
+        pause();
+}
+
 int main(int argc, char **argv)
 {
     setvbuf(stdout, NULL, _IOLBF, 0);
@@ -389,8 +430,14 @@ int main(int argc, char **argv)
         return cmd_asuser(atoi(argv[2]), argv + 3);
     if (!strcmp(c, "holdvts") && argc > 2)
         return cmd_holdvts(argv + 2);
+    if (!strcmp(c, "crtc"))
+        return cmd_crtc();
+    if (!strcmp(c, "drmmaster"))
+        return cmd_drmhold(1);
+    if (!strcmp(c, "drmopen"))
+        return cmd_drmhold(0);
     fprintf(stderr, "usage: guesttool ports | writable PORT INDEX|- MASK | mem ADDR LEN | roms | dac | vt | vtmode N | "
                     "waitgfx SECONDS | fbinfo | waitsleep PID SECONDS | holdvts CMD [ARGS] | "
-                    "asuser UID CMD [ARGS]\n");
+                    "asuser UID CMD [ARGS] | crtc | drmmaster | drmopen\n");
     return 2;
 }

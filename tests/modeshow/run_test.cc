@@ -1,6 +1,7 @@
 // The test run through the modeshow program on the simulated console: the
 // failures and messages of the run, the demo count, the signals and the
-// watchdog, and the frame-buffer module where there is no frame buffer.
+// watchdog, and the frame-buffer and mode-setting modules where there is no
+// device.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -571,6 +572,75 @@ TEST_F(Run, FrameBufferModuleFailsCleanlyWithoutAFrameBuffer)
         EXPECT_EQ(r.out, "Error detected at display initialization time.\nScreen 0 :\n    Display Class: VGA256\n"
                          "    Vendor Library: libdpyfb.so\n    Vendor String: dpyfb: " + c.reason +
                              "\n     Display Module SI version: 101\n");
+        expect_restored();
+    }
+}
+
+TEST_F(Run, ModeSettingModuleFailsCleanlyWithoutADevice)
+{
+    std::string plain = tmp.file("not-a-device");
+    FILE *f = fopen(plain.c_str(), "w");
+    fputs("x", f);
+    fclose(f);
+    const bool have_dri = access("/dev/dri", F_OK) == 0;
+    struct Case {
+        std::string settings;
+        int depth;
+        std::string reason;
+    } cases[] = {
+        {"", 32, have_dri ? "" : "no DRM device (no /dev/dri/card*)"},
+        {"device=" + tmp.file("nosuch"), 32, "cannot open " + tmp.file("nosuch") + ": No such file or directory"},
+        {"device=" + plain, 16, plain + " is not a mode-setting device: Inappropriate ioctl for device"},
+        {"device=/dev/null,connector=HDMI-A-1", 8, "/dev/null is not a mode-setting device: Inappropriate ioctl for device"},
+        {"", 4, "cannot show 4 bits (8, 15, 16, 24 or 32)"},
+        {"device", 32, "setting without a value: device"},
+        {"card=0", 32, "unknown setting card"},
+        {"scanout=screen", 32, "unknown scanout screen"},
+        {"version=x", 32, "bad version x"},
+        {"stall=init", 32, "unknown call to stall: init"},
+        {"crash=kill", 32, "unknown signal to crash with: kill"},
+        {"trace=" + tmp.file("no/such/dir"), 32, "cannot open " + tmp.file("no/such/dir") + ": No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings + " depth " + std::to_string(c.depth));
+        if (c.reason.empty())
+            continue; // this machine has a DRM device: the guests try the default one
+        Screen s;
+        s.vendor_lib = "libdpykms.so";
+        s.visual = c.depth == 8 ? "PseudoColor" : "TrueColor";
+        s.depth = c.depth;
+        s.info2vendorlib = c.settings;
+        Result r = run(s);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Error detected at display initialization time.\nScreen 0 :\n    Display Class: VGA256\n"
+                         "    Vendor Library: libdpykms.so\n    Vendor String: dpykms: " + c.reason +
+                             "\n     Display Module SI version: 101\n");
+        EXPECT_EQ(r.err, "");
+        expect_restored();
+    }
+}
+
+TEST_F(Run, ModeSettingModuleDrawsTheWholeTestIntoMemory)
+{
+    // Without a device (the benchmark's way): every depth, both argument
+    // layouts, the demos; the module's pitch and pixel sizes must hold.
+    struct Case {
+        int width, height, depth;
+        const char *extra;
+    } cases[] = {{640, 480, 8, ""}, {800, 600, 15, ""}, {1024, 768, 16, ",version=0"}, {1366, 768, 24, ""},
+                 {1280, 1024, 32, ""}, {1366, 768, 32, ",version=0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.depth) + c.extra);
+        Screen s;
+        s.vendor_lib = "libdpykms.so";
+        s.width = c.width;
+        s.height = c.height;
+        s.depth = c.depth;
+        s.visual = c.depth == 8 ? "PseudoColor" : "TrueColor";
+        s.info2vendorlib = std::string("scanout=memory") + c.extra;
+        Result r = run(s, "40");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
         expect_restored();
     }
 }

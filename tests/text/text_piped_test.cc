@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Larkspur Micro", "LM-22E", 0, 512, 13, 12}},
         // The detected board by its number, the size typed in inches; the
         // same board keeps its test, so Save asks nothing more.
-        SaveCase{"OtherInchesSameBoard", "4\n1\n\nOther\n15\n11\n3\n\n\n5\n",
+        SaveCase{"OtherInchesSameBoard", "4\n3\n\nOther\n15\n11\n3\n\n\n5\n",
                  {"Kestrel Imaging", "Falcon-864", 15, 3072, 15, 11}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -89,7 +89,7 @@ TEST_F(Piped, RefusedAnswersAndEndOfInput) {
     EXPECT_NE(o.find("No vendor name begins with \"zzz\"."), std::string::npos);
     EXPECT_NE(o.find("Several boards match \"marlowe\"; type the number of one."),
               std::string::npos);
-    EXPECT_NE(o.find("Type a number from 1 to 13."), std::string::npos);
+    EXPECT_NE(o.find("Type a number from 1 to 16."), std::string::npos);
     EXPECT_NE(o.find("This board has no mode-information file (modes/orrin.modes); "
                      "choose another board."),
               std::string::npos);

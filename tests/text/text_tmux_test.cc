@@ -100,7 +100,7 @@ TEST_F(Terminal, QuitAsksWhileUnsaved) {
         if (yes) tmux_ = std::make_unique<Tmux>(work_, 100, 50);
         ASSERT_TRUE(Start());
         tmux_->type("4");
-        ASSERT_TRUE(Answer("start of a vendor name) [1]: ", "lark"));
+        ASSERT_TRUE(Answer("start of a vendor name) [3]: ", "lark"));
         ASSERT_TRUE(Answer("Mode (a number) [1]: ", "2"));
         ASSERT_TRUE(Answer("or Other) [17 in]: ", ""));
         ASSERT_TRUE(Answer("(1/2, 1, 2, 3, 4) [2]: ", "1"));

@@ -4,6 +4,8 @@
 #ifndef DPY_SETTINGS_H
 #define DPY_SETTINGS_H
 
+#include <stdlib.h>
+
 #include <string>
 
 namespace settings {
@@ -45,6 +47,18 @@ inline Item item_of(const std::string &text)
 template <typename F> std::string each_item(const char *text, F f)
 {
     return each(text ? text : "", ',', [&](const std::string &piece) { return f(item_of(piece)); });
+}
+
+// The module_version a module is asked to report ("version=N", C notation,
+// 0 to 0x7fff): "" with the number stored, or the reason it is bad.
+inline std::string version_of(const std::string &value, int *out)
+{
+    char *end;
+    long n = strtol(value.c_str(), &end, 0);
+    if (value.empty() || *end || n < 0 || n > 0x7fff)
+        return "bad version " + value;
+    *out = static_cast<int>(n);
+    return "";
 }
 
 } // namespace settings

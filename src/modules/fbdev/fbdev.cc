@@ -26,11 +26,11 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "dm_interface.h"
-#include "raster.h"
+#include "frame_calls.h"
 #include "settings.h"
+#include "slot.h"
 
 namespace {
 
@@ -40,19 +40,17 @@ struct Module {
     int fd = -1;
     void *mem = MAP_FAILED;
     size_t mem_len = 0;
-    bool live = false;
     bool restore_var = false;
     fb_var_screeninfo saved_var{};
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
     SIVisual visual{};
-    raster::Frame frame;
-    raster::States gs;
-    raster::Clip clip{0, 0, -1, -1};
     std::string vendor_string;
 };
 
 Module M;
+raster::Screen display;
+using Calls = raster::Calls<display>;
 
 // The device whose mode DM_RestoreScreen puts back (M.saved_var), or -1;
 // outside M, as it is read from a signal handler.
@@ -72,23 +70,13 @@ void release()
     restore_fd = -1;
     M.fd = -1;
     M.restore_var = false;
-    M.live = false;
+    display.live = false;
 }
 
 SIBool fb_end_screen(void)
 {
     release();
     return SI_SUCCEED;
-}
-
-SIBool fb_set_state(int32_t index, uint32_t mask, SIAttrs *a)
-{
-    return M.gs.set(index, mask, a);
-}
-
-SIBool fb_select_state(int32_t index)
-{
-    return M.gs.select(index);
 }
 
 bool has_cmap()
@@ -98,7 +86,7 @@ bool has_cmap()
 
 SIBool fb_set_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 {
-    if (!M.live)
+    if (!display.live)
         return SI_FAIL;
     if (!has_cmap())
         return M.fix.visual == FB_VISUAL_TRUECOLOR ? SI_SUCCEED : SI_FAIL;
@@ -126,7 +114,7 @@ SIBool fb_set_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 
 SIBool fb_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 {
-    if (!M.live || !has_cmap())
+    if (!display.live || !has_cmap())
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
         __u16 r = 0, g = 0, b = 0;
@@ -140,66 +128,10 @@ SIBool fb_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
     return SI_SUCCEED;
 }
 
-SIBool fb_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
-{
-    if (!M.live)
-        return SI_FAIL;
-    for (int i = 0; i < count; ++i)
-        M.frame.with([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clip); });
-    return SI_SUCCEED;
-}
-
-SIBool fb_draw_polyline(int32_t xorg, int32_t yorg, int32_t count, SIPoint *p, int32_t, int32_t mode)
-{
-    if (!M.live)
-        return SI_FAIL;
-    std::vector<SIPoint> pts = raster::absolute_points(xorg, yorg, count, p, mode);
-    for (size_t i = 1; i < pts.size(); ++i)
-        M.frame.with([&](auto &s) { s.line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, M.gs.cur, M.clip); });
-    return SI_SUCCEED;
-}
-
-// The older argument layouts (module_version 0).
-SIBool fb_fill_rects_old(int32_t count, SIRect *r)
-{
-    if (!M.live)
-        return SI_FAIL;
-    for (int i = 0; i < count; ++i) {
-        SIRect n = raster::rect_of_corners(r[i]);
-        M.frame.with([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clip); });
-    }
-    return SI_SUCCEED;
-}
-
-SIBool fb_draw_polyline_old(int32_t count, SIPoint *p)
-{
-    return fb_draw_polyline(0, 0, count, p, 0, 1);
-}
-
-SIBool fb_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h)
-{
-    if (!M.live)
-        return SI_FAIL;
-    M.frame.with([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clip); });
-    return SI_SUCCEED;
-}
-
-SIBool fb_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w,
-                      int32_t h, int32_t opaque, int32_t)
-{
-    if (!M.live)
-        return SI_FAIL;
-    M.frame.with([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clip); });
-    return SI_SUCCEED;
-}
-
-SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
+SIBool fail_init(const Slot &slot, const std::string &why)
 {
     release();
-    M.vendor_string = "dpyfb: " + why;
-    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
-    flags->module_version = static_cast<int16_t>(M.version);
-    return SI_FAIL;
+    return slot.fail(M.vendor_string, "dpyfb", why, M.version);
 }
 
 std::string parse_settings(const char *text)
@@ -208,11 +140,7 @@ std::string parse_settings(const char *text)
         if (it.key == "fb" && !it.value.empty()) {
             M.path = it.value;
         } else if (it.key == "version") {
-            char *e;
-            long n = strtol(it.value.c_str(), &e, 0);
-            if (it.value.empty() || *e || n < 0 || n > 0x7fff)
-                return "bad version " + it.value;
-            M.version = static_cast<int>(n);
+            return settings::version_of(it.value, &M.version);
         } else if (it.key == "png" || it.key == "visual" || it.key == "depth") {
             // settings of the software module; a board may name both
         } else {
@@ -231,24 +159,23 @@ int mask_of(const fb_bitfield &f)
 
 extern "C" int DM_InitFunction(int, SIScreen *screen)
 {
-    if (!screen || !screen->config || !screen->flags || !screen->funcs)
+    Slot slot;
+    if (!slot.take(screen))
         return SI_FAIL;
-    ScreenConfig *cfg = screen->config;
-    SIFlags *flags = static_cast<SIFlags *>(screen->flags);
-    SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
+    ScreenConfig *cfg = slot.cfg;
 
     release();
     M = Module();
     std::string bad = parse_settings(cfg->info2vendorlib);
     if (!bad.empty())
-        return fail_init(cfg, flags, bad);
+        return fail_init(slot, bad);
 
     const int want_w = cfg->display_width, want_h = cfg->display_height, want_d = cfg->fb_depth;
     M.fd = open(M.path.c_str(), O_RDWR | O_CLOEXEC);
     if (M.fd < 0)
-        return fail_init(cfg, flags, "cannot open " + M.path + ": " + strerror(errno));
+        return fail_init(slot, "cannot open " + M.path + ": " + strerror(errno));
     if (ioctl(M.fd, FBIOGET_VSCREENINFO, &M.saved_var) != 0)
-        return fail_init(cfg, flags, "FBIOGET_VSCREENINFO on " + M.path + ": " + strerror(errno));
+        return fail_init(slot, "FBIOGET_VSCREENINFO on " + M.path + ": " + strerror(errno));
 
     M.var = M.saved_var;
     int bpp = want_d == 15 ? 16 : want_d == 24 ? 32 : want_d;
@@ -272,16 +199,16 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     }
     if (static_cast<int>(M.var.xres) != want_w || static_cast<int>(M.var.yres) != want_h ||
         static_cast<int>(M.var.bits_per_pixel) != bpp)
-        return fail_init(cfg, flags,
+        return fail_init(slot,
                          M.path + " cannot show " + std::to_string(want_w) + "x" + std::to_string(want_h) + "x" +
                              std::to_string(want_d) + " (it shows " + std::to_string(M.var.xres) + "x" +
                              std::to_string(M.var.yres) + "x" + std::to_string(M.var.bits_per_pixel) + ")");
     if (bpp != 8 && bpp != 16 && bpp != 32)
-        return fail_init(cfg, flags, "unsupported pixel size " + std::to_string(bpp));
+        return fail_init(slot, "unsupported pixel size " + std::to_string(bpp));
     if (ioctl(M.fd, FBIOGET_FSCREENINFO, &M.fix) != 0)
-        return fail_init(cfg, flags, std::string("FBIOGET_FSCREENINFO: ") + strerror(errno));
+        return fail_init(slot, std::string("FBIOGET_FSCREENINFO: ") + strerror(errno));
     if (M.fix.type != FB_TYPE_PACKED_PIXELS)
-        return fail_init(cfg, flags, "not a packed-pixel frame buffer");
+        return fail_init(slot, "not a packed-pixel frame buffer");
 
     M.mem_len = static_cast<size_t>(M.fix.smem_len);
     // The visible part starts at the panning offset.
@@ -289,10 +216,10 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
                           static_cast<size_t>(M.var.xoffset) * (static_cast<unsigned>(bpp) / 8);
     size_t need = offset + static_cast<size_t>(M.fix.line_length) * M.var.yres;
     if (need == 0 || need > M.mem_len || M.fix.line_length % (static_cast<unsigned>(bpp) / 8))
-        return fail_init(cfg, flags, "frame buffer memory too small");
+        return fail_init(slot, "frame buffer memory too small");
     M.mem = mmap(nullptr, M.mem_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, 0);
     if (M.mem == MAP_FAILED)
-        return fail_init(cfg, flags, std::string("mmap: ") + strerror(errno));
+        return fail_init(slot, std::string("mmap: ") + strerror(errno));
 
     M.visual = SIVisual{};
     switch (M.fix.visual) {
@@ -300,7 +227,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     case FB_VISUAL_DIRECTCOLOR: M.visual.c_class = SI_DirectColor; break;
     case FB_VISUAL_PSEUDOCOLOR: M.visual.c_class = SI_PseudoColor; break;
     case FB_VISUAL_STATIC_PSEUDOCOLOR: M.visual.c_class = SI_StaticColor; break;
-    default: return fail_init(cfg, flags, "unsupported frame buffer visual");
+    default: return fail_init(slot, "unsupported frame buffer visual");
     }
     M.visual.depth = want_d;
     M.visual.cmap_count = 1;
@@ -314,33 +241,14 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     const int stride = static_cast<int>(M.fix.line_length) / (bpp / 8);
     unsigned char *base = static_cast<unsigned char *>(M.mem) + offset;
     const int mask_depth = bpp == 8 ? 8 : bpp == 16 ? want_d : want_d == 24 ? 24 : 32;
-    M.frame.reset(base, bpp / 8, want_w, want_h, stride, mask_depth);
-    M.clip = raster::Clip{0, 0, want_w - 1, want_h - 1};
-    M.live = true;
+    display = raster::Screen();
+    display.show(base, bpp / 8, want_w, want_h, stride, mask_depth);
 
-    flags->module_version = static_cast<int16_t>(M.version);
-    flags->width = want_w;
-    flags->height = want_h;
-    flags->bitmap_caps = 1;
-    flags->fill_caps = SI_FILL_RECT_CAPS;
-    flags->line_caps = SI_LINE_CAPS;
-    flags->copy_caps = 1;
-    flags->text_caps = 0;
-    flags->visual = &M.visual;
-
-    memset(funcs, 0, sizeof *funcs);
+    Calls::install(slot.flags, slot.funcs, M.version, want_w, want_h, &M.visual);
+    SIFunctions *funcs = slot.funcs;
     funcs->end_screen = fb_end_screen;
-    funcs->set_state = fb_set_state;
-    funcs->select_state = fb_select_state;
     funcs->set_colormap = fb_set_colormap;
     funcs->get_colormap = fb_get_colormap;
-    funcs->copy_area = fb_copy_area;
-    funcs->draw_bitmap = fb_draw_bitmap;
-    const bool old = M.version == 0;
-    funcs->fill_rects = old ? reinterpret_cast<SIGenericFunc>(fb_fill_rects_old)
-                            : reinterpret_cast<SIGenericFunc>(fb_fill_rects);
-    funcs->draw_polyline = old ? reinterpret_cast<SIGenericFunc>(fb_draw_polyline_old)
-                               : reinterpret_cast<SIGenericFunc>(fb_draw_polyline);
 
     M.vendor_string = "dpyfb " + M.path + " " + std::string(M.fix.id, strnlen(M.fix.id, sizeof M.fix.id));
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());

@@ -47,7 +47,6 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -60,9 +59,10 @@
 #include <vector>
 
 #include "dm_interface.h"
-#include "logfile.h"
+#include "debug.h"
 #include "raster.h"
 #include "settings.h"
+#include "slot.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ struct Module {
     std::string stall;
     std::string delay_call;
     int delay_ms = 0;
-    int crash = 0; // a signal, or -1: a real fault, -2: out of stack
+    int crash = 0; // a crash setting (debug::crash_signal)
+    debug::Trace trace;
 
     // the screen
     bool live = false;
@@ -149,36 +150,6 @@ struct Module {
 };
 
 Module M;
-
-// The trace, outside M: DM_RestoreScreen writes to it from a signal
-// handler.  Each line goes out in one write, so lines of the two never mix.
-volatile sig_atomic_t trace_fd = -1;
-
-void close_trace()
-{
-    int fd = trace_fd;
-    trace_fd = -1;
-    if (fd >= 0)
-        close(fd);
-}
-
-void trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void trace(const char *fmt, ...)
-{
-    if (trace_fd < 0)
-        return;
-    char line[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(line, sizeof line - 1, fmt, ap);
-    va_end(ap);
-    if (n < 0)
-        return;
-    size_t len = static_cast<size_t>(n) < sizeof line - 1 ? static_cast<size_t>(n) : sizeof line - 2;
-    line[len++] = '\n';
-    ssize_t r = write(trace_fd, line, len);
-    (void)r;
-}
 
 void maybe_stall(const char *call)
 {
@@ -303,7 +274,7 @@ Rgb color_of(uint32_t p)
 SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
 {
     maybe_stall("state");
-    if (trace_fd >= 0 && attrs) {
+    if (M.trace.on() && attrs) {
         std::string line = "set_state " + std::to_string(index);
         char buf[32];
         snprintf(buf, sizeof buf, " 0x%x", mask);
@@ -311,23 +282,23 @@ SIBool soft_set_state(int32_t index, uint32_t mask, SIAttrs *attrs)
         for (int i = 0; i < SI_NATTRS; ++i)
             if (mask & (1u << i))
                 line += " " + std::to_string(i) + "=" + std::to_string(attrs->attr[i]);
-        trace("%s", line.c_str());
+        M.trace.line("%s", line.c_str());
     }
     return M.gs.set(index, mask, attrs);
 }
 
 SIBool soft_select_state(int32_t index)
 {
-    trace("select_state %d", index);
+    M.trace.line("select_state %d", index);
     return M.gs.select(index);
 }
 
 SIBool soft_set_colormap(int32_t visual, int32_t cmap, SIColor *e, int32_t count)
 {
     maybe_stall("colormap");
-    if (trace_fd >= 0)
+    if (M.trace.on())
         for (int i = 0; i < count; ++i)
-            trace("set_colormap %d %d %d:%d:%x,%x,%x", visual, cmap, e[i].pixel, e[i].flags,
+            M.trace.line("set_colormap %d %d %d:%d:%x,%x,%x", visual, cmap, e[i].pixel, e[i].flags,
                   e[i].red, e[i].green, e[i].blue);
     if (!M.live)
         return SI_FAIL;
@@ -353,7 +324,7 @@ SIBool soft_set_colormap(int32_t visual, int32_t cmap, SIColor *e, int32_t count
 SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
 {
     maybe_stall("colormap");
-    trace("get_colormap %d -> %d", count, M.getcmap ? 1 : 0);
+    M.trace.line("get_colormap %d -> %d", count, M.getcmap ? 1 : 0);
     if (!M.getcmap || !M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
@@ -365,36 +336,10 @@ SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
     return SI_SUCCEED;
 }
 
-// Deep enough to use up any stack: depth comes from a volatile, so the
-// compiler cannot see the end or make a loop of it.
-int use_up_stack(int depth)
-{
-    volatile char frame[4096];
-    frame[0] = static_cast<char>(depth);
-    if (depth <= 0)
-        return frame[0];
-    return use_up_stack(depth - 1) + frame[0];
-}
-volatile int stack_depth = 1 << 30;
 
 void maybe_crash()
 {
-    if (M.crash) {
-        int sig = M.crash;
-        M.crash = 0;
-        if (sig == SIGABRT)
-            abort();
-        if (sig == -2)
-            use_up_stack(stack_depth);
-        if (sig < 0) {
-            // A page that may not be touched: the store itself faults.
-            void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (page != MAP_FAILED)
-                *static_cast<volatile int *>(page) = 1;
-            sig = SIGSEGV;
-        }
-        raise(sig);
-    }
+    debug::crash(M.crash);
 }
 
 SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
@@ -404,7 +349,7 @@ SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
-        trace("fill_rects %d,%d %dx%d", r[i].x, r[i].y, r[i].w, r[i].h);
+        M.trace.line("fill_rects %d,%d %dx%d", r[i].x, r[i].y, r[i].w, r[i].h);
         M.frame.with([&](auto &s) { s.fill(r[i].x, r[i].y, r[i].w, r[i].h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
     return SI_SUCCEED;
@@ -417,7 +362,7 @@ SIBool soft_fill_rects_old(int32_t count, SIRect *r)
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
-        trace("fill_rects old %d,%d %d,%d", r[i].x, r[i].y, r[i].w, r[i].h);
+        M.trace.line("fill_rects old %d,%d %d,%d", r[i].x, r[i].y, r[i].w, r[i].h);
         SIRect n = raster::rect_of_corners(r[i]);
         M.frame.with([&](auto &s) { s.fill(n.x, n.y, n.w, n.h, M.gs.cur, M.clips[CLIP_FILL]); });
     }
@@ -427,7 +372,7 @@ SIBool soft_fill_rects_old(int32_t count, SIRect *r)
 void polyline(int count, const SIPoint *p, bool old)
 {
     for (int i = 0; i + 1 < count; ++i) {
-        trace("polyline%s %d,%d %d,%d", old ? " old" : "", p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+        M.trace.line("polyline%s %d,%d %d,%d", old ? " old" : "", p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
         M.frame.with([&](auto &s) {
             s.line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, M.gs.cur, M.clips[CLIP_LINE]);
         });
@@ -456,7 +401,7 @@ SIBool soft_draw_polyline_old(int32_t count, SIPoint *p)
 SIBool soft_copy_area(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h)
 {
     maybe_stall("copy");
-    trace("copy_area %d,%d %d,%d %dx%d", sx, sy, dx, dy, w, h);
+    M.trace.line("copy_area %d,%d %d,%d %dx%d", sx, sy, dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
     M.frame.with([&](auto &s) { s.copy(sx, sy, dx, dy, w, h, M.gs.cur, M.clips[CLIP_COPY]); });
@@ -467,7 +412,7 @@ SIBool soft_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_
                         int32_t h, int32_t opaque, int32_t)
 {
     maybe_stall("bitmap");
-    trace("draw_bitmap %d,%d %dx%d", dx, dy, w, h);
+    M.trace.line("draw_bitmap %d,%d %dx%d", dx, dy, w, h);
     if (!M.live)
         return SI_FAIL;
     M.frame.with([&](auto &s) { s.bitmap(bm, sx, sy, dx, dy, w, h, opaque != 0, M.gs.cur, M.clips[CLIP_BITMAP]); });
@@ -477,7 +422,7 @@ SIBool soft_draw_bitmap(SIBitmap *bm, int32_t sx, int32_t sy, int32_t dx, int32_
 SIBool set_clip(ClipKind k, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     static const char *names[] = {"bitmap", "fill", "line", "copy", "text"};
-    trace("set_clip %s %d,%d %d,%d", names[k], x1, y1, x2, y2);
+    M.trace.line("set_clip %s %d,%d %d,%d", names[k], x1, y1, x2, y2);
     M.clips[k] = raster::Clip{x1, y1, x2, y2};
     return SI_SUCCEED;
 }
@@ -597,7 +542,7 @@ bool write_png(const std::string &path)
 SIBool soft_end_screen(void)
 {
     maybe_stall("end");
-    trace("end_screen");
+    M.trace.line("end_screen");
     if (!M.live)
         return SI_SUCCEED;
     M.live = false;
@@ -606,7 +551,7 @@ SIBool soft_end_screen(void)
     M.map = {};
     for (auto &c : M.comp)
         c = {};
-    close_trace();
+    M.trace.close();
     return ok ? SI_SUCCEED : SI_FAIL;
 }
 
@@ -683,10 +628,8 @@ std::string parse_settings(const char *text)
                 return "bad initfail " + val;
             M.initfail = val == "1";
         } else if (key == "trace") {
-            close_trace();
             std::string why;
-            trace_fd = logfile::open_append(val.c_str(), &why);
-            if (trace_fd < 0)
+            if (!M.trace.open(val, &why))
                 return "cannot open trace " + val + ": " + why;
         } else if (key == "stall") {
             M.stall = val;
@@ -697,9 +640,7 @@ std::string parse_settings(const char *text)
             M.delay_call = val.substr(0, colon);
             M.delay_ms = n;
         } else if (key == "crash") {
-            M.crash = val == "segv" ? SIGSEGV : val == "bus" ? SIGBUS : val == "fpe" ? SIGFPE
-                    : val == "abort" ? SIGABRT : val == "ill" ? SIGILL : val == "trap" ? SIGTRAP
-                    : val == "sys" ? SIGSYS : val == "fault" ? -1 : val == "stack" ? -2 : 0;
+            M.crash = debug::crash_signal(val);
             if (!M.crash)
                 return "unknown crash " + val;
         } else {
@@ -709,27 +650,25 @@ std::string parse_settings(const char *text)
     });
 }
 
-SIBool fail_init(ScreenConfig *cfg, SIFlags *flags, const std::string &why)
+SIBool fail_init(const Slot &slot, const std::string &why)
 {
-    M.vendor_string = "dpysoft: " + why;
-    cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());
-    flags->module_version = static_cast<int16_t>(M.version);
-    trace("init failed: %s", why.c_str());
-    return SI_FAIL;
+    M.trace.line("init failed: %s", why.c_str());
+    return slot.fail(M.vendor_string, "dpysoft", why, M.version);
 }
 
 } // namespace
 
 extern "C" int DM_InitFunction(int, SIScreen *screen)
 {
-    if (!screen || !screen->config || !screen->flags || !screen->funcs)
+    Slot slot;
+    if (!slot.take(screen))
         return SI_FAIL;
-    ScreenConfig *cfg = screen->config;
-    SIFlags *flags = static_cast<SIFlags *>(screen->flags);
-    SIFunctions *funcs = static_cast<SIFunctions *>(screen->funcs);
+    ScreenConfig *cfg = slot.cfg;
+    SIFlags *flags = slot.flags;
+    SIFunctions *funcs = slot.funcs;
 
     soft_end_screen(); // a previous screen that was never ended
-    close_trace();
+    M.trace.close();
     M = Module();
     M.png = "/tmp/dpysoft-" + std::to_string(getpid()) + ".png";
     M.vclass = cfg->visual;
@@ -737,15 +676,15 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     std::string bad = parse_settings(cfg->info2vendorlib);
     maybe_stall("init");
     if (!bad.empty())
-        return fail_init(cfg, flags, bad);
+        return fail_init(slot, bad);
 
     M.width = cfg->display_width > 0 ? cfg->display_width : cfg->virtual_width;
     M.height = cfg->display_height > 0 ? cfg->display_height : cfg->virtual_height;
-    trace("init %dx%dx%d class %d version 0x%x", M.width, M.height, M.depth, M.vclass, M.version);
+    M.trace.line("init %dx%dx%d class %d version 0x%x", M.width, M.height, M.depth, M.vclass, M.version);
     if (M.width < 1 || M.height < 1 || M.width > 8192 || M.height > 8192)
-        return fail_init(cfg, flags, "unsupported size " + std::to_string(M.width) + "x" + std::to_string(M.height));
+        return fail_init(slot, "unsupported size " + std::to_string(M.width) + "x" + std::to_string(M.height));
     if (M.vclass < 0 || M.vclass > 5)
-        return fail_init(cfg, flags, "unknown visual class " + std::to_string(M.vclass));
+        return fail_init(slot, "unknown visual class " + std::to_string(M.vclass));
 
     M.visual = SIVisual{};
     M.visual.c_class = M.vclass;
@@ -753,13 +692,13 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     M.visual.cmap_count = 1;
     if (M.vclass == SI_TrueColor || M.vclass == SI_DirectColor) {
         if (!set_masks(M.visual, M.depth))
-            return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
+            return fail_init(slot, "unsupported depth " + std::to_string(M.depth));
         for (int k = 0; k < 3; ++k)
             M.comp[k].assign(static_cast<size_t>(comp_levels(M.visual, k)), 0);
         M.visual.cmap_size = comp_levels(M.visual, 1);
     } else {
         if (M.depth < 1 || M.depth > 32)
-            return fail_init(cfg, flags, "unsupported depth " + std::to_string(M.depth));
+            return fail_init(slot, "unsupported depth " + std::to_string(M.depth));
         size_t n = size_t{1} << (M.depth > 24 ? 24 : M.depth);
         if (M.vclass != SI_StaticColor && M.vclass != SI_StaticGray)
             M.map.assign(n, Rgb{});
@@ -767,13 +706,13 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
     }
 
     if (M.initfail)
-        return fail_init(cfg, flags, "initialisation refused (initfail=1)");
+        return fail_init(slot, "initialisation refused (initfail=1)");
 
     size_t pixels = static_cast<size_t>(M.width) * static_cast<size_t>(M.height);
     const int bpp = M.depth <= 8 ? 1 : M.depth <= 16 ? 2 : 4;
     void *mem = M.fb.allocate(pixels * static_cast<size_t>(bpp));
     if (!mem)
-        return fail_init(cfg, flags, "no memory for the frame buffer");
+        return fail_init(slot, "no memory for the frame buffer");
     M.frame.reset(mem, bpp, M.width, M.height, M.width, M.depth);
     for (auto &c : M.clips)
         c = raster::Clip{0, 0, M.width - 1, M.height - 1};
@@ -829,10 +768,5 @@ extern "C" void DM_RestoreScreen(void)
         picture_tmp_live = 0;
         unlink(picture_tmp);
     }
-    static const char line[] = "restore_screen\n";
-    int fd = trace_fd;
-    if (fd >= 0) {
-        ssize_t r = write(fd, line, sizeof line - 1);
-        (void)r;
-    }
+    M.trace.raw("restore_screen");
 }
