@@ -24,7 +24,9 @@ void warn(char *fmt, ...)
     va_end(ap);
 }
 
-[[noreturn]] void fail(char *fmt, ...)
+// libpci declares the handler noreturn in its type: the GNU attribute says
+// so in ours too (the standard one does not reach the type).
+__attribute__((noreturn)) void fail(char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);

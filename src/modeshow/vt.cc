@@ -41,6 +41,11 @@ const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
 struct sigaction saved_action[NSIG];
 bool saved[NSIG];
+// Stopping the test (Ctrl-Z, a background job's terminal access) would
+// leave the console in graphics mode and its switching blocked until the
+// test went on: while the terminal is ours, they are ignored.
+const int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+struct sigaction saved_stop[3];
 struct sigaction saved_int;
 bool handlers_installed = false;
 
@@ -181,6 +186,12 @@ void install_handlers()
         if (sigaction(sig, &sa, &saved_action[sig]) == 0)
             saved[sig] = true;
     });
+    struct sigaction ign;
+    memset(&ign, 0, sizeof ign);
+    sigemptyset(&ign.sa_mask);
+    ign.sa_handler = SIG_IGN;
+    for (int i = 0; i < 3; ++i)
+        sigaction(kStopSignals[i], &ign, &saved_stop[i]);
     handlers_installed = true;
 }
 
@@ -195,6 +206,8 @@ void restore_handlers()
             sigaction(sig, &saved_action[sig], nullptr);
         saved[sig] = false;
     });
+    for (int i = 0; i < 3; ++i)
+        sigaction(kStopSignals[i], &saved_stop[i], nullptr);
     if (alt_stack_set)
         sigaltstack(&saved_alt_stack, nullptr);
     alt_stack_set = false;

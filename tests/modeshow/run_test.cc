@@ -370,6 +370,22 @@ TEST_F(Run, SignalsDuringTheTestRestoreTheConsole)
     }
 }
 
+// A stop (Ctrl-Z, or a background job touching its terminal) does not stop
+// the test with the console in graphics mode: it runs to its end.
+TEST_F(Run, StopSignalsDoNotStopTheTest)
+{
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(sig));
+        Launch how = launch(soft(), "1");
+        how.kill_signal = sig;
+        how.timeout = 20;
+        once_drawn(how, trace());
+        Result r = mstest::run_modeshow(how);
+        EXPECT_EQ(r.status, 0) << r.err;
+        expect_restored();
+    }
+}
+
 TEST_F(Run, FaultsNobodySendsRestoreTheConsole)
 {
     // A file-size limit below the size of the picture: the module's write in
