@@ -18,7 +18,9 @@ Two serial ports:
          exit status and powers off when the host has answered "@@BYE"; a
          guest program that wants a picture of the screen runs "hostshot
          NAME", which prints "@@SCREENDUMP NAME" and waits for "@@ACK NAME",
-         sent once a QMP screendump of the settled screen is written.
+         sent once a QMP screendump of the settled screen is written; one
+         that wants a key pressed on the guest's keyboard runs "hostkey KEY"
+         (a QEMU key name: y, n, ret, ...), answered once QMP sent it.
 
 Command line:
   guest.py [--vga std|cirrus|virtio|vmware|none] [--device DEV] [--append ARGS] [--module NAME]
@@ -289,6 +291,19 @@ done
 poweroff -f
 """
 
+HOSTKEY = r"""#!/bin/sh
+# hostkey KEY: ask the host to press KEY on the guest's keyboard.
+key=$1
+echo "@@SENDKEY $key" >/dev/ttyS1
+while read -r line </dev/ttyS1; do
+    case "$line" in
+        "@@ACK key-$key") exit 0 ;;
+        "@@NAK key-$key"*) echo "hostkey: $line" >&2; exit 1 ;;
+    esac
+done
+exit 1
+"""
+
 HOSTSHOT = r"""#!/bin/sh
 # hostshot NAME: ask the host for a screendump now and wait until it is written.
 name=${1:-shot}
@@ -367,6 +382,7 @@ class Guest:
         c.add_file(self.busybox, "bin/busybox", 0o755)
         c.add_data("init", INIT.encode(), 0o755)
         c.add_data("bin/hostshot", HOSTSHOT.encode(), 0o755)
+        c.add_data("bin/hostkey", HOSTKEY.encode(), 0o755)
         c.add_data("etc/command.sh", command.encode(), 0o644)
         c.add_data("etc/vts.held", " ".join(str(n) for n in self.vts_held).encode())
         order = []
@@ -545,6 +561,14 @@ class Guest:
                         ctl.sendall(f"@@ACK {name}\n".encode())
                     except GuestError as e:
                         ctl.sendall(f"@@NAK {name} {e}\n".encode())
+                elif line.startswith("@@SENDKEY "):
+                    key = re.sub(r"[^A-Za-z0-9_]", "_", line.split(" ", 1)[1])
+                    try:
+                        self._qmp(qmp_file, {"execute": "send-key", "arguments": {
+                            "keys": [{"type": "qcode", "data": key}]}})
+                        ctl.sendall(f"@@ACK key-{key}\n".encode())
+                    except GuestError as e:
+                        ctl.sendall(f"@@NAK key-{key} {e}\n".encode())
                 elif line.startswith("@@EXIT "):
                     status = int(line.split()[1])
                     ctl.sendall(b"@@BYE\n")

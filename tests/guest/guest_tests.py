@@ -883,6 +883,38 @@ def case_modeshow_signals(c):
         c.eq(f"SIG{sig}: frame buffer mode put back", kv.get(f"{sig}.after.fb"), before)
 
 
+def case_modeshow_confirm(c):
+    """The question on the real console: Y or Return typed on the guest's own
+    keyboard during the hold ends the test at once, confirmed (status 0);
+    another key, or none, leaves it unconfirmed when the time is up (status
+    3). Each time the VT is back in text mode with automatic switching."""
+    g, prologue = mode_guest(c, "std_bochs")
+    r = g.run(prologue +
+              "for k in y ret n none; do\n"
+              "  modeshow --confirm --hold 8 \"$cfg\" >/tmp/$k.out 2>/tmp/$k.err & pid=$!\n"
+              "  vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')\n"
+              "  guesttool waitsleep $pid 60 >/dev/null\n"
+              "  asked=$(date +%s)\n"
+              "  [ $k = none ] || hostkey $k\n"
+              "  wait $pid; echo \"$k.status $?\"\n"
+              "  echo \"$k.seconds $(( $(date +%s) - asked ))\"\n"
+              "  guesttool vtmode $vt | sed \"s/^/$k./\"\n"
+              "  echo \"$k.err $(cat /tmp/$k.err)\"\n"
+              "done\n", timeout=None)
+    kv = keyvals(r.stdout)
+    c.eq("guest status", r.status, 0)
+    for key, status in (("y", "0"), ("ret", "0"), ("n", "3"), ("none", "3")):
+        c.eq(f"{key}: status", kv.get(f"{key}.status"), status)
+        c.eq(f"{key}: nothing on standard error", kv.get(f"{key}.err"), "")
+        seconds = int(kv.get(f"{key}.seconds", "-1"))
+        if status == "0":
+            c.true(f"{key}: the answer ends the hold at once", 0 <= seconds <= 4, str(seconds))
+        else:
+            c.true(f"{key}: no answer, the hold runs its time", seconds >= 5, str(seconds))
+        check_vt_restored(c, {k[len(key) + 1:]: v for k, v in kv.items() if k.startswith(key + ".")},
+                          f"after {key}")
+
+
 # ---------------------------------------------------------------- mode setting
 
 # The boards whose kernel driver sets modes (DRM/KMS), tested with the sample X
@@ -1172,6 +1204,7 @@ CASES = {
     "modeshow_cirrus_drm": modeshow_case("cirrus_drm", 16),
     "console_failures": case_console_failures,
     "modeshow_signals": case_modeshow_signals,
+    "modeshow_confirm": case_modeshow_confirm,
 
 
     "modeshow_kms_std": kms_case("std", full=True),

@@ -299,8 +299,9 @@ static int cmd_fbinfo(void)
     return 0;
 }
 
-/* A program that has finished drawing and holds its picture sleeps: wait
- * until the process is blocked in nanosleep or clock_nanosleep. */
+/* A program that has finished drawing and holds its picture sleeps, or
+ * waits for a key: wait until the process is blocked in nanosleep,
+ * clock_nanosleep or poll. */
 static int cmd_waitsleep(int pid, double seconds)
 {
     char path[64];
@@ -317,7 +318,8 @@ static int cmd_waitsleep(int pid, double seconds)
             buf[0] = 0;
         fclose(f);
         int nr = atoi(buf);
-        if ((nr == SYS_nanosleep || nr == SYS_clock_nanosleep) && buf[0] != 'r') {
+        if ((nr == SYS_nanosleep || nr == SYS_clock_nanosleep || nr == SYS_poll || nr == SYS_ppoll) &&
+            buf[0] != 'r') {
             printf("sleeping %d\n", pid);
             return 0;
         }
