@@ -2,6 +2,7 @@
 // target, whatever goes wrong around it.  The kill loops stop a real
 // process at random moments and look at what it left.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
@@ -15,6 +16,13 @@
 using namespace dpytest;
 
 namespace {
+
+double now_s()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 std::vector<std::string> entries(const std::string &dir)
 {
@@ -149,9 +157,8 @@ class KillLoop : public testing::Test {
         seed_ = std::random_device{}();
         rng_.seed(seed_);
     }
-    // Starts argv and kills it after 0..max_us microseconds.
-    void run_and_kill(const std::vector<std::string> &argv, int max_us,
-                      const std::string &xhome = "")
+    // Starts argv (QUORHOME set to xhome when given), its output dropped.
+    static pid_t start(const std::vector<std::string> &argv, const std::string &xhome = "")
     {
         pid_t pid = fork();
         if (pid == 0) {
@@ -167,12 +174,23 @@ class KillLoop : public testing::Test {
             execv(args[0], args.data());
             _exit(127);
         }
-        std::uniform_int_distribution<int> wait(0, max_us);
-        usleep(static_cast<useconds_t>(wait(rng_)));
+        return pid;
+    }
+    static void kill_and_reap(pid_t pid)
+    {
         kill(pid, SIGKILL);
         int st;
         waitpid(pid, &st, 0);
         unlink(("/tmp/QUORCONFIG." + std::to_string(pid)).c_str());
+    }
+    // Starts argv and kills it after 0..max_us microseconds.
+    void run_and_kill(const std::vector<std::string> &argv, int max_us,
+                      const std::string &xhome = "")
+    {
+        pid_t pid = start(argv, xhome);
+        std::uniform_int_distribution<int> wait(0, max_us);
+        usleep(static_cast<useconds_t>(wait(rng_)));
+        kill_and_reap(pid);
     }
     unsigned seed_;
     std::mt19937 rng_;
@@ -184,10 +202,22 @@ TEST_F(KillLoop, SaveLeavesWholeFilesOnly)
     const std::string config = home / "defaults/Quorconfig";
     write_file(config, generation(0));
     write_file(config + ".bak", generation(0));
-    long last = 0;
+    const std::vector<std::string> driver = {INSTALL_DRIVER, config, scratch.path()};
+    // How long the driver takes to start and make two saves on this machine
+    // (a sanitizer build or a loaded machine is slower): the kills fall
+    // anywhere in that time.
+    const double t0 = now_s();
+    pid_t pid = start(driver);
+    while (generation_of(read_file(config)) < 2 && now_s() - t0 < 30)
+        usleep(500);
+    const double span = now_s() - t0;
+    kill_and_reap(pid);
+    ASSERT_GE(generation_of(read_file(config)), 2) << "the driver made no saves";
+    const int max_us = std::clamp(static_cast<int>(span * 1e6), 20000, 2000000);
+    long last = generation_of(read_file(config));
     int torn = 0, runs = 300;
     for (int i = 0; i < runs; i++) {
-        run_and_kill({INSTALL_DRIVER, config, scratch.path()}, 20000);
+        run_and_kill(driver, max_us);
         long now = generation_of(read_file(config));
         long bak = generation_of(read_file(config + ".bak"));
         // The configuration is always whole and never goes back; the backup
@@ -201,7 +231,7 @@ TEST_F(KillLoop, SaveLeavesWholeFilesOnly)
             last = now;
     }
     EXPECT_EQ(torn, 0);
-    EXPECT_GT(last, 0) << "no save ever completed: the kills came too early";
+    EXPECT_GT(last, 2) << "no save ever completed: the kills came too early";
     // What a kill leaves besides them is only new files of ours, hidden.
     for (const std::string &name : entries(home / "defaults")) {
         if (name != "Quorconfig" && name != "Quorconfig.bak") {
