@@ -8,11 +8,7 @@
 #include "util.h"
 #include "vconfig.h"
 
-namespace {
-
-constexpr size_t kPrefixLen = 11; // "FONTPATH = "
-
-std::vector<std::string> split_commas(const std::string &list)
+std::vector<std::string> dpy::split_commas(const std::string &list)
 {
     std::vector<std::string> out;
     size_t start = 0;
@@ -25,6 +21,12 @@ std::vector<std::string> split_commas(const std::string &list)
     }
     return out;
 }
+
+namespace {
+
+using dpy::split_commas;
+
+constexpr size_t kPrefixLen = 11; // "FONTPATH = "
 
 std::string join_commas(const std::vector<std::string> &elems)
 {
