@@ -2,6 +2,7 @@
 #ifndef DPY_TESTS_COMMON_HELPERS_H
 #define DPY_TESTS_COMMON_HELPERS_H
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -268,6 +269,23 @@ inline std::string output_of(const std::string &cmd, int *status = nullptr)
     int st = pclose(p);
     if (status)
         *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+// Removes the configuration that the program with this pid generated and
+// left in /tmp.
+inline void remove_generated_by(pid_t pid)
+{
+    unlink(("/tmp/QUORCONFIG." + std::to_string(pid)).c_str());
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entries(const std::string &dir)
+{
+    std::vector<std::string> out;
+    for (auto &e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
     return out;
 }
 
