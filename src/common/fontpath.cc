@@ -106,12 +106,8 @@ extern "C" int WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
     if (!cfg) {
         // No font server configured is no failure; anything else in its
         // place is worth naming.
-        if (errno == ENOENT)
-            fprintf(stderr, "can't open fontserver config file: %s\n",
-                    path.c_str());
-        else
-            fprintf(stderr, "can't open fontserver config file: %s (%s)\n",
-                    path.c_str(), why.c_str());
+        fprintf(stderr, "can't open fontserver config file: %s%s\n",
+                path.c_str(), dpy::open_reason(errno, why).c_str());
         return 1;
     }
 
