@@ -162,6 +162,18 @@ inline std::string vendor_entry(const std::string &vendor,
            " board\"\n";
 }
 
+// Replaces every occurrence of from with to in text; true when there was one.
+inline bool replace_all(std::string &text, const std::string &from, const std::string &to)
+{
+    bool changed = false;
+    for (size_t p = text.find(from); p != std::string::npos;
+         p = text.find(from, p + to.size())) {
+        text.replace(p, from.size(), to);
+        changed = true;
+    }
+    return changed;
+}
+
 // Replaces every occurrence of from with to in every regular file below dir.
 inline void replace_in_tree(const std::string &dir, const std::string &from,
                             const std::string &to)
@@ -170,13 +182,7 @@ inline void replace_in_tree(const std::string &dir, const std::string &from,
         if (!e.is_regular_file())
             continue;
         std::string text = read_file(e.path());
-        bool changed = false;
-        for (size_t p = text.find(from); p != std::string::npos;
-             p = text.find(from, p + to.size())) {
-            text.replace(p, from.size(), to);
-            changed = true;
-        }
-        if (changed)
+        if (replace_all(text, from, to))
             write_file(e.path(), text);
     }
 }
@@ -238,8 +244,7 @@ inline std::string expected_config(const std::string &source, const std::string 
     unlink(path);
     if (fs_config)
         *fs_config = read_file(scratch + "/lib/fs/config");
-    for (size_t p = text.find(scratch); p != std::string::npos; p = text.find(scratch, p))
-        text.replace(p, scratch.size(), target);
+    replace_all(text, scratch, target);
     return text;
 }
 

@@ -79,8 +79,7 @@ const Place kPlaces[] = {
 
 std::string expand(std::string s, const std::string &home)
 {
-    for (size_t at; (at = s.find('@')) != std::string::npos;)
-        s.replace(at, 1, home);
+    replace_all(s, "@", home);
     return s;
 }
 
