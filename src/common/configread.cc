@@ -200,6 +200,25 @@ extern "C" void r_configfile_reset(void)
     work = ScreenConfig{};
 }
 
+dpy::CurrentData dpy::current_data(FILE *f)
+{
+    CurrentData d;
+    char buf[CONFIG_LINE_SIZE];
+    char *tok[CONFIG_MAX_TOKENS];
+    while (config_fgets(buf, sizeof buf, f)) {
+        if (buf[0] == '#')
+            continue;
+        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        if (n < 3)
+            continue;
+        if (strcmp(tok[0], "KEYBOARD") == 0)
+            d.keyboard = tok[2];
+        else if (strcmp(tok[0], "FONTPATH") == 0)
+            d.fontpath = tok[2];
+    }
+    return d;
+}
+
 extern "C" int get_current_data(char *keyboard_line, char *fontpath_line)
 {
     keyboard_line[0] = '\0';
@@ -208,18 +227,10 @@ extern "C" int get_current_data(char *keyboard_line, char *fontpath_line)
     dpy::File fp(dpy::open_regular(path.c_str()));
     if (!fp)
         return 0;
-    char buf[CONFIG_LINE_SIZE];
-    char *tok[CONFIG_MAX_TOKENS];
-    while (config_fgets(buf, sizeof buf, fp.get())) {
-        if (buf[0] == '#')
-            continue;
-        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
-        if (n < 3)
-            continue;
-        if (strcmp(tok[0], "KEYBOARD") == 0)
-            snprintf(keyboard_line, CONFIG_LINE_SIZE, "KEYBOARD = %s", tok[2]);
-        else if (strcmp(tok[0], "FONTPATH") == 0)
-            snprintf(fontpath_line, CONFIG_LINE_SIZE, "FONTPATH = %s", tok[2]);
-    }
+    const dpy::CurrentData d = dpy::current_data(fp.get());
+    if (d.keyboard)
+        snprintf(keyboard_line, CONFIG_LINE_SIZE, "KEYBOARD = %s", d.keyboard->c_str());
+    if (d.fontpath)
+        snprintf(fontpath_line, CONFIG_LINE_SIZE, "FONTPATH = %s", d.fontpath->c_str());
     return 1;
 }

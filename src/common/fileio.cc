@@ -59,24 +59,21 @@ int dpy::open_regular_fd(const char *path, std::string *why)
     // O_NONBLOCK: opening a FIFO or a terminal must not wait for a peer.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (why)
-            *why = system_text(errno);
+        set_error(why, system_text(errno));
         return -1;
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
         int err = errno;
         close(fd);
-        if (why)
-            *why = system_text(err);
+        set_error(why, system_text(err));
         errno = err;
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd);
         const bool dir = S_ISDIR(st.st_mode);
-        if (why)
-            *why = dir ? "is a directory" : "not a regular file";
+        set_error(why, dir ? "is a directory" : "not a regular file");
         errno = dir ? EISDIR : EINVAL;
         return -1;
     }
@@ -95,8 +92,7 @@ FILE *dpy::open_regular(const char *path, std::string *why)
     if (!f) {
         int err = errno;
         close(fd);
-        if (why)
-            *why = system_text(err);
+        set_error(why, system_text(err));
         errno = err;
     }
     return f;

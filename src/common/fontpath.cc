@@ -8,11 +8,7 @@
 #include "util.h"
 #include "vconfig.h"
 
-namespace {
-
-constexpr size_t kPrefixLen = 11; // "FONTPATH = "
-
-std::vector<std::string> split_commas(const std::string &list)
+std::vector<std::string> dpy::split_commas(const std::string &list)
 {
     std::vector<std::string> out;
     size_t start = 0;
@@ -25,6 +21,12 @@ std::vector<std::string> split_commas(const std::string &list)
     }
     return out;
 }
+
+namespace {
+
+using dpy::split_commas;
+
+constexpr size_t kPrefixLen = 11; // "FONTPATH = "
 
 std::string join_commas(const std::vector<std::string> &elems)
 {
@@ -104,12 +106,8 @@ extern "C" int WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
     if (!cfg) {
         // No font server configured is no failure; anything else in its
         // place is worth naming.
-        if (errno == ENOENT)
-            fprintf(stderr, "can't open fontserver config file: %s\n",
-                    path.c_str());
-        else
-            fprintf(stderr, "can't open fontserver config file: %s (%s)\n",
-                    path.c_str(), why.c_str());
+        fprintf(stderr, "can't open fontserver config file: %s%s\n",
+                path.c_str(), dpy::open_reason(errno, why).c_str());
         return 1;
     }
 

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "common.h"
 #include "fileio.h"
@@ -36,6 +39,17 @@ inline bool close_written(File &f)
     const bool ok = !ferror(f.get());
     return fclose(f.release()) == 0 && ok;
 }
+
+// The values of the last KEYBOARD and FONTPATH lines (remarks skipped) of
+// the configuration read from f, none for a key without a line: what
+// get_current_data reads from the installed configuration.
+struct CurrentData {
+    std::optional<std::string> keyboard, fontpath;
+};
+CurrentData current_data(FILE *f);
+
+// The elements of a comma-separated list, empty ones included.
+std::vector<std::string> split_commas(const std::string &list);
 
 // The X home; "/usr/X" while start-up has not set it.
 inline const char *xhome() { return envp ? envp : "/usr/X"; }

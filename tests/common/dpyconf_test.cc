@@ -278,7 +278,7 @@ TEST_F(SampleHome, ExitStatusesAndMessages)
     for (const ExitCase &c : cases) {
         Result r = dpyconf(c.args, xhome());
         // A writer that dies on a bad index leaves its empty file behind.
-        unlink(("/tmp/QUORCONFIG." + std::to_string(r.pid)).c_str());
+        remove_generated_by(r.pid);
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
         const std::string &s = std::string(c.stream) == "out" ? r.out : r.err;
         EXPECT_NE(s.find(c.message), std::string::npos) << c.what << ": " << s;

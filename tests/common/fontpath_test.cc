@@ -103,10 +103,8 @@ class FontServer : public testing::Test {
     // rewrite that worked or failed.
     std::vector<std::string> leftovers()
     {
-        std::vector<std::string> out;
-        for (auto &e : fs::directory_iterator(home / "lib/fs"))
-            if (e.path().filename() != "config")
-                out.push_back(e.path().filename());
+        std::vector<std::string> out = entries(home / "lib/fs");
+        std::erase(out, "config");
         return out;
     }
     XHome home;

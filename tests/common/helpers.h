@@ -2,6 +2,7 @@
 #ifndef DPY_TESTS_COMMON_HELPERS_H
 #define DPY_TESTS_COMMON_HELPERS_H
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -161,6 +162,18 @@ inline std::string vendor_entry(const std::string &vendor,
            " board\"\n";
 }
 
+// Replaces every occurrence of from with to in text; true when there was one.
+inline bool replace_all(std::string &text, const std::string &from, const std::string &to)
+{
+    bool changed = false;
+    for (size_t p = text.find(from); p != std::string::npos;
+         p = text.find(from, p + to.size())) {
+        text.replace(p, from.size(), to);
+        changed = true;
+    }
+    return changed;
+}
+
 // Replaces every occurrence of from with to in every regular file below dir.
 inline void replace_in_tree(const std::string &dir, const std::string &from,
                             const std::string &to)
@@ -169,13 +182,7 @@ inline void replace_in_tree(const std::string &dir, const std::string &from,
         if (!e.is_regular_file())
             continue;
         std::string text = read_file(e.path());
-        bool changed = false;
-        for (size_t p = text.find(from); p != std::string::npos;
-             p = text.find(from, p + to.size())) {
-            text.replace(p, from.size(), to);
-            changed = true;
-        }
-        if (changed)
+        if (replace_all(text, from, to))
             write_file(e.path(), text);
     }
 }
@@ -237,8 +244,7 @@ inline std::string expected_config(const std::string &source, const std::string 
     unlink(path);
     if (fs_config)
         *fs_config = read_file(scratch + "/lib/fs/config");
-    for (size_t p = text.find(scratch); p != std::string::npos; p = text.find(scratch, p))
-        text.replace(p, scratch.size(), target);
+    replace_all(text, scratch, target);
     return text;
 }
 
@@ -268,6 +274,23 @@ inline std::string output_of(const std::string &cmd, int *status = nullptr)
     int st = pclose(p);
     if (status)
         *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+// Removes the configuration that the program with this pid generated and
+// left in /tmp.
+inline void remove_generated_by(pid_t pid)
+{
+    unlink(("/tmp/QUORCONFIG." + std::to_string(pid)).c_str());
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entries(const std::string &dir)
+{
+    std::vector<std::string> out;
+    for (auto &e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
     return out;
 }
 

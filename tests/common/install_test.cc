@@ -24,15 +24,6 @@ double now_s()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-std::vector<std::string> entries(const std::string &dir)
-{
-    std::vector<std::string> out;
-    for (auto &e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 bool write_text(const std::string &target, const std::string &text,
                 std::string *error)
 {
@@ -126,26 +117,29 @@ TEST(InstallWithBackup, KeepsThePreviousFileAsTheBackup)
     EXPECT_FALSE(fs::exists(dir / "Quorconfig"));
 }
 
-// A small file system of our own over dir, gone again at the end.
-class Mount {
+// A copy of the sample X home on a small file system of its own (options
+// as mount takes them), gone again at the end.
+class TmpfsXHome : public TempDir {
   public:
-    Mount(const std::string &dir, const char *options)
-        : dir_(dir)
+    explicit TmpfsXHome(const char *options)
     {
-        ok_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, options) == 0;
-        if (!ok_)
+        ok_ = mount("tmpfs", path().c_str(), "tmpfs", 0, options) == 0;
+        if (!ok_) {
             error_ = strerror(errno);
+            return;
+        }
+        fs::copy(DPY_SOURCE_XHOME, path(), fs::copy_options::recursive);
     }
-    ~Mount()
+    ~TmpfsXHome()
     {
         if (ok_)
-            umount2(dir_.c_str(), MNT_DETACH);
+            umount2(path().c_str(), MNT_DETACH);
     }
     bool ok() const { return ok_; }
     const std::string &error() const { return error_; }
 
   private:
-    std::string dir_, error_;
+    std::string error_;
     bool ok_ = false;
 };
 
@@ -181,7 +175,7 @@ class KillLoop : public testing::Test {
         kill(pid, SIGKILL);
         int st;
         waitpid(pid, &st, 0);
-        unlink(("/tmp/QUORCONFIG." + std::to_string(pid)).c_str());
+        remove_generated_by(pid);
     }
     // Starts argv and kills it after 0..max_us microseconds.
     void run_and_kill(const std::vector<std::string> &argv, int max_us,
@@ -244,11 +238,9 @@ TEST_F(KillLoop, SaveLeavesWholeFilesOnly)
 // own, far from /tmp: where a move would have to copy.
 TEST_F(KillLoop, FontServerFileIsAlwaysWhole)
 {
-    TempDir home;
-    Mount m(home.path(), "size=4m");
-    if (!m.ok())
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << m.error();
-    fs::copy(DPY_SOURCE_XHOME, home.path(), fs::copy_options::recursive);
+    TmpfsXHome home("size=4m");
+    if (!home.ok())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << home.error();
     const std::string cfg = home / "lib/fs/config";
     // Two writes that want the other order of the font folders: 12 inches
     // high prefers 75dpi for 480 lines, 4 inches 100dpi.
@@ -258,7 +250,7 @@ TEST_F(KillLoop, FontServerFileIsAlwaysWhole)
     whole.insert(read_file(cfg));
     for (const auto *w : {&write75, &write100}) {
         Result r = run_program((*w)[0], {w->begin() + 1, w->end()}, home.path());
-        unlink(("/tmp/QUORCONFIG." + std::to_string(r.pid)).c_str());
+        remove_generated_by(r.pid);
         ASSERT_EQ(r.status, 0) << r.err;
         whole.insert(read_file(cfg));
     }
@@ -277,11 +269,9 @@ TEST_F(KillLoop, FontServerFileIsAlwaysWhole)
 
 TEST(FullDisk, FontServerFileOnAnotherFileSystemIsKept)
 {
-    TempDir home;
-    Mount m(home.path(), "size=1m");
-    if (!m.ok())
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << m.error();
-    fs::copy(DPY_SOURCE_XHOME, home.path(), fs::copy_options::recursive);
+    TmpfsXHome home("size=1m");
+    if (!home.ok())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << home.error();
     const std::string cfg = home / "lib/fs/config";
     // A configuration that differs from what the write makes of it.
     write_file(cfg, read_file(cfg) + "# trailing remark\n");
@@ -293,7 +283,7 @@ TEST(FullDisk, FontServerFileOnAnotherFileSystemIsKept)
             ;
     }
     Result r = run_program(DPYCONF_PATH, {"write", "0", "0", "16", "12", "1024"}, home.path());
-    unlink(("/tmp/QUORCONFIG." + std::to_string(r.pid)).c_str());
+    remove_generated_by(r.pid);
     EXPECT_NE(r.status, 0) << "a failed rewrite must not pass for success\n" << r.out;
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(cfg), before);

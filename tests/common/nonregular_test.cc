@@ -79,8 +79,7 @@ const Place kPlaces[] = {
 
 std::string expand(std::string s, const std::string &home)
 {
-    for (size_t at; (at = s.find('@')) != std::string::npos;)
-        s.replace(at, 1, home);
+    replace_all(s, "@", home);
     return s;
 }
 
@@ -99,7 +98,7 @@ class PlantedFiles : public testing::Test {
         std::string program =
             std::string(p.program) == "cardscan" ? DPY_CARDSCAN_BIN : DPYCONF_PATH;
         Result r = run_program(program, args, home.path(), "", 20);
-        unlink(("/tmp/QUORCONFIG." + std::to_string(r.pid)).c_str());
+        remove_generated_by(r.pid);
         home_ = home.path();
         return r;
     }

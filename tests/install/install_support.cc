@@ -27,11 +27,7 @@ std::string copy_sample_xhome(const Layout &l, const dpytest::TempDir &dir)
 {
     std::string xhome = dir / "xhome";
     fs::copy(l.doc() + "/examples/xhome", xhome, fs::copy_options::recursive);
-    std::string config = xhome + "/defaults/Quorconfig";
-    std::string q = dpytest::read_file(config);
-    for (size_t at; (at = q.find("/tmp/dpysoft.png")) != std::string::npos;)
-        q.replace(at, 16, dir / "picture.png");
-    dpytest::write_file(config, q);
+    dpytest::replace_in_tree(xhome, "/tmp/dpysoft.png", dir / "picture.png");
     return xhome;
 }
 
@@ -55,19 +51,6 @@ void expect_dpyconf(const Layout &l, const std::string &xhome)
     EXPECT_NE(out.find("Kestrel Imaging"), std::string::npos) << out;
 }
 
-// The picture's size from its PNG header.
-std::pair<unsigned, unsigned> png_size(const std::string &path)
-{
-    std::string b = dpytest::read_file(path);
-    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0)
-        return {0, 0};
-    auto be = [&](size_t at) {
-        return (unsigned)(unsigned char)b[at] << 24 | (unsigned)(unsigned char)b[at + 1] << 16 |
-               (unsigned)(unsigned char)b[at + 2] << 8 | (unsigned)(unsigned char)b[at + 3];
-    };
-    return {be(16), be(20)};
-}
-
 void expect_modeshow(const Layout &l, const std::string &xhome, const std::string &png)
 {
     // Without LD_LIBRARY_PATH: the program finds the module it installed.
@@ -77,7 +60,7 @@ void expect_modeshow(const Layout &l, const std::string &xhome, const std::strin
                                     sh_word(xhome + "/defaults/Quorconfig") + " 2>&1",
                                 &st);
     EXPECT_EQ(st, 0) << out;
-    EXPECT_EQ(png_size(png), std::make_pair(1024u, 768u)) << out;
+    EXPECT_EQ(dpytest::png_size(png), std::make_pair(1024u, 768u)) << out;
 }
 
 namespace {

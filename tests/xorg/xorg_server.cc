@@ -44,14 +44,6 @@ const char kDeviceConf[] =
     "\tOption\t\"AutoEnableDevices\" \"false\"\n"
     "EndSection\n";
 
-std::string read_all(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string tail(const std::string &text, size_t lines)
 {
     size_t pos = text.size();
@@ -132,7 +124,7 @@ Xorg::Xorg(const std::vector<std::string> &snippets)
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
         why_ = "Xorg with the dummy driver did not start here:" +
-               tail(read_all(out) + read_all(log), 12);
+               tail(dpytest::read_file(out) + dpytest::read_file(log), 12);
         stop();
         return;
     }

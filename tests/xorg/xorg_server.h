@@ -40,8 +40,6 @@ struct Facts {
 };
 Facts query(const std::string &display);
 
-using dpytest::output_of;
-
 } // namespace xorgtest
 
 #endif

@@ -35,12 +35,9 @@ TEST_P(SavedConfiguration, XorgStartsInIt)
     ZephyrHome home;
     std::string config = home.generate("saved", s.mode, s.width_in, s.height_in, 4096);
     ASSERT_FALSE(config.empty());
-    int st = 0;
     std::string snippet = home / "50-dpytune.conf";
-    std::string out = output_of("QUORHOME='" + home.xhome() + "' '" + kProgram + "' -o '" +
-                                    snippet + "' '" + config + "' 2>&1",
-                                &st);
-    ASSERT_EQ(st, 0) << out;
+    dpytest::Result r = dpytest::run_program(kProgram, {"-o", snippet, config}, home.xhome());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     expect_server_obeys(s, snippet, home.xhome());
 }
 

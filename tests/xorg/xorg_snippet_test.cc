@@ -5,34 +5,18 @@
 #include "zephyr.h"
 
 #include <cmath>
-#include <set>
 
 namespace xorgtest {
 namespace {
 
 const std::string kProgram = DPYTEST_DPYTUNE_XORG;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using dpytest::entries;
+using dpytest::Result;
 
-Result run_xorg(const std::string &args, const std::string &xhome)
+Result run_xorg(const std::vector<std::string> &args, const std::string &xhome)
 {
-    dpytest::TempDir d;
-    int st = 0;
-    std::string out = output_of("QUORHOME='" + xhome + "' '" + kProgram + "' " + args + " 2>'" +
-                                    (d / "err") + "'",
-                                &st);
-    return {st, out, dpytest::read_file(d / "err")};
-}
-
-std::set<std::string> entries(const std::string &dir)
-{
-    std::set<std::string> names;
-    for (auto &e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
+    return dpytest::run_program(kProgram, args, xhome);
 }
 
 // The snippet of each saved configuration of the table, line by line: the
@@ -47,7 +31,7 @@ TEST(DpytuneXorg, SnippetOfEachSavedConfiguration)
         ASSERT_FALSE(config.empty()) << "dpyconf write failed";
         std::string out = home / "out/50-dpytune.conf";
         fs::create_directories(home / "out");
-        Result r = run_xorg("-o '" + out + "' '" + config + "'", home.xhome());
+        Result r = run_xorg({"-o", out, config}, home.xhome());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "dpytune-xorg: wrote " + out + ": " + std::to_string(s.width) + "x" +
                              std::to_string(s.height) + " at depth " + std::to_string(s.depth) +
@@ -71,7 +55,7 @@ TEST(DpytuneXorg, SnippetOfEachSavedConfiguration)
         EXPECT_NE(text.find(fonts + "EndSection\n"), std::string::npos) << text;
         EXPECT_EQ(text.rfind("# Written by dpytune-xorg", 0), 0u);
         // Replaced in one step: nothing else is left beside it.
-        EXPECT_EQ(entries(home / "out"), std::set<std::string>{"50-dpytune.conf"});
+        EXPECT_EQ(entries(home / "out"), std::vector<std::string>{"50-dpytune.conf"});
     }
 }
 
@@ -88,7 +72,7 @@ TEST(DpytuneXorg, SyncRangesHoldTheMode)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.mode);
         std::string config = home.generate("c", row.mode, 13, 10, 4096);
-        Result r = run_xorg("-o '" + (home / "s.conf") + "' '" + config + "'", home.xhome());
+        Result r = run_xorg({"-o", home / "s.conf", config}, home.xhome());
         ASSERT_EQ(r.status, 0) << r.err;
         std::string text = dpytest::read_file(home / "s.conf");
         double hlo = 0, hhi = 0, vlo = 0, vhi = 0;
@@ -105,7 +89,7 @@ TEST(DpytuneXorg, SyncRangesHoldTheMode)
     ASSERT_NE(at, std::string::npos);
     q.replace(at, 17, "refresh_rate = 0");
     dpytest::write_file(config, q);
-    Result r = run_xorg("-o '" + (home / "s.conf") + "' '" + config + "'", home.xhome());
+    Result r = run_xorg({"-o", home / "s.conf", config}, home.xhome());
     ASSERT_EQ(r.status, 0) << r.err;
     std::string text = dpytest::read_file(home / "s.conf");
     EXPECT_EQ(text.find("HorizSync"), std::string::npos);
@@ -154,7 +138,7 @@ TEST(DpytuneXorg, ValuesAsXorgTakesThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dpytest::write_file(home / "edited", c.config);
-        Result r = run_xorg("-o '" + (home / "s.conf") + "' '" + (home / "edited") + "'", home.xhome());
+        Result r = run_xorg({"-o", home / "s.conf", home / "edited"}, home.xhome());
         ASSERT_EQ(r.status, 0) << r.err;
         std::string text = dpytest::read_file(home / "s.conf");
         for (const std::string &p : c.present)
@@ -170,7 +154,7 @@ TEST(DpytuneXorg, DefaultIsTheXHomesConfiguration)
     ZephyrHome home;
     std::string config = home.generate("c", 0, 13, 10, 1024);
     fs::copy_file(config, home / "defaults/Quorconfig", fs::copy_options::overwrite_existing);
-    Result r = run_xorg("-o '" + (home / "s.conf") + "'", home.xhome());
+    Result r = run_xorg({"-o", home / "s.conf"}, home.xhome());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(dpytest::read_file(home / "s.conf").find("Modes\t\"800x600\""), std::string::npos);
 }
@@ -189,41 +173,41 @@ TEST(DpytuneXorg, RefusesWhatItCannotUse)
     const std::string quoted_home = home / "x\"home";
     fs::create_directory_symlink(home.xhome(), quoted_home);
     struct Case {
-        std::string args, message;
+        std::string config, message;
     } cases[] = {
-        {"'" + (home / "missing") + "'",
-         "cannot read " + (home / "missing") + ": No such file or directory"},
-        {"'" + (home / "lib") + "'", "cannot read " + (home / "lib") + ": is a directory"},
-        {"'" + (home / "lib/fs/config") + "'",
+        {home / "missing", "cannot read " + (home / "missing") + ": No such file or directory"},
+        {home / "lib", "cannot read " + (home / "lib") + ": is a directory"},
+        {home / "lib/fs/config",
          "cannot read " + (home / "lib/fs/config") + ": no complete screen definition (DEFINE SCREEN)"},
-        {"'" + ww + "'", "cannot use " + ww + ": anyone may write it"},
+        {ww, "cannot use " + ww + ": anyone may write it"},
     };
     const std::string target = home / "out/50-dpytune.conf";
     dpytest::write_file(target, "previous\n");
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.args);
-        Result r = run_xorg("-o '" + target + "' " + c.args, home.xhome());
+        SCOPED_TRACE(c.config);
+        Result r = run_xorg({"-o", target, c.config}, home.xhome());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "dpytune-xorg: " + c.message + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dpytest::read_file(target), "previous\n");
-        EXPECT_EQ(entries(home / "out"), std::set<std::string>{"50-dpytune.conf"});
+        EXPECT_EQ(entries(home / "out"), std::vector<std::string>{"50-dpytune.conf"});
     }
-    Result q = run_xorg("-o '" + target + "' '" + good + "'", quoted_home);
+    Result q = run_xorg({"-o", target, good}, quoted_home);
     EXPECT_EQ(q.status, 1);
     EXPECT_EQ(q.err, "dpytune-xorg: cannot write the font directory \"" + quoted_home +
                          "/lib/fonts/misc\" in an Xorg configuration\n");
     EXPECT_EQ(dpytest::read_file(target), "previous\n");
     // Somewhere it cannot write.
-    Result r = run_xorg("-o '" + (home / "nowhere/50-dpytune.conf") + "' '" + good + "'", home.xhome());
+    Result r = run_xorg({"-o", home / "nowhere/50-dpytune.conf", good}, home.xhome());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("dpytune-xorg: cannot create a new file beside " +
                               (home / "nowhere/50-dpytune.conf"), 0),
               0u)
         << r.err;
     // Usage.
-    for (const char *args : {"-x", "a b", "-o"}) {
-        SCOPED_TRACE(args);
+    const std::vector<std::vector<std::string>> wrong = {{"-x"}, {"a", "b"}, {"-o"}};
+    for (const std::vector<std::string> &args : wrong) {
+        SCOPED_TRACE(testing::PrintToString(args));
         Result u = run_xorg(args, home.xhome());
         EXPECT_EQ(u.status, 2);
         EXPECT_NE(u.err.find("usage: dpytune-xorg [-o FILE] [CONFIG]"), std::string::npos);
@@ -238,7 +222,7 @@ TEST(DpytuneXorg, RefusesAnotherUsersConfiguration)
     ZephyrHome home;
     std::string config = home.generate("theirs", 0, 13, 10, 2048);
     ASSERT_EQ(chown(config.c_str(), 65534, 65534), 0);
-    Result r = run_xorg("-o '" + (home / "s.conf") + "' '" + config + "'", home.xhome());
+    Result r = run_xorg({"-o", home / "s.conf", config}, home.xhome());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dpytune-xorg: cannot use " + config + ": it belongs to another user\n");
     EXPECT_FALSE(fs::exists(home / "s.conf"));

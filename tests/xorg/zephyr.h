@@ -76,14 +76,13 @@ public:
     std::string generate(const std::string &name, int mode, int width_in, int height_in,
                          int mem_kb) const
     {
-        int st = 0;
-        std::string out = output_of("QUORHOME='" + path() + "' '" DPYTEST_DPYCONF "' write 0 " +
-                                        std::to_string(mode) + " " + std::to_string(width_in) +
-                                        " " + std::to_string(height_in) + " " +
-                                        std::to_string(mem_kb) + " 2>/dev/null",
-                                    &st);
-        std::string made = out.substr(0, out.find('\n'));
-        if (st != 0 || made.empty())
+        dpytest::Result r = dpytest::run_program(
+            DPYTEST_DPYCONF,
+            {"write", "0", std::to_string(mode), std::to_string(width_in),
+             std::to_string(height_in), std::to_string(mem_kb)},
+            path());
+        std::string made = r.out.substr(0, r.out.find('\n'));
+        if (r.status != 0 || made.empty())
             return "";
         std::string kept = *this / name;
         dpytest::write_file(kept, dpytest::read_file(made));

@@ -15,6 +15,7 @@
 
 #include "common.h"
 #include "fileio.h"
+#include "util.h"
 #include "vconfig.h"
 
 namespace {
@@ -68,26 +69,10 @@ void check_owner(FILE *f, const std::string &path)
 // The FONTPATH line's directories; a later FONTPATH line wins.
 std::vector<std::string> font_path(FILE *f)
 {
-    std::string list;
-    char buf[CONFIG_LINE_SIZE];
-    char *tok[CONFIG_MAX_TOKENS];
-    while (config_fgets(buf, sizeof buf, f)) {
-        if (buf[0] == '#')
-            continue;
-        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
-        if (n >= 3 && strcmp(tok[0], "FONTPATH") == 0)
-            list = tok[2];
-    }
     std::vector<std::string> out;
-    for (size_t start = 0; !list.empty();) {
-        size_t comma = list.find(',', start);
-        std::string e = list.substr(start, comma == std::string::npos ? comma : comma - start);
+    for (std::string &e : dpy::split_commas(dpy::current_data(f).fontpath.value_or("")))
         if (!e.empty())
-            out.push_back(e);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+            out.push_back(std::move(e));
     return out;
 }
 
