@@ -44,7 +44,6 @@
  * RGB.
  */
 #include <errno.h>
-#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <stdio.h>
@@ -336,16 +335,10 @@ SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
     return SI_SUCCEED;
 }
 
-
-void maybe_crash()
-{
-    debug::crash(M.crash);
-}
-
 SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
 {
     maybe_stall("fill");
-    maybe_crash();
+    debug::crash(M.crash);
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
@@ -358,7 +351,7 @@ SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
 SIBool soft_fill_rects_old(int32_t count, SIRect *r)
 {
     maybe_stall("fill");
-    maybe_crash();
+    debug::crash(M.crash);
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
