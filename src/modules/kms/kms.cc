@@ -638,12 +638,7 @@ void set_visual(const Format &f, int depth)
         return;
     }
     M.visual.c_class = SI_TrueColor;
-    M.visual.blue_shift = 0;
-    M.visual.green_shift = f.bits[2];
-    M.visual.red_shift = f.bits[2] + f.bits[1];
-    M.visual.blue_mask = (1 << f.bits[2]) - 1;
-    M.visual.green_mask = ((1 << f.bits[1]) - 1) << M.visual.green_shift;
-    M.visual.red_mask = ((1 << f.bits[0]) - 1) << M.visual.red_shift;
+    raster::set_components(M.visual, f.bits[0], f.bits[1], f.bits[2]);
 }
 
 // The mapping a dumb buffer of that size would have (pitch in 64-byte

@@ -180,12 +180,7 @@ bool set_masks(SIVisual &v, int depth)
     case 32: bits[0] = 8, bits[1] = 8, bits[2] = 8; break;
     default: return false;
     }
-    v.blue_shift = 0;
-    v.green_shift = bits[2];
-    v.red_shift = bits[2] + bits[1];
-    v.blue_mask = (1 << bits[2]) - 1;
-    v.green_mask = ((1 << bits[1]) - 1) << v.green_shift;
-    v.red_mask = ((1 << bits[0]) - 1) << v.red_shift;
+    raster::set_components(v, bits[0], bits[1], bits[2]);
     return true;
 }
 
