@@ -23,10 +23,15 @@
  *   version=N        module_version to report (default 0x101); 0 offers the
  *                    older argument layouts of fill_rects and draw_polyline
  *   trace=PATH       append one line per step of the mode setting to PATH
+ *                    (a link, FIFO, device or world-writable file there is
+ *                    refused)
  *   stall=CALL       never return from CALL (fill, line, copy or bitmap): a
  *                    wedged board, for the mode test's watchdog
- *   crash=SIG        raise SIGSEGV, SIGBUS, SIGFPE or SIGABRT (segv, bus, fpe,
- *                    abort) in the first fill_rects call
+ *   crash=SIG        in the first fill_rects call, what the software module's
+ *                    crash setting does: raise SIGSEGV, SIGBUS, SIGFPE,
+ *                    SIGABRT, SIGILL, SIGTRAP or SIGSYS (segv, bus, fpe, abort,
+ *                    ill, trap, sys); "fault" writes to a page that may not
+ *                    be touched, "stack" uses up the stack
  *   scanout=memory   no device: draw into a memory mapping of a dumb
  *                    buffer's size, nothing is shown (for the benchmark)
  */
