@@ -159,7 +159,6 @@ int testmode(char *configfile)
         }
         fflush(stdout);
         close_terminal();
-        watchdog_stop();
         UnloadDisplayLibrary();
         return 0;
     }
@@ -190,8 +189,7 @@ int testmode(char *configfile)
         dpy::sleep_through_ms(1000L * modeshow_hold_seconds);
     }
 
-    close_terminal();
-    watchdog_stop();
+    close_terminal(); // the watchdog stops with it
     // The module's end of the screen (writing its picture, putting the mode
     // back) is part of the test: its failure is the test's.
     bool ended = end_screen_result != SI_FAIL;
