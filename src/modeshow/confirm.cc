@@ -1,14 +1,13 @@
 // The user's confirmation of a test: the question on the test screen and
 // the answer from the test terminal's keyboard.
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <termios.h>
-#include <time.h>
 
 #include "bitmap.h"
 #include "console/console.h"
 #include "mode_test.h"
+#include "timing.h"
 
 int modeshow_confirm = 0;
 int modeshow_confirm_seconds = 15;
@@ -17,13 +16,6 @@ int modeshow_confirmed = 0;
 namespace {
 
 const char kQuestion[] = "PRESS Y TO KEEP THIS MODE";
-
-long now_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 bool is_yes(int key) { return key == 'y' || key == 'Y' || key == '\r' || key == '\n'; }
 
@@ -70,15 +62,13 @@ int wait_for_confirmation(int seconds)
     c.flush_input(condev); // what was typed before the question is no answer
 
     bool yes = false, readable = true;
-    const long deadline = now_ms() + 1000L * seconds;
-    for (long left; !yes && (left = deadline - now_ms()) > 0;) {
+    const long deadline = dpy::monotonic_ms() + 1000L * seconds;
+    for (long left; !yes && (left = deadline - dpy::monotonic_ms()) > 0;) {
         int key = readable ? c.read_key(condev, static_cast<int>(left)) : -1;
         if (key == -2) {
             // No keyboard to read: the time runs out unanswered.
             readable = false;
-            struct timespec t = {left / 1000, (left % 1000) * 1000000L};
-            while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-            }
+            dpy::sleep_through_ms(left);
         }
         yes = is_yes(key);
     }

@@ -9,6 +9,7 @@
 
 #include "fileio.h"
 #include "mode_test.h"
+#include "timing.h"
 #include "util.h"
 #include "vconfig.h"
 
@@ -49,13 +50,6 @@ int demo_count(const char *value)
     if (n < 1)
         return 0;
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
-}
-
-void hold(int seconds)
-{
-    struct timespec left = {seconds, 0};
-    while (seconds > 0 && nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
 }
 
 double now()
@@ -165,7 +159,6 @@ int testmode(char *configfile)
         }
         fflush(stdout);
         close_terminal();
-        watchdog_stop();
         UnloadDisplayLibrary();
         return 0;
     }
@@ -193,11 +186,10 @@ int testmode(char *configfile)
         display_question();
         confirmed = wait_for_confirmation(modeshow_confirm_seconds);
     } else {
-        hold(modeshow_hold_seconds);
+        dpy::sleep_through_ms(1000L * modeshow_hold_seconds);
     }
 
-    close_terminal();
-    watchdog_stop();
+    close_terminal(); // the watchdog stops with it
     // The module's end of the screen (writing its picture, putting the mode
     // back) is part of the test: its failure is the test's.
     bool ended = end_screen_result != SI_FAIL;

@@ -27,26 +27,34 @@ char vtname[32];
 const dpy::VtMode kAutoMode{dpy::VT_AUTO_MODE, 0, SIGUSR1, SIGUSR2, SIGUSR1};
 
 // Signals whose default action ends the program, which must not leave the
-// screen in graphics mode.  Not here: SIGINT (the VT's release signal, with
-// its own handler), SIGALRM (the console open's time limit), SIGUSR1 and
-// SIGUSR2 (ignored on purpose), SIGKILL; the real-time signals are added
-// when the handlers are installed.
-const int kFatalSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
-                             SIGFPE,  SIGSEGV, SIGPIPE,   SIGTERM, SIGSTKFLT,
-                             SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-                             SIGPWR,  SIGSYS};
+// screen in graphics mode, with their names as kill -l gives them.  Not
+// here: SIGINT (the VT's release signal, with its own handler), SIGALRM
+// (the console open's time limit), SIGUSR1 and SIGUSR2 (ignored on
+// purpose), SIGKILL; the real-time signals are added when the handlers are
+// installed.
+struct SignalName {
+    int sig;
+    const char *name;
+};
+const SignalName kFatalSignals[] = {
+    {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},     {SIGILL, "SIGILL"},       {SIGTRAP, "SIGTRAP"},
+    {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},       {SIGFPE, "SIGFPE"},       {SIGSEGV, "SIGSEGV"},
+    {SIGPIPE, "SIGPIPE"}, {SIGTERM, "SIGTERM"},     {SIGSTKFLT, "SIGSTKFLT"}, {SIGXCPU, "SIGXCPU"},
+    {SIGXFSZ, "SIGXFSZ"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},     {SIGIO, "SIGIO"},
+    {SIGPWR, "SIGPWR"},   {SIGSYS, "SIGSYS"},
+};
 // Raised by the faulting instruction itself: never blocked in the handler,
 // so that a fault while restoring enters it once more and skips that step.
 const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
-
-struct sigaction saved_action[NSIG];
-bool saved[NSIG];
 // Stopping the test (Ctrl-Z, a background job's terminal access) would
 // leave the console in graphics mode and its switching blocked until the
 // test went on: while the terminal is ours, they are ignored.
 const int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-struct sigaction saved_stop[3];
-struct sigaction saved_int;
+
+// The actions the handlers replaced while the terminal is ours: SIGINT's,
+// the stop signals' and the fatal ones'.
+struct sigaction saved_action[NSIG];
+bool saved[NSIG];
 bool handlers_installed = false;
 
 // Where the handler runs when a module has used up the stack.
@@ -74,8 +82,8 @@ bool is_fault_signal(int sig)
 
 template <typename F> void each_fatal_signal(F f)
 {
-    for (int sig : kFatalSignals)
-        f(sig);
+    for (const SignalName &n : kFatalSignals)
+        f(n.sig);
     for (int sig = rt_min; sig <= rt_max; ++sig)
         f(sig);
 }
@@ -113,23 +121,11 @@ struct Text {
     }
 };
 
-struct SignalName {
-    int sig;
-    const char *name;
-};
-const SignalName kSignalNames[] = {
-    {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},     {SIGILL, "SIGILL"},       {SIGTRAP, "SIGTRAP"},
-    {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},       {SIGFPE, "SIGFPE"},       {SIGSEGV, "SIGSEGV"},
-    {SIGPIPE, "SIGPIPE"}, {SIGTERM, "SIGTERM"},     {SIGSTKFLT, "SIGSTKFLT"}, {SIGXCPU, "SIGXCPU"},
-    {SIGXFSZ, "SIGXFSZ"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},     {SIGIO, "SIGIO"},
-    {SIGPWR, "SIGPWR"},   {SIGSYS, "SIGSYS"},
-};
-
 // The name as kill -l gives it: SIGRTMIN+n for the lower half of the
 // real-time signals, SIGRTMAX-n for the upper.
 void signal_name(Text &t, int sig)
 {
-    for (const SignalName &n : kSignalNames)
+    for (const SignalName &n : kFatalSignals)
         if (n.sig == sig) {
             t.s(n.name);
             return;
@@ -154,6 +150,22 @@ void fatalHandler(int sig)
     fatal_signal_exit(sig);
 }
 
+// An action that runs handler (or SIG_IGN, SIG_DFL) with nothing blocked.
+struct sigaction plain_action(void (*handler)(int))
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = handler;
+    return sa;
+}
+
+// Sets sig's action, keeping the one it replaces for restore_handlers.
+void take_over(int sig, const struct sigaction &sa)
+{
+    saved[sig] = sigaction(sig, &sa, &saved_action[sig]) == 0;
+}
+
 void install_handlers()
 {
     if (handlers_installed)
@@ -162,17 +174,13 @@ void install_handlers()
     ending_signal = 0;
     // An exception nothing catches gives the console back too.
     dpy::fatal_cleanup = restore_console_async;
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = intHandler;
-    sigaction(SIGINT, &sa, &saved_int);
+    take_over(SIGINT, plain_action(intHandler));
     stack_t ss;
     ss.ss_sp = alt_stack;
     ss.ss_size = sizeof alt_stack;
     ss.ss_flags = 0;
     alt_stack_set = sigaltstack(&ss, &saved_alt_stack) == 0;
-    sa.sa_handler = fatalHandler;
+    struct sigaction sa = plain_action(fatalHandler);
     sa.sa_flags = SA_NODEFER | SA_ONSTACK;
     fatal_signal_mask(&sa.sa_mask);
     each_fatal_signal([&](int sig) {
@@ -183,15 +191,10 @@ void install_handlers()
         // Ignored by whoever started us: it cannot end the program.
         if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
             return;
-        if (sigaction(sig, &sa, &saved_action[sig]) == 0)
-            saved[sig] = true;
+        take_over(sig, sa);
     });
-    struct sigaction ign;
-    memset(&ign, 0, sizeof ign);
-    sigemptyset(&ign.sa_mask);
-    ign.sa_handler = SIG_IGN;
-    for (int i = 0; i < 3; ++i)
-        sigaction(kStopSignals[i], &ign, &saved_stop[i]);
+    for (int sig : kStopSignals)
+        take_over(sig, plain_action(SIG_IGN));
     handlers_installed = true;
 }
 
@@ -200,14 +203,11 @@ void restore_handlers()
     if (!handlers_installed)
         return;
     dpy::fatal_cleanup = nullptr;
-    sigaction(SIGINT, &saved_int, nullptr);
-    each_fatal_signal([](int sig) {
+    for (int sig = 1; sig < NSIG; ++sig) {
         if (saved[sig])
             sigaction(sig, &saved_action[sig], nullptr);
         saved[sig] = false;
-    });
-    for (int i = 0; i < 3; ++i)
-        sigaction(kStopSignals[i], &saved_stop[i], nullptr);
+    }
     if (alt_stack_set)
         sigaltstack(&saved_alt_stack, nullptr);
     alt_stack_set = false;
@@ -216,19 +216,17 @@ void restore_handlers()
 
 void set_ignored(int sig)
 {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = SIG_IGN;
+    struct sigaction sa = plain_action(SIG_IGN);
     sigaction(sig, &sa, nullptr);
 }
 
-void hold_signal(int sig)
+// Blocks (SIG_BLOCK) or unblocks (SIG_UNBLOCK) the one signal.
+void mask_signal(int how, int sig)
 {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
+    sigprocmask(how, &set, nullptr);
 }
 
 } // namespace
@@ -307,15 +305,9 @@ void fatal_signal_exit(int sig)
 
     // The signal's own outcome: its default action, at once.
     int end = ending_signal;
-    struct sigaction dfl;
-    memset(&dfl, 0, sizeof dfl);
-    sigemptyset(&dfl.sa_mask);
-    dfl.sa_handler = SIG_DFL;
+    struct sigaction dfl = plain_action(SIG_DFL);
     sigaction(end, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, end);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    mask_signal(SIG_UNBLOCK, end);
     raise(end);
     _exit(128 + end);
 }
@@ -386,7 +378,7 @@ int openvt(void)
         return -1;
     }
 
-    hold_signal(SIGUSR1);
+    mask_signal(SIG_BLOCK, SIGUSR1);
     set_ignored(SIGUSR1);
     set_ignored(SIGUSR2);
     // From here on a switch away (SIGINT) or a fatal signal must give the

@@ -17,8 +17,7 @@ using Lines = std::vector<std::string>;
 
 const std::string kProcessMode = "VT_SETMODE 1 0 " + std::to_string(SIGINT) + " " +
                                  std::to_string(SIGUSR2) + " " + std::to_string(SIGUSR1);
-const std::string kAutoMode = "VT_SETMODE 0 0 " + std::to_string(SIGUSR1) + " " +
-                              std::to_string(SIGUSR2) + " " + std::to_string(SIGUSR1);
+using mstest::kAutoMode;
 
 const Lines kOpen = {"open /dev/tty0 O_WRONLY", "VT_GETSTATE = 1", "VT_OPENQRY = 2", "TCGETA",
                      "close /dev/tty0", "open /dev/tty2 O_RDWR", "TCSETAW", "VT_ACTIVATE 2",

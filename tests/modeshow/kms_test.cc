@@ -3,7 +3,6 @@
 // the visuals of the depths it draws, and the restore entry's contract.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <string.h>
 
 #include <string>
 #include <vector>

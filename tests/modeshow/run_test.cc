@@ -31,8 +31,7 @@ using mstest::Screen;
 using mstest::seconds;
 using Lines = std::vector<std::string>;
 
-const std::string kAutoMode = "VT_SETMODE 0 0 " + std::to_string(SIGUSR1) + " " +
-                              std::to_string(SIGUSR2) + " " + std::to_string(SIGUSR1);
+using mstest::kAutoMode;
 // The way out on a signal or a time limit: the module's own restore, then
 // text mode, automatic switching, and the terminal closed.
 const Lines kRestoredOnTheWayOut = {"restore_screen", "KDSETMODE 0", kAutoMode, "close /dev/tty2"};
@@ -595,9 +594,7 @@ TEST_F(Run, FrameBufferModuleFailsCleanlyWithoutAFrameBuffer)
 TEST_F(Run, ModeSettingModuleFailsCleanlyWithoutADevice)
 {
     std::string plain = tmp.file("not-a-device");
-    FILE *f = fopen(plain.c_str(), "w");
-    fputs("x", f);
-    fclose(f);
+    dpytest::write_file(plain, "x");
     const bool have_dri = access("/dev/dri", F_OK) == 0;
     struct Case {
         std::string settings;

@@ -3,6 +3,7 @@
 #ifndef DPY_TESTS_MODESHOW_SUPPORT_H
 #define DPY_TESTS_MODESHOW_SUPPORT_H
 
+#include <signal.h>
 #include <stdint.h>
 
 #include <functional>
@@ -28,6 +29,11 @@ struct Screen {
     std::string info2vendorlib; // written between double quotes
     bool with_vendor_lib = true;
 };
+
+// The simulated console's record of the test terminal given back to
+// automatic switching.
+inline const std::string kAutoMode = "VT_SETMODE 0 0 " + std::to_string(SIGUSR1) + " " +
+                                     std::to_string(SIGUSR2) + " " + std::to_string(SIGUSR1);
 
 // A temporary directory removed with the object.
 class TempDir : public dpytest::TempDir {

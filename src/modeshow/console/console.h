@@ -77,14 +77,14 @@ Console &linux_console();
 //   fail=REQ[/ARG]:ERR   fail REQ (optionally only with argument ARG) with
 //                  errno ERR (a name such as EIO or a number); repeatable
 //   hang=REQ       REQ blocks until a signal arrives, then fails with EINTR
-//   log=PATH       append every record to PATH as it happens
-//   key=K@S        the user types K (a character, or "return") S seconds
-//                  (decimals allowed) after the test screen asks; repeatable (created
+//   log=PATH       append every record to PATH as it happens (created
 //                  0644; a link, FIFO, device or world-writable file there
 //                  is refused)
+//   key=K@S        the user types K (a character, or "return") S seconds
+//                  (decimals allowed) after the test screen asks; repeatable
 // REQ names: open close VT_GETSTATE VT_OPENQRY VT_ACTIVATE VT_WAITACTIVE
-// VT_SETMODE KDSETMODE 0x4B0F TCGETA TCSETAW TCFLSH read.  ARG: the path for open, the
-// mode for KDSETMODE and VT_SETMODE, the VT for VT_ACTIVATE.
+// VT_SETMODE KDSETMODE 0x4B0F TCGETA TCSETAW TCFLSH read.  ARG: the path
+// for open, the mode for KDSETMODE and VT_SETMODE, the VT for VT_ACTIVATE.
 class SimConsole : public Console {
 public:
     static constexpr int kMaxVts = 63;

@@ -9,7 +9,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,6 +17,7 @@
 #include "console.h"
 #include "logfile.h"
 #include "settings.h"
+#include "timing.h"
 
 namespace dpy {
 namespace {
@@ -377,7 +377,7 @@ public:
         if (int e = precheck(fd, "TCFLSH"))
             return fail(l, e);
         // The question is on the screen now: the typed keys' clock starts.
-        asked_ms_ = now_ms();
+        asked_ms_ = monotonic_ms();
         return done(l, 0);
     }
 
@@ -390,13 +390,13 @@ public:
             return -2;
         }
         if (asked_ms_ < 0)
-            asked_ms_ = now_ms();
+            asked_ms_ = monotonic_ms();
         if (next_key_ >= nkeys_) {
             sleep_ms(timeout_ms);
             return -1;
         }
         const Key &k = keys_[next_key_];
-        long wait = asked_ms_ + k.at_ms - now_ms();
+        long wait = asked_ms_ + k.at_ms - monotonic_ms();
         if (wait > timeout_ms) {
             sleep_ms(timeout_ms);
             return -1;
@@ -415,21 +415,6 @@ private:
         long at_ms;
     };
     static constexpr int kMaxKeys = 8;
-
-    static long now_ms()
-    {
-        struct timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-    }
-    // False when a signal ended the sleep early.
-    static bool sleep_ms(long ms)
-    {
-        if (ms <= 0)
-            return true;
-        struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
-        return nanosleep(&t, nullptr) == 0;
-    }
 
     // "K@S": the key (one character, or "return") and when, in seconds.
     bool add_key(const std::string &val)

@@ -75,6 +75,18 @@ inline std::vector<SIPoint> absolute_points(int32_t xorg, int32_t yorg, int32_t 
     return pts;
 }
 
+// The component layout of a direct visual from the bits of its red, green
+// and blue: blue from bit 0, green above it, red at the top.
+inline void set_components(SIVisual &v, int red, int green, int blue)
+{
+    v.blue_shift = 0;
+    v.green_shift = blue;
+    v.red_shift = blue + green;
+    v.blue_mask = (1 << blue) - 1;
+    v.green_mask = ((1 << green) - 1) << v.green_shift;
+    v.red_mask = ((1 << red) - 1) << v.red_shift;
+}
+
 // A clip rectangle, inclusive corners.
 struct Clip {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;

@@ -67,7 +67,6 @@ void release()
         restore_fd = -1; // the mode is back
         close(M.fd);
     }
-    restore_fd = -1;
     M.fd = -1;
     M.restore_var = false;
     display.live = false;

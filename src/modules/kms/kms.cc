@@ -23,10 +23,15 @@
  *   version=N        module_version to report (default 0x101); 0 offers the
  *                    older argument layouts of fill_rects and draw_polyline
  *   trace=PATH       append one line per step of the mode setting to PATH
+ *                    (a link, FIFO, device or world-writable file there is
+ *                    refused)
  *   stall=CALL       never return from CALL (fill, line, copy or bitmap): a
  *                    wedged board, for the mode test's watchdog
- *   crash=SIG        raise SIGSEGV, SIGBUS, SIGFPE or SIGABRT (segv, bus, fpe,
- *                    abort) in the first fill_rects call
+ *   crash=SIG        in the first fill_rects call, what the software module's
+ *                    crash setting does: raise SIGSEGV, SIGBUS, SIGFPE,
+ *                    SIGABRT, SIGILL, SIGTRAP or SIGSYS (segv, bus, fpe, abort,
+ *                    ill, trap, sys); "fault" writes to a page that may not
+ *                    be touched, "stack" uses up the stack
  *   scanout=memory   no device: draw into a memory mapping of a dumb
  *                    buffer's size, nothing is shown (for the benchmark)
  */
@@ -35,7 +40,6 @@
 #include <glob.h>
 #include <math.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -639,12 +643,7 @@ void set_visual(const Format &f, int depth)
         return;
     }
     M.visual.c_class = SI_TrueColor;
-    M.visual.blue_shift = 0;
-    M.visual.green_shift = f.bits[2];
-    M.visual.red_shift = f.bits[2] + f.bits[1];
-    M.visual.blue_mask = (1 << f.bits[2]) - 1;
-    M.visual.green_mask = ((1 << f.bits[1]) - 1) << M.visual.green_shift;
-    M.visual.red_mask = ((1 << f.bits[0]) - 1) << M.visual.red_shift;
+    raster::set_components(M.visual, f.bits[0], f.bits[1], f.bits[2]);
 }
 
 // The mapping a dumb buffer of that size would have (pitch in 64-byte

@@ -44,7 +44,6 @@
  * RGB.
  */
 #include <errno.h>
-#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <stdio.h>
@@ -181,12 +180,7 @@ bool set_masks(SIVisual &v, int depth)
     case 32: bits[0] = 8, bits[1] = 8, bits[2] = 8; break;
     default: return false;
     }
-    v.blue_shift = 0;
-    v.green_shift = bits[2];
-    v.red_shift = bits[2] + bits[1];
-    v.blue_mask = (1 << bits[2]) - 1;
-    v.green_mask = ((1 << bits[1]) - 1) << v.green_shift;
-    v.red_mask = ((1 << bits[0]) - 1) << v.red_shift;
+    raster::set_components(v, bits[0], bits[1], bits[2]);
     return true;
 }
 
@@ -336,16 +330,10 @@ SIBool soft_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
     return SI_SUCCEED;
 }
 
-
-void maybe_crash()
-{
-    debug::crash(M.crash);
-}
-
 SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
 {
     maybe_stall("fill");
-    maybe_crash();
+    debug::crash(M.crash);
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
@@ -358,7 +346,7 @@ SIBool soft_fill_rects(int32_t, int32_t, int32_t count, SIRect *r)
 SIBool soft_fill_rects_old(int32_t count, SIRect *r)
 {
     maybe_stall("fill");
-    maybe_crash();
+    debug::crash(M.crash);
     if (!M.live)
         return SI_FAIL;
     for (int i = 0; i < count; ++i) {
