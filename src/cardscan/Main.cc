@@ -1,5 +1,6 @@
 // cardscan: probe the video hardware (or a simulated board) and print what
 // was found.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,8 @@ std::string json_string(const char *s)
     return out + "\"";
 }
 
-// The PCI display devices, when the probe ran; -1 = not walked.
+// The PCI display devices (those the list has room for), when the probe
+// ran; -1 = not walked.
 const int PciMax = 32;
 PciDisplayDevice pci[PciMax];
 int pci_count = -1;
@@ -72,7 +74,7 @@ std::string pci_slot(const PciDisplayDevice &d)
 
 void print_pci()
 {
-    for (int i = 0; i < pci_count && i < PciMax; i++)
+    for (int i = 0; i < pci_count; i++)
         printf("pci:     %s %04x:%04x class %06x \"%s\"\n", pci_slot(pci[i]).c_str(),
                pci[i].vendor_id, pci[i].device_id, pci[i].class_code, pci[i].name);
 }
@@ -84,18 +86,30 @@ void print_explain(const std::vector<std::string> &lines)
         printf("  %s\n", l.c_str());
 }
 
-// The JSON members after "ramdac": the adapters, the PCI devices and, with
-// --explain, the trail.
-std::string json_more(int rc, bool explain)
+// The JSON members of the probe's answer, up to "ramdac"; all null when it
+// could not run.
+std::string json_result(int rc, const ProbeResult &r)
 {
-    std::string out = ", \"adapter\": " + json_string(rc == 1 ? cardscan_adapter() : nullptr) +
-                      ", \"second_adapter\": " +
-                      json_string(rc == 1 ? cardscan_second_adapter() : nullptr) + ", \"pci\": ";
+    if (rc != 1)
+        return "\"result\": " + std::to_string(rc) +
+               ", \"chipset\": null, \"coproc\": null, \"memory\": null, \"ramdac\": null";
+    return "\"result\": 1, \"chipset\": " + json_string(r.chipset) +
+           ", \"coproc\": " + json_string(r.coproc) + ", \"memory\": " + std::to_string(r.memory) +
+           ", \"ramdac\": " + json_string(r.ramdac);
+}
+
+// The JSON members after "monitor": the adapters (null after a run that
+// failed), the PCI devices and, with --explain, the trail.
+std::string json_more(bool explain)
+{
+    std::string out = ", \"adapter\": " + json_string(cardscan_adapter()) +
+                      ", \"second_adapter\": " + json_string(cardscan_second_adapter()) +
+                      ", \"pci\": ";
     if (pci_count < 0) {
         out += "null";
     } else {
         out += "[";
-        for (int i = 0; i < pci_count && i < PciMax; i++) {
+        for (int i = 0; i < pci_count; i++) {
             char ids[96];
             snprintf(ids, sizeof ids,
                      "{\"slot\": \"%s\", \"vendor\": \"%04x\", \"device\": \"%04x\", "
@@ -262,19 +276,11 @@ int main(int argc, char **argv)
             printf("changed: %s\n", line.c_str());
     }
     if (rc == 1)
-        pci_count = cardscan_pci(pci, PciMax);
+        pci_count = std::min(cardscan_pci(pci, PciMax), PciMax);
     Trace_Stop();
     if (json) {
-        if (rc == 1)
-            printf("{\"result\": 1, \"chipset\": %s, \"coproc\": %s, \"memory\": %d, "
-                   "\"ramdac\": %s, \"monitor\": %s%s}\n",
-                   json_string(r.chipset).c_str(), json_string(r.coproc).c_str(), r.memory,
-                   json_string(r.ramdac).c_str(), json_monitor(have_monitor, mon).c_str(),
-                   json_more(rc, explain).c_str());
-        else
-            printf("{\"result\": %d, \"chipset\": null, \"coproc\": null, \"memory\": null, "
-                   "\"ramdac\": null, \"monitor\": %s%s}\n", rc,
-                   json_monitor(have_monitor, mon).c_str(), json_more(rc, explain).c_str());
+        printf("{%s, \"monitor\": %s%s}\n", json_result(rc, r).c_str(),
+               json_monitor(have_monitor, mon).c_str(), json_more(explain).c_str());
     } else if (rc == 1) {
         print_name("chipset:", r.chipset);
         print_name("coproc: ", r.coproc);

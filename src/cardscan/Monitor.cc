@@ -2,28 +2,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
-#include <unistd.h>
 
 #include "backend/sim/SimBackend.h"
 #include "fileio.h"
 
 namespace {
 
-// A whole small file of sysfs; empty when it cannot be read.
+// A whole small file of sysfs; empty when it cannot be read or is larger
+// than limit.
 std::string read_small(const std::string &path, size_t limit)
 {
     std::string data;
-    int fd = dpy::open_regular_fd(path.c_str());
-    if (fd < 0)
-        return data;
-    char buf[4096];
-    ssize_t n;
-    while (data.size() < limit && (n = read(fd, buf, sizeof buf)) > 0)
-        data.append(buf, size_t(n));
-    close(fd);
-    return data.substr(0, std::min(data.size(), limit));
+    return dpy::read_regular(path.c_str(), &data, nullptr, limit) ? data : std::string();
 }
 
 // "card3-HDMI-A-1": card number 3; -1 for anything else ("card0",

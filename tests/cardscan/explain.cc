@@ -4,8 +4,6 @@
 // recording it changes nothing the probe does.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 
 #include "board_files.h"
 #include "harness.h"
+#include "helpers.h"
 
 namespace {
 
@@ -313,15 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, ExplainDecisive, ::testing::ValuesIn(decisive()
 // --explain --json of a program: the whole document.
 nlohmann::json explain_json(const char *program, const std::string &board_name)
 {
-    std::string cmd = std::string(program) + " --explain --json --board " + board(board_name);
-    FILE *p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    if (p)
-        pclose(p);
+    std::string out = dpytest::output_of(std::string(program) + " --explain --json --board " +
+                                         board(board_name));
     size_t brace = out.find('{');
     return brace == std::string::npos ? nlohmann::json() : nlohmann::json::parse(out.substr(brace));
 }

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Monitor.h"
 #include "backend/backend.h"
 #include "harness.h"
+#include "helpers.h"
 
 namespace {
 
@@ -17,30 +17,23 @@ namespace fs = std::filesystem;
 
 class DrmTree : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/dpytest-drm-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     // A connector directory with its status and edid files (none when the
     // text is null).
     void Connector(const std::string &name, const char *status, const std::string *edid)
     {
-        fs::create_directories(dir_ + "/" + name);
+        fs::create_directories(tmp_ / name);
         if (status)
-            std::ofstream(dir_ + "/" + name + "/status") << status;
+            dpytest::write_file(tmp_ / (name + "/status"), status);
         if (edid)
-            std::ofstream(dir_ + "/" + name + "/edid", std::ios::binary) << *edid;
+            dpytest::write_file(tmp_ / (name + "/edid"), *edid);
     }
-    std::string dir_;
+    dpytest::TempDir tmp_;
+    const std::string dir_ = tmp_.path();
 };
 
 std::string QemuEdid(size_t bytes = 256)
 {
-    std::ifstream in(std::string(DPY_EDID_DIR) + "/qemu-vga-1024x768.hex");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = dpytest::read_file(std::string(DPY_EDID_DIR) + "/qemu-vga-1024x768.hex");
     std::vector<uint8_t> b;
     EXPECT_TRUE(monitor::parse_hex(text, &b));
     return std::string(b.begin(), b.begin() + std::min(bytes, b.size()));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/io.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
+#include "helpers.h"
 #include "pci_ids.h"
 
 namespace {
@@ -25,17 +25,9 @@ struct Ran {
 
 Ran run(const std::string &args, const char *env = "")
 {
-    std::string cmd = std::string(env) + " " + DPY_CARDSCAN_BIN + " " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
     Ran r{-1, ""};
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = dpytest::output_of(std::string(env) + " " + DPY_CARDSCAN_BIN + " " + args + " 2>&1",
+                               &r.status);
     return r;
 }
 

@@ -291,31 +291,29 @@ done
 poweroff -f
 """
 
-HOSTKEY = r"""#!/bin/sh
-# hostkey KEY: ask the host to press KEY on the guest's keyboard.
-key=$1
-echo "@@SENDKEY $key" >/dev/ttyS1
+# The guest's requests to the host on the control line: "@@REQUEST", then
+# wait for the host's "@@ACK REPLY" (or "@@NAK REPLY reason").
+HOST_REQUEST = r"""#!/bin/sh
+# %(usage)s
+%(arg)s
+echo "@@%(request)s" >/dev/ttyS1
 while read -r line </dev/ttyS1; do
     case "$line" in
-        "@@ACK key-$key") exit 0 ;;
-        "@@NAK key-$key"*) echo "hostkey: $line" >&2; exit 1 ;;
+        "@@ACK %(reply)s") exit 0 ;;
+        "@@NAK %(reply)s"*) echo "%(tool)s: $line" >&2; exit 1 ;;
     esac
 done
 exit 1
 """
 
-HOSTSHOT = r"""#!/bin/sh
-# hostshot NAME: ask the host for a screendump now and wait until it is written.
-name=${1:-shot}
-echo "@@SCREENDUMP $name" >/dev/ttyS1
-while read -r line </dev/ttyS1; do
-    case "$line" in
-        "@@ACK $name") exit 0 ;;
-        "@@NAK $name"*) echo "hostshot: $line" >&2; exit 1 ;;
-    esac
-done
-exit 1
-"""
+HOSTKEY = HOST_REQUEST % dict(
+    tool="hostkey", usage="hostkey KEY: ask the host to press KEY on the guest's keyboard.",
+    arg="key=$1", request="SENDKEY $key", reply="key-$key")
+
+HOSTSHOT = HOST_REQUEST % dict(
+    tool="hostshot",
+    usage="hostshot NAME: ask the host for a screendump now and wait until it is written.",
+    arg="name=${1:-shot}", request="SCREENDUMP $name", reply="$name")
 
 
 def _die_with_parent():

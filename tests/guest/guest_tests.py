@@ -72,10 +72,11 @@ def keyvals(text, prefix=""):
     return out
 
 
-def last_json(text):
+def last_json(text, prefix=""):
+    """The last JSON document of the lines that start with prefix."""
     for line in reversed(text.splitlines()):
-        if line.startswith("{"):
-            return json.loads(line)
+        if line.startswith(prefix + "{"):
+            return json.loads(line[len(prefix):])
     return None
 
 
@@ -385,8 +386,7 @@ def probe_case(board):
         res = last_json(r.stdout)
         c.eq("cardscan --json", res, PROBE_EXPECT[board])
         # The trail: the same answer, and the facts it rests on as read.
-        exp = [l[8:] for l in r.stdout.splitlines() if l.startswith("explain {")]
-        doc = json.loads(exp[-1]) if exp else {}
+        doc = last_json(r.stdout, "explain ") or {}
         trail = doc.pop("explain", [])
         c.eq("cardscan --explain --json without the trail", doc, PROBE_EXPECT[board])
         missing = in_order(trail, explain_expect(board))
@@ -530,9 +530,11 @@ def mode_guest(c, board, timeout=150):
     return g, prologue
 
 
-def check_vt_restored(c, kv, when):
-    c.eq(f"KDGETMODE {when}", kv.get("kdmode"), "text")
-    c.eq(f"VT_GETMODE {when}", kv.get("vtmode"), "auto")
+def check_vt_restored(c, kv, prefix, when):
+    """The VT of the guesttool vtmode lines under prefix in text mode with
+    automatic switching."""
+    c.eq(f"KDGETMODE {when}", kv.get(prefix + "kdmode"), "text")
+    c.eq(f"VT_GETMODE {when}", kv.get(prefix + "vtmode"), "auto")
 
 
 def near(img, x, y, pred, r=1):
@@ -701,7 +703,7 @@ def check_mode_run(c, kv, tag, first=True, vts=None):
     c.eq(f"{tag}: KDGETMODE during the test", d.get("kdmode"), "graphics")
     c.eq(f"{tag}: VT_GETMODE during the test", d.get("vtmode"), "process")
     c.eq(f"{tag}: release signal during the test", d.get("relsig"), "2")
-    check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
+    check_vt_restored(c, kv, f"{tag}.after.", f"after the {tag} test")
 
 
 def check_text_console(c, shot, what, size=None):
@@ -818,14 +820,12 @@ def case_console_failures(c):
     c.eq("no free VT: exit status", kv.get("busy_status"), "1")
     c.true("no free VT: message", "Cannot find a free VT: " in a_err, a_err)
     c.eq("no free VT: active VT unchanged", kv.get("busy.active"), "1")
-    check_vt_restored(c, {k[5:]: v for k, v in kv.items() if k.startswith("busy.")},
-                      "of tty1 after the refused test")
+    check_vt_restored(c, kv, "busy.", "of tty1 after the refused test")
     # Switch away: SIGINT from the console, "interrupt, exiting...", status -1.
     c.eq("switch away: test VT", kv.get("testvt"), "2")
     c.eq("switch away: exit status", kv.get("switch_status"), "255")
     c.true("switch away: message", "interrupt, exiting...\n" in b_err, b_err)
-    check_vt_restored(c, {k[7:]: v for k, v in kv.items() if k.startswith("switch.")},
-                      "after the switch away")
+    check_vt_restored(c, kv, "switch.", "after the switch away")
     # The module refuses the mode: the report on standard output, exit 1, and
     # no VT left in graphics mode or process-controlled switching.
     d_out = r.stdout.split("--- d.out\n", 1)[-1].split("--- a.err\n", 1)[0]
@@ -833,8 +833,7 @@ def case_console_failures(c):
     c.true("mode refused: report", "Error detected at display initialization time.\n" in d_out
            and "cannot show 1280x800x32" in d_out, d_out)
     for n in range(1, 5):
-        check_vt_restored(c, {k[len(f"init{n}."):]: v for k, v in kv.items()
-                              if k.startswith(f"init{n}.")}, f"of tty{n} after the refused mode")
+        check_vt_restored(c, kv, f"init{n}.", f"of tty{n} after the refused mode")
     # No /dev/tty0: the open fails and says why.
     c.eq("no console device: exit status", kv.get("nodev_status"), "1")
     c.true("no console device: message",
@@ -878,8 +877,7 @@ def case_modeshow_signals(c):
         c.eq(f"SIG{sig}: ended by the signal", kv.get(f"{sig}.status"), str(128 + num))
         c.eq(f"SIG{sig}: message", kv.get(f"{sig}.err"),
              f"modeshow: ended by signal SIG{sig}; console restored")
-        check_vt_restored(c, {k[len(sig) + 1:]: v for k, v in kv.items() if k.startswith(sig + ".")},
-                          f"after SIG{sig}")
+        check_vt_restored(c, kv, sig + ".", f"after SIG{sig}")
         c.eq(f"SIG{sig}: frame buffer mode put back", kv.get(f"{sig}.after.fb"), before)
 
 
@@ -911,8 +909,7 @@ def case_modeshow_confirm(c):
             c.true(f"{key}: the answer ends the hold at once", 0 <= seconds <= 4, str(seconds))
         else:
             c.true(f"{key}: no answer, the hold runs its time", seconds >= 5, str(seconds))
-        check_vt_restored(c, {k[len(key) + 1:]: v for k, v in kv.items() if k.startswith(key + ".")},
-                          f"after {key}")
+        check_vt_restored(c, kv, key + ".", f"after {key}")
 
 
 # ---------------------------------------------------------------- mode setting
@@ -1075,7 +1072,7 @@ def check_refused(c, r, kv, tag, reason, console):
     c.eq(f"{tag}: exit status", kv.get(f"{tag}.status"), "1")
     c.true(f"{tag}: the report", out.startswith("Error detected at display initialization time.\n")
            and f"    Vendor String: dpykms: {reason}\n" in out, out)
-    check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
+    check_vt_restored(c, kv, f"{tag}.after.", f"after the {tag} test")
     check_crtc_back(c, kv, tag, console)
     check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the refusal", console)
 
@@ -1087,7 +1084,7 @@ def check_killed(c, r, kv, tag, status, size, console):
     if tag in r.shots:
         img = guest.Image(r.shots[tag])
         c.eq(f"{tag}: screendump during the hold", (img.width, img.height), size)
-    check_vt_restored(c, sub(kv, f"{tag}.after."), f"after the {tag} test")
+    check_vt_restored(c, kv, f"{tag}.after.", f"after the {tag} test")
     check_crtc_back(c, kv, tag, console)
     check_text_console(c, r.shots.get(tag + ".after"), f"{tag}: after the test", console)
 

@@ -7,15 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "edid.h"
+#include "helpers.h"
 
 namespace {
 
@@ -23,11 +21,10 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Fixture(const std::string &name)
 {
-    std::ifstream in(std::string(DPY_EDID_DIR) + "/" + name + ".hex");
-    std::stringstream ss;
-    ss << in.rdbuf();
     Bytes b;
-    EXPECT_TRUE(monitor::parse_hex(ss.str(), &b)) << name;
+    EXPECT_TRUE(
+        monitor::parse_hex(dpytest::read_file(std::string(DPY_EDID_DIR) + "/" + name + ".hex"), &b))
+        << name;
     return b;
 }
 
@@ -368,16 +365,8 @@ bool Decode(const Bytes &b, Oracle *o)
     bool written = write(fd, b.data(), b.size()) == ssize_t(b.size());
     close(fd);
     std::string out;
-    if (written) {
-        std::string cmd = std::string("edid-decode -s ") + path + " 2>/dev/null";
-        FILE *p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        if (p)
-            pclose(p);
-    }
+    if (written)
+        out = dpytest::output_of(std::string("edid-decode -s ") + path + " 2>/dev/null");
     unlink(path);
     size_t block0 = out.find("Block 0,");
     if (block0 == std::string::npos)
