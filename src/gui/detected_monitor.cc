@@ -48,8 +48,8 @@ bool ProposeDetectedSize(void) {
     if (!have_monitor || detected.width_cm <= 0) return false;
     CurrInfo &ci = *infoptr;
     // In whole inches, as the configuration file holds a size.
-    int width = (int)(detected.width_cm * 0.3937 + 0.5);
-    int height = (int)(detected.height_cm * 0.3937 + 0.5);
+    int width = setup::to_inches(detected.width_cm);
+    int height = setup::to_inches(detected.height_cm);
     ci.size_choice = setup::size_choice_of(width, height);
     if (ci.size_unit == UNIT_INCH) {
         ci.mon_width = width;
