@@ -168,8 +168,6 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 int CreateChipsetList(Widget parent, VendorEntry **vendors, int count,
                       char *chip);
 void MakeString(char *dest, const char *text, int width);
-/* The text padded as MakeString pads it: a column of a list line. */
-std::string PadText(const std::string &text, int width);
 int CmpCdata(const void *a, const void *b);
 void ShowFullList(Widget, XtPointer, XtPointer);
 void ShowChipsetList(Widget, XtPointer, XtPointer);
