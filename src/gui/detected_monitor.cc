@@ -27,13 +27,13 @@ std::string MonitorDetectedText(void) {
     std::string text = monitor::display_name(detected);
     char buf[256];
     if (detected.width_cm > 0) {
-        snprintf(buf, sizeof buf, CheckedFormat(TXT_MON_SIZE_CM), detected.width_cm,
+        snprintf(buf, sizeof buf, setup::checked_format(TXT_MON_SIZE_CM), detected.width_cm,
                  detected.height_cm, monitor::diagonal_inches(detected));
         text += std::string(", ") + buf;
     }
     if (detected.has_preferred) {
         const monitor::Timing &p = detected.preferred;
-        snprintf(buf, sizeof buf, CheckedFormat(TXT_MON_PREFERRED), p.width, p.height,
+        snprintf(buf, sizeof buf, setup::checked_format(TXT_MON_PREFERRED), p.width, p.height,
                  (int)std::lround(p.refresh));
         text += std::string(", ") + buf;
     }
@@ -48,8 +48,8 @@ bool ProposeDetectedSize(void) {
     if (!have_monitor || detected.width_cm <= 0) return false;
     CurrInfo &ci = *infoptr;
     // In whole inches, as the configuration file holds a size.
-    int width = (int)(detected.width_cm * 0.3937 + 0.5);
-    int height = (int)(detected.height_cm * 0.3937 + 0.5);
+    int width = setup::to_inches(detected.width_cm);
+    int height = setup::to_inches(detected.height_cm);
     ci.size_choice = setup::size_choice_of(width, height);
     if (ci.size_unit == UNIT_INCH) {
         ci.mon_width = width;
@@ -85,9 +85,10 @@ std::string MonitorWarning(int mode_index) {
     if (monitor::lists_mode(detected, m->width, m->height, rate)) return "";
     char buf[1024];
     if (rate > 0)
-        snprintf(buf, sizeof buf, CheckedFormat(TXT_MON_CANNOT_RATE), m->width, m->height,
-                 monitor::rate_text(rate).c_str());
+        snprintf(buf, sizeof buf, setup::checked_format(TXT_MON_CANNOT_RATE), m->width,
+                 m->height, monitor::rate_text(rate).c_str());
     else
-        snprintf(buf, sizeof buf, CheckedFormat(TXT_MON_CANNOT_SIZE), m->width, m->height);
+        snprintf(buf, sizeof buf, setup::checked_format(TXT_MON_CANNOT_SIZE), m->width,
+                 m->height);
     return buf;
 }

@@ -23,13 +23,16 @@ struct DialogDef {
     const char *title;
     const char *message;        // null: set at posting
     bool line_breaks;
+    bool ok_only;               // the Cancel button hidden
     XtCallbackProc ok_cb;
     const char *ok_label, *ok_mne;
     const char *extra_label, *extra_mne;
     XtCallbackProc extra_cb;
 };
 
-Widget Post(int slot, Widget w, const DialogDef &d) {
+// Posts the dialog of the slot, built at the first call; a text given here
+// becomes its message (line breaks honoured).
+void Post(int slot, Widget w, const DialogDef &d, const char *text = nullptr) {
     Widget &dlg = dialogs[slot];
     if (!dlg) {
         XmString msg = nullptr;
@@ -39,8 +42,13 @@ Widget Post(int slot, Widget w, const DialogDef &d) {
         dlg = GetDialogBox(w, d.type, (XtPointer)(long)slot, d.ok_cb,
                            XmStringCreateLocalized(ggt(d.title)), msg, d.ok_label,
                            d.ok_mne, d.extra_label, d.extra_mne, d.extra_cb);
+        if (d.ok_only) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
     }
-    return dlg;
+    if (text) {
+        XmStr msg(MessageString(text));
+        XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
+    }
+    XtManageChild(dlg);
 }
 
 }  // namespace
@@ -98,83 +106,67 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
 }
 
 void PostTestNotDoneDialog(Widget w) {
-    XtManageChild(Post(DLG_TEST_NOT_DONE, w,
-                       {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_TEST_NOT_DONE, true,
-                        DoSave, TXT_SAVE, TXT_SAVE_MNE, TXT_TEST, TXT_TEST_MNE,
-                        PostTestDialogCB}));
+    Post(DLG_TEST_NOT_DONE, w,
+         {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_TEST_NOT_DONE, true, false, DoSave,
+          TXT_SAVE, TXT_SAVE_MNE, TXT_TEST, TXT_TEST_MNE, PostTestDialogCB});
 }
 
 void PostTestDialogCB(Widget w, XtPointer, XtPointer) { PostTestDialog(w); }
 
 void PostTestDialog(Widget w) {
-    XtManageChild(Post(DLG_TEST, w,
-                       {XmDIALOG_MESSAGE, TXT_TITLE_TEST, TXT_TEST_WARNING, true,
-                        CheckChipset, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
-                        nullptr, nullptr}));
+    Post(DLG_TEST, w,
+         {XmDIALOG_MESSAGE, TXT_TITLE_TEST, TXT_TEST_WARNING, true, false, CheckChipset,
+          TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr, nullptr, nullptr});
 }
 
 void PostSaveDialog(Widget w) {
-    XtManageChild(Post(DLG_SAVE, w,
-                       {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_SAVE_AFTER_TEST, true,
-                        DoSave, TXT_SAVE, TXT_SAVE_MNE, nullptr, nullptr, nullptr}));
+    Post(DLG_SAVE, w,
+         {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_SAVE_AFTER_TEST, true, false, DoSave,
+          TXT_SAVE, TXT_SAVE_MNE, nullptr, nullptr, nullptr});
 }
 
 void PostExitDialog(Widget w) {
-    XtManageChild(Post(DLG_EXIT, w,
-                       {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_EXIT_UNSAVED, true,
-                        SaveChangesThenExit, TXT_YES, TXT_YES_MNE, TXT_NO,
-                        TXT_NO_MNE, GetOut}));
+    Post(DLG_EXIT, w,
+         {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_EXIT_UNSAVED, true, false,
+          SaveChangesThenExit, TXT_YES, TXT_YES_MNE, TXT_NO, TXT_NO_MNE, GetOut});
 }
 
 void PostExitDialog1(Widget w) {
-    XtManageChild(Post(DLG_EXIT1, w,
-                       {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_NO_MODE_FILE, true,
-                        GetOut2, TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr}));
+    Post(DLG_EXIT1, w,
+         {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_NO_MODE_FILE, true, false, GetOut2,
+          TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr});
 }
 
 void PostLogoutMsgDialog(Widget w) {
-    bool fresh = !dialogs[DLG_LOGOUT];
-    Widget dlg = Post(DLG_LOGOUT, w,
-                      {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_LOGOUT, false,
-                       LogoutCB, TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr});
-    if (fresh) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
-    XtManageChild(dlg);
+    Post(DLG_LOGOUT, w,
+         {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_LOGOUT, false, true, LogoutCB, TXT_OK,
+          TXT_OK_MNE, nullptr, nullptr, nullptr});
 }
 
 void PostTestChipSetWarning(Widget w) {
-    Widget dlg = Post(DLG_CHIPSET, w,
-                      {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true,
-                       TestChipSetCB, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
-                       nullptr, nullptr});
     CurrInfo &ci = *infoptr;
     const VendorEntry *v = ci.vendor_index >= 0 && ci.vendor_index < ci.vendor_count
                                ? vendordata[ci.vendor_index]
                                : nullptr;
     snprintf(glob_buff, sizeof glob_buff, "%s",
              setup::chipset_warning(v, chipname).c_str());
-    XmStr msg(MessageString(glob_buff));
-    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
     ci.chip_warned = 0;
-    XtManageChild(dlg);
+    Post(DLG_CHIPSET, w,
+         {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true, false, TestChipSetCB,
+          TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr, nullptr, nullptr},
+         glob_buff);
 }
 
 void PostTestResultDialog(Widget w, const char *message_id) {
-    bool fresh = !dialogs[DLG_TEST_RESULT];
-    Widget dlg = Post(DLG_TEST_RESULT, w,
-                      {XmDIALOG_INFORMATION, TXT_TITLE_TEST, nullptr, true, nullptr,
-                       TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr});
-    if (fresh) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
-    XmStr msg(MessageString(ggt(message_id)));
-    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
-    XtManageChild(dlg);
+    Post(DLG_TEST_RESULT, w,
+         {XmDIALOG_INFORMATION, TXT_TITLE_TEST, nullptr, true, true, nullptr, TXT_OK,
+          TXT_OK_MNE, nullptr, nullptr, nullptr},
+         ggt(message_id));
 }
 
 void PostTestMonitorWarning(Widget w) {
-    Widget dlg = Post(DLG_MONITOR, w,
-                      {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true,
-                       TestMonitorCB, TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr,
-                       nullptr, nullptr});
-    XmStr msg(MessageString(MonitorWarning(infoptr->mode_index).c_str()));
-    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
-    XtManageChild(dlg);
+    Post(DLG_MONITOR, w,
+         {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true, false, TestMonitorCB,
+          TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr, nullptr, nullptr},
+         MonitorWarning(infoptr->mode_index).c_str());
 }

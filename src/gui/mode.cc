@@ -21,12 +21,14 @@ using gui::XmStr;
 
 int RESO_LEN[3];
 Widget hdr2;
+// The rows of the shared layer's sizes, in its order (its row numbers index
+// this table); the toggles come with the radio box.
 MemOption mem_info[MEM_OPTIONS] = {
-    {nullptr, TXT_MEM_HALF, 512},
-    {nullptr, TXT_MEM_1, 1024},
-    {nullptr, TXT_MEM_2, 2048},
-    {nullptr, TXT_MEM_3, 3072},
-    {nullptr, TXT_MEM_4, 4096},
+    {nullptr, mem_labels[0], mem_kilobytes[0]},
+    {nullptr, mem_labels[1], mem_kilobytes[1]},
+    {nullptr, mem_labels[2], mem_kilobytes[2]},
+    {nullptr, mem_labels[3], mem_kilobytes[3]},
+    {nullptr, mem_labels[4], mem_kilobytes[4]},
 };
 
 namespace {

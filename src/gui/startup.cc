@@ -323,8 +323,6 @@ XmString MessageString(const char *text) {
                             XmCHARSET_TEXT, nullptr);
 }
 
-const char *CheckedFormat(const char *id) { return setup::checked_format(id); }
-
 KeySym MnemonicKeysym(const char *text) {
     return text && *text ? XStringToKeysym(text) : NoSymbol;
 }
@@ -376,12 +374,6 @@ void WriteTrace(const char *fmt, ...) {
     dbg_line_nos++;
 }
 
-pid_t StartPrivilegeCheck(const char *command) {
-    return setup::start_privilege_check(command);
-}
-
-int FinishPrivilegeCheck(pid_t pid) { return setup::finish_privilege_check(pid); }
-
 void ApplyPrivilegeDecision(int priv, int local) {
     priv_user = priv;
     is_local = local;
@@ -427,7 +419,7 @@ void LayoutButtonBar() {
 int StartUp(int *argc, char **argv) {
     // The privilege command runs while the window is built; its status
     // is taken where the decision needs it.
-    pid_t priv_check = StartPrivilegeCheck(priv_command);
+    pid_t priv_check = setup::start_privilege_check(priv_command);
     // the shared records
     infoptr = &curr_info;
     gptr = &gstate;
@@ -480,7 +472,7 @@ int StartUp(int *argc, char **argv) {
     SetupMissingModeHook();
     // the saved configuration; without modes only the dialog is up
     if (!ReadAndShowQuorconfig()) {
-        FinishPrivilegeCheck(priv_check);
+        setup::finish_privilege_check(priv_check);
         if (dialogs[DLG_EXIT1])
             XtAddCallback(dialogs[DLG_EXIT1], XmNunmapCallback,
                           LoneDialogGoneCB, nullptr);
@@ -523,7 +515,7 @@ int StartUp(int *argc, char **argv) {
     BuildSizeRow(rc1, mne);
     Separator(rc1);
     BuildButtonBar(rc1, option_menu, mne);
-    ApplyPrivilegeDecision(FinishPrivilegeCheck(priv_check), local);
+    ApplyPrivilegeDecision(setup::finish_privilege_check(priv_check), local);
     Separator(rc1);
     mini_help_widget = BuildMiniHelp(rc1);
 

@@ -76,10 +76,6 @@ void MakeString(char *dest, const char *text, int width) {
     memcpy(dest, s.c_str(), s.size() + 1);
 }
 
-std::string PadText(const std::string &text, int width) {
-    return setup::pad(text, width);
-}
-
 int CmpCdata(const void *a, const void *b) {
     return strcmp(static_cast<const VendorListItem *>(a)->line,
                   static_cast<const VendorListItem *>(b)->line);

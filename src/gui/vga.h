@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <string>
-#include <sys/types.h>
 
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
@@ -135,18 +134,11 @@ int DpytuneMain(int argc, char **argv);
 /* Start-up up to the mapped window; returns 0 when the window was not
  * built (the missing-mode-file dialog decides), 1 when it is up. */
 int StartUp(int *argc, char **argv);
-/* The privilege command through the shell, started before the window is
- * built and finished where the decision needs it: 1 when its status is 0. */
-pid_t StartPrivilegeCheck(const char *command);
-int FinishPrivilegeCheck(pid_t pid);
 void ApplyPrivilegeDecision(int priv, int local);
 void LayoutButtonBar(void);
 char *ggt(const char *id);
 XmString MessageString(const char *text);   /* line breaks honoured */
 KeySym MnemonicKeysym(const char *text);
-/* The catalog text of a format message when it takes the same conversions
- * as the compiled-in default, else the default. */
-const char *CheckedFormat(const char *id);
 void GetMax(Widget w, Dimension *width, Dimension *height);
 void WriteTrace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void HelpCB(Widget, XtPointer, XtPointer);
@@ -168,8 +160,6 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 int CreateChipsetList(Widget parent, VendorEntry **vendors, int count,
                       char *chip);
 void MakeString(char *dest, const char *text, int width);
-/* The text padded as MakeString pads it: a column of a list line. */
-std::string PadText(const std::string &text, int width);
 int CmpCdata(const void *a, const void *b);
 void ShowFullList(Widget, XtPointer, XtPointer);
 void ShowChipsetList(Widget, XtPointer, XtPointer);

@@ -196,6 +196,30 @@ void free_items(XmStringTable items, int n)
     XtFree((char *)items);
 }
 
+XmString copy_string(XmString s)
+{
+    return s ? XmStringCopy(s) : nullptr;
+}
+
+void free_string(XmString &s)
+{
+    if (s)
+        XmStringFree(s);
+    s = nullptr;
+}
+
+// A string resource after SetValues: the widget keeps its own copy of what
+// the caller gave and frees the one it had.  True when one was given.
+bool take_string(XmString &now, XmString &old)
+{
+    if (now == old)
+        return false;
+    XmString s = copy_string(now);
+    free_string(old);
+    now = s;
+    return true;
+}
+
 void check_type(Widget w)
 {
     if (C(w).type != DtDROP_DOWN_LIST) {
@@ -263,8 +287,7 @@ void show_selection_label(Widget w)
     ComboPart &c = C(w);
     if (c.update_label && c.items && c.item_count > 0) {
         XmString s = c.items[clamp_position(w, c.selected_position)];
-        if (c.label_string)
-            XmStringFree(c.label_string);
+        free_string(c.label_string);
         c.label_string = XmStringCopy(s);
         show_label(w, c.label_string);
     }
@@ -473,8 +496,8 @@ void Initialize(Widget, Widget w, ArgList, Cardinal *)
     c.items = copy_items(c.items, c.item_count);
     if (!c.items)
         c.item_count = 0;
-    c.label_string = c.label_string ? XmStringCopy(c.label_string) : nullptr;
-    c.sizing_string = c.sizing_string ? XmStringCopy(c.sizing_string) : nullptr;
+    c.label_string = copy_string(c.label_string);
+    c.sizing_string = copy_string(c.sizing_string);
     c.selected_position = clamp_position(w, c.selected_position);
     c.visible_item_count = std::max(1, c.visible_item_count);
     c.popped = False;
@@ -532,12 +555,8 @@ void Destroy(Widget w)
     c.popup_timer = 0;
     free_items(c.items, c.item_count);
     c.items = nullptr;
-    if (c.label_string)
-        XmStringFree(c.label_string);
-    c.label_string = nullptr;
-    if (c.sizing_string)
-        XmStringFree(c.sizing_string);
-    c.sizing_string = nullptr;
+    free_string(c.label_string);
+    free_string(c.sizing_string);
 }
 
 Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
@@ -564,13 +583,8 @@ Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
     c.selected_position = clamp_position(w, c.selected_position);
     bool pos_changed = c.selected_position != o.selected_position;
 
-    bool label_given = c.label_string != o.label_string;
+    bool label_given = take_string(c.label_string, o.label_string);
     if (label_given) {
-        XmString s = c.label_string ? XmStringCopy(c.label_string) : nullptr;
-        if (o.label_string)
-            XmStringFree(o.label_string);
-        o.label_string = nullptr;
-        c.label_string = s;
         show_label(w, c.label_string);
     } else if (items_changed || pos_changed || (c.update_label && !o.update_label)) {
         show_selection_label(w);
@@ -582,14 +596,7 @@ Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
     if (c.orientation != o.orientation)
         XtVaSetValues(c.arrow, XmNarrowDirection, c.orientation == XmVERTICAL ? XmARROW_DOWN : XmARROW_RIGHT,
                       NULL);
-    bool sizing_given = c.sizing_string != o.sizing_string;
-    if (sizing_given) {
-        XmString s = c.sizing_string ? XmStringCopy(c.sizing_string) : nullptr;
-        if (o.sizing_string)
-            XmStringFree(o.sizing_string);
-        o.sizing_string = nullptr;
-        c.sizing_string = s;
-    }
+    bool sizing_given = take_string(c.sizing_string, o.sizing_string);
     if (items_changed || label_given || pos_changed || sizing_given)
         fit_label(w);
     return False;
@@ -599,7 +606,7 @@ void GetValuesHook(Widget w, ArgList args, Cardinal *n)
 {
     for (Cardinal i = 0; i < *n; i++)
         if (!strcmp(args[i].name, XmNlabelString))
-            *(XmString *)args[i].value = C(w).label_string ? XmStringCopy(C(w).label_string) : nullptr;
+            *(XmString *)args[i].value = copy_string(C(w).label_string);
 }
 
 // Runs before the first layout (Xt calls it when the tree is realised):

@@ -17,8 +17,6 @@ bool AllDigits(const std::string &s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string UnitWord(int unit) { return setup::text(unit == UNIT_CM ? TXT_CM : TXT_INCH); }
-
 // ---- board ----
 
 // The boards in the order shown: the detected choices first (when the
@@ -41,10 +39,15 @@ std::vector<int> BoardOrder(const State &st, int *detected_count) {
     return order;
 }
 
-void BoardLine(Prompt &p, int number, int digits, int vendor_index) {
+// A line of a list to choose from, after its number.
+void NumberedLine(Prompt &p, int number, int digits, const std::string &line) {
     char buf[32];
     snprintf(buf, sizeof buf, "%*d ", digits, number);
-    p.say(buf + std::string(vendordata[vendor_index]->list_line));
+    p.say(buf + line);
+}
+
+void BoardLine(Prompt &p, int number, int digits, int vendor_index) {
+    NumberedLine(p, number, digits, vendordata[vendor_index]->list_line);
 }
 
 // The board for the choice; its modes are loaded when this returns.
@@ -106,11 +109,7 @@ int AskMode(Prompt &p, int dflt) {
     setup::ModeLines ml = setup::mode_lines(modedata, mode_count, base);
     int digits = (int)std::to_string(mode_count).size();
     p.say(std::string(digits, ' ') + setup::mode_header(ml.widths));
-    for (int i = 0; i < mode_count; i++) {
-        char buf[32];
-        snprintf(buf, sizeof buf, "%*d ", digits, i + 1);
-        p.say(buf + ml.lines[i]);
-    }
+    for (int i = 0; i < mode_count; i++) NumberedLine(p, i + 1, digits, ml.lines[i]);
     if (dflt < 0 || dflt >= mode_count) dflt = 0;
     return p.number(setup::text(TXT_T_ASK_MODE), 1, mode_count, dflt + 1) - 1;
 }
@@ -118,16 +117,13 @@ int AskMode(Prompt &p, int dflt) {
 // ---- monitor size ----
 
 std::string SizeDefault(const setup::MonitorSize &s) {
-    if (s.choice >= 0 && s.choice < SIZE_OTHER)
-        return std::string(setup::size_label(s.choice, s.unit)) + " " + UnitWord(s.unit);
-    return setup::text(TXT_OTHER);
+    return s.choice >= 0 && s.choice < SIZE_OTHER ? SizeText(s) : setup::text(TXT_OTHER);
 }
 
 // A typed width or height in the unit.
 int AskLength(Prompt &p, const char *id, int unit, int dflt) {
-    char q[256];
-    snprintf(q, sizeof q, setup::checked_format(id), UnitWord(unit).c_str(),
-             setup::size_min(unit), setup::size_max(unit));
+    std::string q = formatted(id, UnitWord(unit).c_str(), setup::size_min(unit),
+                              setup::size_max(unit));
     return p.number(q, setup::size_min(unit), setup::size_max(unit),
                     setup::clamp_size(unit, dflt));
 }
@@ -195,8 +191,7 @@ int AskMemory(Prompt &p, const State &st, int cur) {
     int row = setup::mem_row(cur);
     if (row < 0) row = setup::mem_row(st.detected_memory);
     if (row < 0) row = 0;
-    char q[256];
-    snprintf(q, sizeof q, setup::checked_format(TXT_T_ASK_MEMORY), labels.c_str());
+    std::string q = formatted(TXT_T_ASK_MEMORY, labels.c_str());
     for (;;) {
         std::string a = p.ask(q, setup::text(mem_labels[row]));
         if (a == "0.5" || a == ".5") return mem_kilobytes[0];
@@ -214,10 +209,7 @@ void Test(Prompt &p, State &st) {
     const int vi = st.choice.vendor_index;
     VendorEntry *v = vendordata[vi];
     if (!setup::suits_chip(vendordata, vi, st.chipname)) {
-        std::string warning = setup::chipset_warning(v, st.chipname);
-        size_t nl = warning.rfind('\n');
-        p.say(warning.substr(0, nl));
-        if (!p.yes_no(warning.substr(nl + 1), false)) return;
+        if (!p.confirm(setup::chipset_warning(v, st.chipname), false)) return;
     }
     bool builtin = v->test_cmd && !strcmp(v->test_cmd, "builtin");
     if (builtin) p.say(setup::text(TXT_T_TEST_HOWTO));

@@ -12,13 +12,11 @@ namespace {
 
 const char *const config_name = "defaults/Quorconfig";
 
-// A size of the list or "Other", with its unit.
-std::string SizeText(const setup::MonitorSize &s) {
-    const char *unit = setup::text(s.unit == UNIT_CM ? TXT_CM : TXT_INCH);
-    if (s.choice >= 0 && s.choice < SIZE_OTHER)
-        return std::string(setup::size_label(s.choice, s.unit)) + " " + unit;
-    return std::string(setup::text(TXT_OTHER)) + ": " + std::to_string(s.width) + "x" +
-           std::to_string(s.height) + " " + unit;
+// The monitor size of the configuration read, in inches.
+setup::MonitorSize ConfiguredSize(const ScreenConfig *sc) {
+    return {setup::size_choice_of(sc->monitor_width, sc->monitor_height), UNIT_INCH,
+            setup::configured_size(sc->monitor_width, UNIT_INCH),
+            setup::configured_size(sc->monitor_height, UNIT_INCH)};
 }
 
 // The mode of the installed file, in the columns of a mode list.
@@ -42,6 +40,15 @@ std::string BoardOf(int vendor_index) {
 }
 
 }  // namespace
+
+std::string UnitWord(int unit) { return setup::text(unit == UNIT_CM ? TXT_CM : TXT_INCH); }
+
+std::string SizeText(const setup::MonitorSize &s) {
+    if (s.choice >= 0 && s.choice < SIZE_OTHER)
+        return std::string(setup::size_label(s.choice, s.unit)) + " " + UnitWord(s.unit);
+    return std::string(setup::text(TXT_OTHER)) + ": " + std::to_string(s.width) + "x" +
+           std::to_string(s.height) + " " + UnitWord(s.unit);
+}
 
 void Field(Prompt &p, const char *label_id, const std::string &value) {
     static int width = [] {
@@ -79,9 +86,7 @@ void LoadCurrent(State &st) {
     int detected = setup::mem_row(st.detected_memory) >= 0 ? st.detected_memory : 0;
     if (st.readable) {
         const ScreenConfig *sc = pSIScreen->config;
-        c.size = {setup::size_choice_of(sc->monitor_width, sc->monitor_height), UNIT_INCH,
-                  setup::configured_size(sc->monitor_width, UNIT_INCH),
-                  setup::configured_size(sc->monitor_height, UNIT_INCH)};
+        c.size = ConfiguredSize(sc);
         c.mem_choice = setup::mem_row(sc->memory) >= 0 ? sc->memory : detected;
     } else {
         c.size = setup::listed_size(5, UNIT_INCH);   // 17 inches
@@ -113,20 +118,14 @@ void ShowCurrent(Prompt &p, const State &st) {
         const ScreenConfig *sc = pSIScreen->config;
         int vi = setup::match_vendor_entry(vendordata, st.vendor_count);
         std::string board = vi >= 0 ? BoardOf(vi) : "";
-        if (vi < 0) {
-            char buf[512];
-            snprintf(buf, sizeof buf, setup::checked_format(TXT_T_NOT_LISTED),
-                     (std::string(gptr->vendor ? gptr->vendor : "?") + ", " +
-                      (sc->chipset ? sc->chipset : "?"))
-                         .c_str());
-            board = buf;
-        }
+        if (vi < 0)
+            board = formatted(TXT_T_NOT_LISTED,
+                              (std::string(gptr->vendor ? gptr->vendor : "?") + ", " +
+                               (sc->chipset ? sc->chipset : "?"))
+                                  .c_str());
         Field(p, TXT_T_BOARD, board);
         Field(p, TXT_T_MODE, trim(ConfiguredMode(sc)));
-        setup::MonitorSize size{setup::size_choice_of(sc->monitor_width, sc->monitor_height),
-                                UNIT_INCH, setup::configured_size(sc->monitor_width, UNIT_INCH),
-                                setup::configured_size(sc->monitor_height, UNIT_INCH)};
-        Field(p, TXT_T_SIZE, SizeText(size));
+        Field(p, TXT_T_SIZE, SizeText(ConfiguredSize(sc)));
         Field(p, TXT_T_MEMORY, MemoryText(sc->memory));
     } else {
         p.say(setup::text(TXT_T_UNREADABLE));

@@ -31,9 +31,7 @@ void EndBySignal(int sig) {
 }
 
 void Usage(FILE *to, const char *argv0) {
-    char buf[2048];
-    snprintf(buf, sizeof buf, setup::checked_format(TXT_T_USAGE), argv0);
-    fprintf(to, "%s\n", buf);
+    fprintf(to, "%s\n", formatted(TXT_T_USAGE, argv0).c_str());
 }
 
 struct Options {
@@ -53,15 +51,13 @@ bool ParseOptions(int argc, char **argv, Options *o) {
         else if (a == "--ignore-priv-check")
             o->ignore_priv = true;
         else {
-            fprintf(stderr, setup::checked_format(TXT_T_BAD_OPTION), argv[0], argv[i]);
-            fputc('\n', stderr);
+            fprintf(stderr, "%s\n", formatted(TXT_T_BAD_OPTION, argv[0], argv[i]).c_str());
             return false;
         }
     }
     if ((o->restore_vga && o->restore_backup) ||
         (o->yes && !o->restore_vga && !o->restore_backup)) {
-        fprintf(stderr, setup::checked_format(TXT_T_BAD_OPTION), argv[0], "--yes");
-        fputc('\n', stderr);
+        fprintf(stderr, "%s\n", formatted(TXT_T_BAD_OPTION, argv[0], "--yes").c_str());
         return false;
     }
     return true;
@@ -78,29 +74,18 @@ int RestoreAndEnd(Prompt &p, const Options &o, bool may_edit) {
         return 0;
     std::string error;
     if (!(backup ? setup::restore_backup(&error) : setup::restore_standard_vga(&error))) {
-        fprintf(stderr, setup::checked_format(TXT_T_UNCHANGED), error.c_str());
-        fputc('\n', stderr);
+        fprintf(stderr, "%s\n", formatted(TXT_T_UNCHANGED, error.c_str()).c_str());
         return 1;
     }
     p.say(setup::text(backup ? TXT_T_DONE_BACKUP : TXT_T_DONE_VGA));
     return 0;
 }
 
-// The last line of a message is its question.
-void AskLastLine(const std::string &message, std::string *body, std::string *question) {
-    size_t nl = message.rfind('\n');
-    *body = nl == std::string::npos ? "" : message.substr(0, nl);
-    *question = nl == std::string::npos ? message : message.substr(nl + 1);
-}
-
 // Quit: at once when nothing is unsaved; otherwise asks whether to save
 // first.  Returns only when a save was declined.
 void Quit(Prompt &p, State &st) {
     if (!st.can_edit || st.saved || !st.changed) exit(0);
-    std::string body, question;
-    AskLastLine(setup::text(TXT_EXIT_UNSAVED), &body, &question);
-    p.say(body);
-    if (!p.yes_no(question, true)) exit(0);
+    if (!p.confirm(setup::text(TXT_EXIT_UNSAVED), true)) exit(0);
     if (SaveFlow(p, st)) exit(0);
 }
 

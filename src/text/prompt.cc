@@ -27,7 +27,28 @@ bool Names(const std::string &answer, const std::string &word) {
     return !answer.empty() && word.compare(0, answer.size(), answer) == 0;
 }
 
+std::string VFormatted(const char *id, va_list ap) {
+    const char *fmt = setup::checked_format(id);
+    va_list count;
+    va_copy(count, ap);
+    int n = vsnprintf(nullptr, 0, fmt, count);
+    va_end(count);
+    if (n <= 0) return "";
+    std::string s((size_t)n + 1, '\0');
+    vsnprintf(s.data(), s.size(), fmt, ap);
+    s.resize((size_t)n);
+    return s;
+}
+
 }  // namespace
+
+std::string formatted(const char *id, ...) {
+    va_list ap;
+    va_start(ap, id);
+    std::string s = VFormatted(id, ap);
+    va_end(ap);
+    return s;
+}
 
 int columns(const std::string &s) {
     mbstate_t st{};
@@ -77,12 +98,11 @@ void Prompt::say(const std::string &lines) {
 }
 
 void Prompt::sayf(const char *id, ...) {
-    char buf[2048];
     va_list ap;
     va_start(ap, id);
-    vsnprintf(buf, sizeof buf, setup::checked_format(id), ap);
+    std::string s = VFormatted(id, ap);
     va_end(ap);
-    say(buf);
+    say(s);
 }
 
 std::string Prompt::line() {
@@ -118,6 +138,13 @@ bool Prompt::yes_no(const std::string &question, bool dflt) {
         if (Names(a, lower(no)) || Names(a, "no")) return false;
         say(setup::text(TXT_T_YES_NO));
     }
+}
+
+bool Prompt::confirm(const std::string &message, bool dflt) {
+    size_t nl = message.rfind('\n');
+    if (nl == std::string::npos) return yes_no(message, dflt);
+    say(message.substr(0, nl));
+    return yes_no(message.substr(nl + 1), dflt);
 }
 
 int Prompt::number(const std::string &question, int lo, int hi, int dflt) {

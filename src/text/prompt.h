@@ -22,7 +22,7 @@ public:
     void heading(const std::string &title);
     // Lines as they are.
     void say(const std::string &lines);
-    // A printf line from a catalog format (setup::checked_format).
+    // A printf line from a catalog format (formatted).
     void sayf(const char *id, ...);
 
     // "question [default]: "; the answer with blanks trimmed, or the
@@ -31,6 +31,9 @@ public:
     // Asks until the answer is yes or no (in the catalog's words, their
     // first letters, or English).
     bool yes_no(const std::string &question, bool dflt);
+    // A message whose last line is its question: the lines before it, then
+    // yes_no of that line.
+    bool confirm(const std::string &message, bool dflt);
     // Asks until the answer is a number from lo to hi.
     int number(const std::string &question, int lo, int hi, int dflt);
 
@@ -43,6 +46,9 @@ private:
     int width_;
     std::function<void()> eof_;
 };
+
+// A printf text from a catalog format (setup::checked_format), whole.
+std::string formatted(const char *id, ...);
 
 // Columns a text takes on the terminal (multibyte aware).
 int columns(const std::string &s);

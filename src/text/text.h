@@ -39,6 +39,10 @@ bool SaveFlow(Prompt &p, State &st);
 
 // Lines of the choice: board, mode, monitor size and memory.
 void PrintChoice(Prompt &p, const State &st);
+// The word of a unit ("in", "cm").
+std::string UnitWord(int unit);
+// A monitor size: a listed one ("17 in"), or "Other: 33x30 cm".
+std::string SizeText(const setup::MonitorSize &s);
 // The memory as "2 Megabytes", "1/2 Megabytes" or "256 KB".
 std::string MemoryText(int kb);
 // A label and its value in one aligned line.

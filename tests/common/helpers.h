@@ -296,4 +296,27 @@ inline std::vector<std::string> entries(const std::string &dir)
 
 } // namespace dpytest
 
+#include <clocale>
+#include <cstdlib>
+
+namespace dpytest {
+
+// LC_ALL=de_DE.UTF-8 for a program started after this (a child, or the
+// window in this process, which takes its locale from the environment);
+// the system's locale is made when it is missing.  This process itself
+// stays in "C".  False when the machine cannot make the locale.
+inline bool german_environment()
+{
+    const char *loc = "de_DE.UTF-8";
+    if (!setlocale(LC_ALL, loc))
+        (void)system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1");
+    if (!setlocale(LC_ALL, loc))
+        return false;
+    setlocale(LC_ALL, "C");
+    setenv("LC_ALL", loc, 1);
+    return true;
+}
+
+} // namespace dpytest
+
 #endif

@@ -16,9 +16,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "common.h"
-#include "vconfig.h"
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -59,12 +56,6 @@ void Walk(Display *dpy, Window w, std::vector<WindowInfo> &out) {
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
-
-void ReplaceInTree(const std::string &dir, const std::string &from, const std::string &to) {
-    dpytest::replace_in_tree(dir, from, to);
-}
-
-std::pair<unsigned, unsigned> PngSize(const std::string &path) { return dpytest::png_size(path); }
 
 int Shell(const std::string &cmd) {
     int st = system(cmd.c_str());
@@ -318,9 +309,7 @@ void Session::ExpectUntouched() {
 }
 
 std::string Session::Expected(const Choice &c, std::string *fs_config) {
-    return dpytest::expected_config(E2E_XHOME, work_ + "/reference", Png(), xhome_,
-                                    {c.vendor, c.model, c.mode_index, c.memory_kb,
-                                     c.width_in, c.height_in},
+    return dpytest::expected_config(E2E_XHOME, work_ + "/reference", Png(), xhome_, c,
                                     fs_config);
 }
 

@@ -22,10 +22,8 @@ namespace e2e {
 inline constexpr auto &ReadFile = dpytest::read_file;
 inline constexpr auto &WriteFile = dpytest::write_file;
 bool Exists(const std::string &path);
-// Replaces every occurrence of from with to in every regular file below dir.
-void ReplaceInTree(const std::string &dir, const std::string &from, const std::string &to);
-// Width and height of a PNG file, {0,0} when it is not one.
-std::pair<unsigned, unsigned> PngSize(const std::string &path);
+inline constexpr auto &ReplaceInTree = dpytest::replace_in_tree;
+inline constexpr auto &PngSize = dpytest::png_size;
 // Runs a shell command; its exit status.
 int Shell(const std::string &cmd);
 void Sleep(int ms);
@@ -87,12 +85,7 @@ struct Launch {
 };
 
 // One choice in the window, for computing the file it must save.
-struct Choice {
-    std::string vendor, model;
-    int mode_index;
-    int memory_kb;
-    int width_in, height_in;
-};
+using Choice = dpytest::SavedChoice;
 
 class Session : public ::testing::Test {
 protected:

@@ -6,7 +6,6 @@
 #include "modeshow.h"
 #include "util.h"
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +16,6 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
-#include "modeshow.h"
 #include "pci_ids.h"
 
 using namespace guitest;
@@ -68,31 +66,30 @@ void ConfigureMonitorSize(const std::string &path, const std::string &size) {
     WriteFile(path, q);
 }
 
-// The German locale for a test that starts the window after it; false when
-// this machine cannot make it.
-bool UseGermanLocale() {
-    const char *loc = "de_DE.UTF-8";
-    if (!setlocale(LC_ALL, loc) &&
-        system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1") == 0)
-        (void)0;
-    if (!setlocale(LC_ALL, loc)) return false;
-    setlocale(LC_ALL, "C");
-    setenv("LC_ALL", loc, 1);
-    return true;
+// The rows of the window (the children of rc1), top to bottom.
+std::vector<Widget> Rows() {
+    WidgetList kids;
+    Cardinal n;
+    XtVaGetValues(Child(infoptr->toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n,
+                  nullptr);
+    return std::vector<Widget>(kids, kids + n);
 }
 
 // Caption and text of each detected line, top to bottom.
 std::vector<std::pair<std::string, std::string>> DetectedLines() {
     std::vector<std::pair<std::string, std::string>> lines;
-    WidgetList kids;
-    Cardinal n;
-    XtVaGetValues(Child(infoptr->toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n,
-                  nullptr);
-    for (Cardinal i = 0; i < n; i++) {
-        Widget cap = XtNameToWidget(kids[i], "cap"), msg = XtNameToWidget(kids[i], "msg");
+    for (Widget row : Rows()) {
+        Widget cap = XtNameToWidget(row, "cap"), msg = XtNameToWidget(row, "msg");
         if (cap && msg) lines.push_back({LabelText(cap), LabelText(msg)});
     }
     return lines;
+}
+
+// The texts of the detected lines (chip, memory, monitor), top to bottom.
+std::vector<std::string> DetectedTexts() {
+    std::vector<std::string> texts;
+    for (const auto &line : DetectedLines()) texts.push_back(line.second);
+    return texts;
 }
 
 std::string FieldText(Widget text) {
@@ -186,13 +183,7 @@ TEST_F(WindowTest, StartsWithoutDetectedChip) {
     // No configured memory equals -1: the window opens with unsaved changes.
     EXPECT_EQ(ci.changed, 1);
     EXPECT_EQ(ci.saved, 0);
-    Widget top = ci.toplevel;
-    std::vector<std::string> texts;
-    WidgetList kids;
-    Cardinal n;
-    XtVaGetValues(Child(top, "rc1"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-    for (Cardinal i = 0; i < n; i++)
-        if (Widget msg = XtNameToWidget(kids[i], "msg")) texts.push_back(LabelText(msg));
+    std::vector<std::string> texts = DetectedTexts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "Cannot detect type of video card installed.");
     EXPECT_EQ(texts[1], "Unable to detect memory size");
@@ -203,18 +194,6 @@ TEST_F(WindowTest, StartsWithoutDetectedChip) {
 }
 
 namespace {
-// The texts of the two detected lines (chip, memory), top to bottom.
-std::vector<std::string> DetectedTexts() {
-    std::vector<std::string> texts;
-    WidgetList kids;
-    Cardinal n;
-    XtVaGetValues(Child(infoptr->toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n,
-                  nullptr);
-    for (Cardinal i = 0; i < n; i++)
-        if (Widget msg = XtNameToWidget(kids[i], "msg")) texts.push_back(LabelText(msg));
-    return texts;
-}
-
 // The chip line of a generic answer that no PCI device names.
 void ExpectGenericLine() {
     EXPECT_STREQ(chipname, "");
@@ -246,7 +225,7 @@ TEST_F(WindowTest, GenericBoardNamedByItsOnePciDisplayDevice) {
 // Under a UTF-8 locale whose resources give font sets (the German ones) the
 // line has its dash.
 TEST_F(WindowTest, GenericBoardNamedWithTheDashThroughFontSets) {
-    if (!UseGermanLocale()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
     ASSERT_EQ(Start(StartOptions().Board("generic-one-pci")), 1);
     std::vector<std::string> texts = DetectedTexts();
     ASSERT_EQ(texts.size(), 3u);   // chip, memory, monitor
@@ -1009,12 +988,9 @@ TEST_F(WindowTest, ButtonBarIsCentredAndCaptionsAligned) {
     XtVaGetValues(Child(ci.toplevel, "*test"), XmNleftOffset, &offset, nullptr);
     EXPECT_EQ(offset, ((int)w_top - (int)total) / 2);
     // The four captions share one width.
-    WidgetList kids;
-    Cardinal n;
-    XtVaGetValues(Child(ci.toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
     std::vector<Dimension> widths;
-    for (Cardinal i = 0; i < n; i++)
-        if (Widget cap = XtNameToWidget(kids[i], "cap")) {
+    for (Widget row : Rows())
+        if (Widget cap = XtNameToWidget(row, "cap")) {
             Dimension w;
             XtVaGetValues(cap, XmNwidth, &w, nullptr);
             widths.push_back(w);
@@ -1094,7 +1070,7 @@ TEST_F(WindowTest, WindowManagerCloseIsIgnoredAndSaveYourselfCancels) {
 // ---- the translated catalog ----
 
 TEST_F(WindowTest, GermanCatalogTakesEffect) {
-    if (!UseGermanLocale()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
     ASSERT_EQ(Start(), 1);
     CurrInfo &ci = *infoptr;
     EXPECT_EQ(LabelText(Child(ci.toplevel, "*cancel")), "Abbrechen");
@@ -1477,7 +1453,7 @@ TEST_F(WindowTest, MonitorWarningForModesTheMonitorDoesNotList) {
 }
 
 TEST_F(WindowTest, MonitorTextsInGerman) {
-    if (!UseGermanLocale()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
     ASSERT_EQ(Start(StartOptions().Board("s3-vision864-monitor")), 1);
     auto lines = DetectedLines();
     ASSERT_EQ(lines.size(), 3u);

@@ -4,7 +4,6 @@
 // the configuration writer makes of the same choice.
 #include "harness.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -296,11 +295,7 @@ TEST_F(Piped, VendorCommandsInTheirOrder) {
 // ---- the catalog ----
 
 TEST_F(Piped, GermanCatalog) {
-    const char *loc = "de_DE.UTF-8";
-    if (!setlocale(LC_ALL, loc)) (void)system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1");
-    if (!setlocale(LC_ALL, loc)) GTEST_SKIP() << "cannot make the locale " << loc;
-    setlocale(LC_ALL, "C");
-    setenv("LC_ALL", loc, 1);
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
     dpytest::Result r = Run({"--ignore-priv-check"}, "9\n5\n");
     ASSERT_EQ(r.status, 0);
     for (const char *text : {"Aktuelle Konfiguration", "  Monitorgröße:           17 in\n",
