@@ -187,7 +187,7 @@ int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
             ci.chip_vendor_index = items[i].index;
             return 1;
         }
-        if (e->chipset && !strcmp(e->chipset, "STDVGA")) last_stdvga = i;
+        if (setup::is_stdvga(e)) last_stdvga = i;
     }
     ci.chip_list_pos = last_stdvga >= 0 ? last_stdvga : 0;
     ci.chip_vendor_index = items[ci.chip_list_pos].index;
