@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "apply.h"
 #include "cardscan.h"
 #include "text.h"
 #include "textmsg.h"
@@ -32,10 +33,12 @@ void EndBySignal(int sig) {
 
 void Usage(FILE *to, const char *argv0) {
     fprintf(to, "%s\n", formatted(TXT_T_USAGE, argv0).c_str());
+    fprintf(to, "%s\n", ApplyUsage());
 }
 
 struct Options {
     bool restore_vga = false, restore_backup = false, yes = false, ignore_priv = false;
+    bool apply = false;
 };
 
 // False after the usage line on a wrong command line.
@@ -48,6 +51,8 @@ bool ParseOptions(int argc, char **argv, Options *o) {
             o->restore_backup = true;
         else if (a == "--yes")
             o->yes = true;
+        else if (a == "--apply")
+            o->apply = true;
         else if (a == "--ignore-priv-check")
             o->ignore_priv = true;
         else {
@@ -55,7 +60,7 @@ bool ParseOptions(int argc, char **argv, Options *o) {
             return false;
         }
     }
-    if ((o->restore_vga && o->restore_backup) ||
+    if ((o->restore_vga && o->restore_backup) || (o->apply && (o->restore_vga || o->restore_backup)) ||
         (o->yes && !o->restore_vga && !o->restore_backup)) {
         fprintf(stderr, "%s\n", formatted(TXT_T_BAD_OPTION, argv[0], "--yes").c_str());
         return false;
@@ -92,13 +97,16 @@ void Quit(Prompt &p, State &st) {
 void Menu(Prompt &p, State &st) {
     const char *items[5] = {TXT_T_ITEM_SHOW, TXT_T_ITEM_VGA, TXT_T_ITEM_BACKUP,
                             TXT_T_ITEM_CHOOSE, TXT_T_ITEM_QUIT};
+    // Apply, item 6, with a display that can change modes.
+    const bool live = ApplyAvailable(nullptr);
     for (;;) {
         p.heading(setup::text(TXT_T_MENU));
         for (int i = 0; i < 5; i++)
             if (st.can_edit || i == 0 || i == 4)
                 p.say("  " + std::to_string(i + 1) + "  " + setup::text(items[i]));
-        int n = p.number(setup::text(TXT_T_ASK_ITEM), 1, 5, 1);
-        if (!st.can_edit && n >= 2 && n <= 4) {
+        if (live && st.can_edit) p.say("  6  " + ApplyItem());
+        int n = p.number(setup::text(TXT_T_ASK_ITEM), 1, live ? 6 : 5, 1);
+        if (!st.can_edit && ((n >= 2 && n <= 4) || n == 6)) {
             p.say(setup::text(TXT_T_NOT_NOW));
             continue;
         }
@@ -107,6 +115,7 @@ void Menu(Prompt &p, State &st) {
         case 2: Restore(p, st, false); break;
         case 3: Restore(p, st, true); break;
         case 4: ChooseTestSave(p, st); break;
+        case 6: ApplyChoice(p, st); break;
         default: Quit(p, st); break;
         }
     }
@@ -140,6 +149,8 @@ int main(int argc, char **argv) {
         exit(0);
     });
 
+    if (o.apply)
+        return ApplyInstalled(stdin, stdout, setup::finish_privilege_check(priv) || o.ignore_priv);
     if (o.restore_vga || o.restore_backup)
         return RestoreAndEnd(p, o, setup::finish_privilege_check(priv) || o.ignore_priv);
 
