@@ -191,6 +191,7 @@ void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
         bar_buttons[i] = b;
         prev = b;
     }
+    CreateApplyButton(bar, bar_buttons[1], bar_buttons[2]);
 }
 
 void BuildSizeRow(Widget rc1, DmMnemonicInfoRec *mne) {
@@ -382,6 +383,7 @@ void ApplyPrivilegeDecision(int priv, int local) {
     if (!view_only) return;
     if (bar_buttons[0]) XtSetSensitive(bar_buttons[0], False);
     if (bar_buttons[1]) XtSetSensitive(bar_buttons[1], False);
+    SetApplyViewOnly();
     can_edit = 0;
     CurrInfo &ci = *infoptr;
     ci.tested = 1;
@@ -401,6 +403,7 @@ void LayoutButtonBar() {
     Dimension l = (Dimension)(5 * rsc_table.barHorizSp);
     for (Widget b : bar_buttons)
         l = (Dimension)(l + gui::GetValue<Dimension>(b, XmNwidth));
+    l = (Dimension)(l + ApplyBarWidth());
     int screen_w = WidthOfScreen(XtScreen(ci.toplevel));
     int offset;
     if (w_bar <= (w_form > w_vendor ? w_form : w_vendor) &&

@@ -285,6 +285,12 @@ void DoSave(Widget, XtPointer, XtPointer);
 void LogoutCB(Widget, XtPointer, XtPointer);
 char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes);
 
+/* ---- Apply on the running X server (apply.cc) ---- */
+/* The button after save in the bar; next (Standard VGA) moves behind it. */
+void CreateApplyButton(Widget bar, Widget save, Widget next);
+void SetApplyViewOnly(void);
+int ApplyBarWidth(void);   /* its width and spacing, 0 without it */
+
 /* ---- mini-help, focus and keyboard (minihelp.cc) ---- */
 extern Widget this_focus_widget;
 void MiniHelpEH(Widget, XtPointer, XEvent *, Boolean *);

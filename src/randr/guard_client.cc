@@ -109,7 +109,13 @@ void GuardClient::closed() {
     out_ = -1;
     if (pid_ > 0) {
         // It ends right after closing its output.
-        for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; i++) usleep(10000);
+        int st = 0;
+        for (int i = 0; i < 100; i++) {
+            pid_t r = waitpid(pid_, &st, WNOHANG);
+            if (r == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            if (r != 0) break;
+            usleep(10000);
+        }
     }
 }
 

@@ -34,11 +34,14 @@ public:
     const std::string &last() const { return last_; }
     bool running() const { return out_ >= 0; }
     pid_t pid() const { return pid_; }
+    // Its exit status once it ended and was reaped, else -1.
+    int status() const { return status_; }
 
 private:
     void closed();
     int in_ = -1, out_ = -1;
     pid_t pid_ = -1;
+    int status_ = -1;
     std::string buffer_, last_;
 };
 

@@ -217,6 +217,9 @@ bool Server::record(Snapshot *out, std::string *error) {
         c.y = ci->y;
         c.rotation = ci->rotation;
         c.outputs.assign(ci->outputs, ci->outputs + ci->noutput);
+        // An off CRTC keeps its last position on some servers; it means
+        // nothing, and a restore need not bring it back.
+        if (!c.mode) c = CrtcState{c.id, 0, 0, 0, RR_Rotate_0, c.outputs};
         s.crtcs.push_back(c);
     }
     *out = s;
