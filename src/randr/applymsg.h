@@ -26,7 +26,8 @@
 #define TXT_REVERT           CATMSG("169", "Revert")
 #define TXT_REVERT_MNE       CATMSG("170", "R")
 #define TXT_NOT_LIVE         CATMSG("171", \
-    "The colour depth and the font path cannot change on a running X server; they take effect at its next start, after Save.")
+    "The colour depth and the font path cannot change on a running X server;\n" \
+    "they take effect at its next start, after Save.")
 #define TXT_APPLY_FAILED     CATMSG("172", \
     "The settings could not be applied: %s.")
 #define TXT_REVERT_FAILED    CATMSG("173", \

@@ -59,7 +59,11 @@ std::string Trimmed(const std::string &s) {
 // The question and its answer: APPLY_KEPT, APPLY_REVERTED, or
 // APPLY_FAILED when the old settings could not come back.
 int AskKeep(FILE *in, FILE *out, randr::LiveChange &change) {
-    fprintf(out, "%s\n", setup::text(TXT_NOT_LIVE));
+    // one line on the terminal
+    std::string not_live = setup::text(TXT_NOT_LIVE);
+    for (char &ch : not_live)
+        if (ch == '\n') ch = ' ';
+    fprintf(out, "%s\n", not_live.c_str());
     const std::string word = setup::text(TXT_T_KEEP_WORD);
     int secs = (int)std::lround(change.seconds_left());
     fprintf(out, "%s ", formatted(TXT_T_ASK_KEEP, word.c_str(), secs < 1 ? 1 : secs).c_str());

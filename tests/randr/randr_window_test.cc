@@ -133,6 +133,10 @@ public:
 };
 
 TEST_F(WindowApply, KeepKeepsAndProposesToSave) {
+    // Stated memory other than the detected: the window opens unsaved.
+    std::string config = dpytest::read_file(home_ / "x/defaults/Quorconfig");
+    ASSERT_TRUE(dpytest::replace_all(config, "memory = 2048", "memory = 1024"));
+    dpytest::write_file(home_ / "x/defaults/Quorconfig", config);
     pid_t pid;
     StartAndApply(&pid, 20);
     ASSERT_NE(KeepDialog(), 0u);
@@ -140,8 +144,13 @@ TEST_F(WindowApply, KeepKeepsAndProposesToSave) {
     EXPECT_EQ(randrtest::dummy0_mode(), std::make_pair(1024, 768));
     screen_->Alt('k');
     Window save = screen_->WaitDialog("Screenwright: Save", {}, 5000);
-    EXPECT_NE(save, 0u);
-    screen_->Shot("randr-apply-kept");
+    ASSERT_NE(save, 0u);
+    e2e::Screen(display()).Shot("randr-apply-kept");
+    // Save, as proposed: no test asked for, the kept mode counts as tested.
+    screen_->Focus(save);
+    screen_->Key(XK_Return);
+    EXPECT_TRUE(randrtest::wait_until(
+        [&] { return fs::exists(home_ / "x/defaults/Quorconfig.bak"); }, 5000));
     EXPECT_EQ(record(), applied);
     // the guardian is gone, the change stays
     EXPECT_TRUE(randrtest::wait_until([] { return guardians().empty(); }, 2000));
@@ -169,7 +178,7 @@ TEST_F(WindowApply, RevertEscapeAndTheCountdownRestoreEveryCrtc) {
         Window d = KeepDialog();
         ASSERT_NE(d, 0u);
         EXPECT_NE(record(), before_);
-        if (c.key == XK_Escape) screen_->Shot("randr-apply-dialog");
+        if (c.key == XK_Escape) e2e::Screen(display()).Shot("randr-apply-dialog");
         if (c.key != NoSymbol) screen_->Key(c.key, c.alt);
         EXPECT_TRUE(Restored(c.key != NoSymbol ? 2000 : (int)((seconds + 1) * 1000)))
             << describe(record());
@@ -207,6 +216,7 @@ void KillLoop(WindowApply *t, bool group) {
         randrtest::wait_until([] { return WindowApply::guardians_empty(); }, 2000);
     }
     // Most kills hit a changed server, not only the moments before Apply.
+    printf("%d of %d kills hit the server in the new mode\n", changed, runs);
     EXPECT_GE(changed, runs / 3);
 }
 
