@@ -40,7 +40,7 @@ bool chosen_mode_layout(Server &server, int width, int height, double refresh, L
     for (OutputSetting &o : *out)
         if (!target && o.on) target = &o;
     if (!target) {
-        *error = "no output of the X server is on";
+        *error = "every output of the X server is off";
         return false;
     }
     target->width = width;

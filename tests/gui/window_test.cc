@@ -977,8 +977,8 @@ TEST_F(WindowTest, ButtonBarIsCentredAndCaptionsAligned) {
     EXPECT_EQ(bar_form_conf_data.first_button, Child(ci.toplevel, "*test"));
     Dimension w_top = 0, total = 0;
     XtVaGetValues(ci.toplevel, XmNwidth, &w_top, nullptr);
-    total = 5 * rsc_table.barHorizSp;
-    for (const char *n : {"*test", "*save", "*restore", "*reset", "*cancel", "*help"}) {
+    total = 6 * rsc_table.barHorizSp;
+    for (const char *n : {"*test", "*save", "*apply", "*restore", "*reset", "*cancel", "*help"}) {
         Dimension w;
         XtVaGetValues(Child(ci.toplevel, n), XmNwidth, &w, nullptr);
         total += w;

@@ -37,6 +37,7 @@ TEST(Installed, EveryPartUnderThePrefix)
     const Layout l = staged();
     for (const char *rel :
          {"bin/dpytune", "bin/dpytune-text", "bin/dpyconf", "bin/modeshow", "bin/dpytune-xorg",
+          "bin/dpytune-guard", "share/man/man8/dpytune-guard.8.gz",
           "sbin/cardscan",
           "sbin/dpytune-privcheck", DPYTEST_MODULE_INSTALL_DIR "/libdpysoft.so",
           DPYTEST_MODULE_INSTALL_DIR "/libdpyfb.so", "share/dpytune/catalogs/de/dpytune.cat",
@@ -89,7 +90,7 @@ TEST(Installed, ManPagesRender)
     std::vector<std::string> pages;
     for (const fs::path &p : files_below(staged().prefix + "/share/man"))
         pages.push_back("-l " + sh_word(p.string()));
-    EXPECT_EQ(pages.size(), 8u);
+    EXPECT_EQ(pages.size(), 9u);
     expect_man_pages(pages);
 }
 
