@@ -54,6 +54,21 @@ void ShowHelp(Widget, XtPointer, XEvent *event, Boolean *) {
     XmTextSetString(mini_help_widget, const_cast<char *>(apply_help.c_str()));
 }
 
+// An insensitive button gets neither the focus nor the pointer's events;
+// the bar sees the pointer cross into it, and then says why.
+void BarCrossingEH(Widget bar, XtPointer, XEvent *event, Boolean *) {
+    if (!apply_button || XtIsSensitive(apply_button) || !mini_help_widget || rsc_table.svDebug)
+        return;
+    // into the button from the bar (a leave) or from outside (an enter)
+    if (event->type != LeaveNotify && event->type != EnterNotify) return;
+    Window root, child;
+    int rx, ry, x, y;
+    unsigned mask;
+    if (XQueryPointer(XtDisplay(bar), XtWindow(bar), &root, &child, &rx, &ry, &x, &y, &mask) &&
+        child == XtWindow(apply_button))
+        XmTextSetString(mini_help_widget, const_cast<char *>(apply_help.c_str()));
+}
+
 void SetUnavailable(const std::string &why) {
     apply_help = Format(TXT_HELP_NO_APPLY, why.c_str());
     if (apply_button) XtSetSensitive(apply_button, False);
@@ -225,6 +240,7 @@ void CreateApplyButton(Widget bar, Widget save, Widget next) {
     SetMnemonic(&mne, apply_button, TXT_APPLY_MNE, DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS);
     RegisterMnemonics(apply_button, &mne, 1);
     XtAddEventHandler(apply_button, FocusChangeMask, False, ShowHelp, nullptr);
+    XtAddEventHandler(bar, EnterWindowMask | LeaveWindowMask, False, BarCrossingEH, nullptr);
     XtAddCallback(apply_button, XmNactivateCallback, ApplyCB, nullptr);
 
     randr::Server server(XtDisplay(bar));

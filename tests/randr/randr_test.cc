@@ -300,6 +300,24 @@ TEST_F(TextApply, NoAnswerRestoresWithinTheCountdownAndASecond) {
     EXPECT_EQ(WEXITSTATUS(st), 3);
 }
 
+// The menu's item 6: the chosen mode (the installed one here), the
+// question, and kept.
+TEST_F(TextApply, MenuOffersApplyWithADisplay) {
+    dpytest::Result r = dpytest::run_program(kText, {"--ignore-priv-check"}, xhome_.path() + "/x",
+                                             "6\nkeep\n5\n", 20);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("6  Apply the chosen mode to the running X server (" + display() + ")"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("The new display settings are kept."), std::string::npos) << r.out;
+    EXPECT_EQ(randrtest::dummy0_mode(), std::make_pair(1024, 768));
+    // without a display, no item 6
+    std::string saved = display();
+    unsetenv("DISPLAY");
+    r = dpytest::run_program(kText, {"--ignore-priv-check"}, xhome_.path() + "/x", "5\n", 20);
+    setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(r.out.find("  6  "), std::string::npos) << r.out;
+}
+
 TEST_F(TextApply, WhatCannotApplySaysWhyInOneLine) {
     testx::Xvfb x(false, 1280, 1024);
     ASSERT_TRUE(x.ok());
