@@ -144,6 +144,13 @@ XRRModeInfo cvt_mode(int width, int height, double refresh) {
 }
 
 Server::Server(Display *dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)) {}
+
+// The screen's resources as they are, without a new probe of the outputs.
+static Resources current_resources(Display *dpy, Window root, std::string *error) {
+    Resources res(XRRGetScreenResourcesCurrent(dpy, root));
+    if (!res && error) *error = "the X server gave no RandR screen resources";
+    return res;
+}
 Server::~Server() = default;
 
 int Server::depth() const { return DefaultDepth(dpy_, DefaultScreen(dpy_)); }
@@ -191,11 +198,8 @@ Capability Server::capability() {
 }
 
 bool Server::record(Snapshot *out, std::string *error) {
-    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-    if (!res) {
-        if (error) *error = "the X server gave no RandR screen resources";
-        return false;
-    }
+    Resources res = current_resources(dpy_, root_, error);
+    if (!res) return false;
     Snapshot s;
     // The root window's size as the server has it now (Xlib's copy is from
     // the connection's start); the millimetres are the connection's, which
@@ -227,11 +231,8 @@ bool Server::record(Snapshot *out, std::string *error) {
 }
 
 bool Server::layout(Layout *out, std::string *error) {
-    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-    if (!res) {
-        if (error) *error = "the X server gave no RandR screen resources";
-        return false;
-    }
+    Resources res = current_resources(dpy_, root_, error);
+    if (!res) return false;
     RROutput primary = XRRGetOutputPrimary(dpy_, root_);
     out->clear();
     for (int i = 0; i < res->noutput; i++) {
@@ -262,11 +263,8 @@ bool Server::layout(Layout *out, std::string *error) {
 bool Server::apply(const Layout &settings, std::string *error) {
     Snapshot now;
     if (!record(&now, error)) return false;
-    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-    if (!res) {
-        *error = "the X server gave no RandR screen resources";
-        return false;
-    }
+    Resources res = current_resources(dpy_, root_, error);
+    if (!res) return false;
     Snapshot target = now;
     auto crtc_of = [&](RRCrtc id) -> CrtcState * {
         for (CrtcState &c : target.crtcs)
@@ -422,11 +420,8 @@ bool Server::restore(const Snapshot &snap, std::string *error) { return commit(s
 bool Server::commit(const Snapshot &target, std::string *error) {
     Snapshot now;
     if (!record(&now, error)) return false;
-    Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
-    if (!res) {
-        *error = "the X server gave no RandR screen resources";
-        return false;
-    }
+    Resources res = current_resources(dpy_, root_, error);
+    if (!res) return false;
     auto target_of = [&](RRCrtc id) -> const CrtcState * {
         for (const CrtcState &c : target.crtcs)
             if (c.id == id) return &c;
