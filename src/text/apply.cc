@@ -131,7 +131,9 @@ void ApplyChoice(Prompt &p, State &st) {
     randr::LiveChange change;
     if (!Begin(stdout, change, m->width, m->height, setup::mode_rate(m))) return;
     if (AskKeep(stdin, stdout, change) != APPLY_KEPT) return;
-    // Kept for this session; the next start needs the file.
+    // Seen on the real screen and kept: that is a test passed.  Kept for
+    // this session only; the next start needs the file.
+    st.tested = true;
     if (st.saved) {
         p.say(setup::text(TXT_T_NOTHING_NEW));
         return;
