@@ -50,8 +50,8 @@ public:
     }
 
     // The window in a process group of its own, with a countdown of
-    // seconds.
-    pid_t Start(double seconds) {
+    // seconds (in the environment; by the resource when by_resource).
+    pid_t Start(double seconds, bool by_resource = false) {
         std::string secs = std::to_string(seconds);
         fflush(nullptr);
         pid_t pid = fork();
@@ -68,10 +68,14 @@ public:
             setenv("DPYTUNE_CONSOLE", "sim", 1);
             setenv("XAPPLRESDIR", DPYTEST_APP_DEFAULTS "/", 1);
             setenv("LD_LIBRARY_PATH", DPYTEST_MODULE_DIR, 1);
-            setenv("DPYTUNE_APPLY_SECONDS", secs.c_str(), 1);
+            if (by_resource)
+                unsetenv("DPYTUNE_APPLY_SECONDS");
+            else
+                setenv("DPYTUNE_APPLY_SECONDS", secs.c_str(), 1);
             unsetenv("XENVIRONMENT");
-            execl(DPYTEST_DPYTUNE, "dpytune", "-xrm", "Dpytune.ignorePrivChk: True",
-                  (char *)nullptr);
+            std::string xrm = "Dpytune.applySeconds: " + std::to_string((int)seconds);
+            execl(DPYTEST_DPYTUNE, "dpytune", "-xrm", "Dpytune.ignorePrivChk: True", "-xrm",
+                  by_resource ? xrm.c_str() : "Dpytune.applySeconds: 60", (char *)nullptr);
             _exit(127);
         }
         setpgid(pid, pid);
@@ -79,8 +83,8 @@ public:
         return pid;
     }
     // Started, shown, and Apply pressed; the time of the press.
-    Clock::time_point StartAndApply(pid_t *pid, double seconds) {
-        *pid = Start(seconds);
+    Clock::time_point StartAndApply(pid_t *pid, double seconds, bool by_resource = false) {
+        *pid = Start(seconds, by_resource);
         Window w = screen_->WaitMain();
         EXPECT_NE(w, 0u) << dpytest::read_file(home_ / "err");
         screen_->Focus(w);
@@ -142,6 +146,18 @@ TEST_F(WindowApply, KeepKeepsAndProposesToSave) {
     ASSERT_NE(KeepDialog(), 0u);
     randr::Snapshot applied = record();
     EXPECT_EQ(randrtest::dummy0_mode(), std::make_pair(1024, 768));
+    {
+        // in the middle of the primary output, in its new mode
+        e2e::Screen fresh(display());
+        Window d = fresh.WaitDialog(kApplyTitle, {}, 2000);
+        XWindowAttributes wa;
+        ASSERT_TRUE(XGetWindowAttributes(fresh.dpy(), d, &wa));
+        int x, y;
+        Window child;
+        XTranslateCoordinates(fresh.dpy(), d, DefaultRootWindow(fresh.dpy()), 0, 0, &x, &y, &child);
+        EXPECT_NEAR(x + wa.width / 2, 1024 / 2, 20);
+        EXPECT_NEAR(y + wa.height / 2, 768 / 2, 20);
+    }
     screen_->Alt('k');
     Window save = screen_->WaitDialog("Screenwright: Save", {}, 5000);
     ASSERT_NE(save, 0u);
@@ -168,13 +184,13 @@ TEST_F(WindowApply, RevertEscapeAndTheCountdownRestoreEveryCrtc) {
         {"Revert by its mnemonic", 'r', true},
         {"Return: Revert is the default", XK_Return, false},
         {"Escape", XK_Escape, false},
-        {"the countdown", NoSymbol, false},
+        {"the countdown (the resource's)", NoSymbol, false},
     };
     const double seconds = 2;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pid_t pid;
-        Clock::time_point t = StartAndApply(&pid, seconds);
+        Clock::time_point t = StartAndApply(&pid, seconds, c.key == NoSymbol);
         Window d = KeepDialog();
         ASSERT_NE(d, 0u);
         EXPECT_NE(record(), before_);
