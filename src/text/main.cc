@@ -33,7 +33,7 @@ void EndBySignal(int sig) {
 
 void Usage(FILE *to, const char *argv0) {
     fprintf(to, "%s\n", formatted(TXT_T_USAGE, argv0).c_str());
-    fprintf(to, "%s\n", ApplyUsage());
+    fprintf(to, "\n%s\n", ApplyUsage());
 }
 
 struct Options {
