@@ -35,9 +35,16 @@ int TestChip(ProbeDescriptor *descriptor, int *id)
     return descriptor->probe(id) != 0 ? 1 : 0;
 }
 
+// The I/O privilege without a word: the driver says once, in its own
+// line, that it could not have it.
+static int raise_privilege(void)
+{
+    return io_backend()->enable() < 0 ? -1 : 1;
+}
+
 int enable_video(void)
 {
-    if (io_backend()->enable() < 0) {
+    if (raise_privilege() < 0) {
         fprintf(stderr, "Can not enable video \n");
         return -1;
     }
@@ -118,7 +125,7 @@ int cardscan(ProbeResult *result)
     io_backend()->sync();
 
     TraceStep step("BIOS");
-    if (enable_video() < 0) {
+    if (raise_privilege() < 0) {
         Trace_Note("I/O privilege refused");
         fprintf(stderr, "%s: Cannot enable video\n", MyName);
         return -1;
@@ -249,7 +256,7 @@ int cardscan_pci(PciDisplayDevice *list, int max)
     if (select_io_backend() < 0)
         return -1;
     TraceStep step("PCI");
-    if (enable_video() < 0) {
+    if (raise_privilege() < 0) {
         Trace_Note("I/O privilege refused");
         return -1;
     }

@@ -257,7 +257,7 @@ PROBE_EXPECT = {
              "monitor": None, "adapter": None, "second_adapter": None},
 }
 for _board, _expect in PROBE_EXPECT.items():
-    PROBE_EXPECT[_board] = dict(_expect, pci=PCI_DISPLAY[_board])
+    PROBE_EXPECT[_board] = dict(_expect, pci=PCI_DISPLAY[_board], outputs=[])
 
 FAMILIES = ["Number 9", "Matrox", "S3", "Tseng", "Cirrus", "ATI", "Trident", "WD", "Compaq",
             "NCR"]
@@ -400,13 +400,14 @@ def probe_case(board):
              "0" if PROBE_EXPECT[board]["result"] == 1 else "1")
         c.true("no second adapter", "Second video" not in r.stdout, r.stdout)
         if PROBE_EXPECT[board]["chipset"] == "":
-            c.true("generic VGA line printed", "Generic VGA (or unknown SVGA)\n" in r.stdout,
-                   r.stdout)
+            # With --json the driver's own lines go to standard error.
+            c.true("generic VGA line printed", "Generic VGA (or unknown SVGA)\n" in r.stderr,
+                   r.stderr)
         if board == "std":
             user = [l[5:] for l in r.stdout.splitlines() if l.startswith("user {")]
             c.eq("cardscan as a user", [json.loads(l)["result"] for l in user], [-1])
-            c.true("as a user: messages", "Can not enable video \n" in r.stderr and
-                   ": Cannot enable video\n" in r.stderr, r.stderr)
+            c.true("as a user: one message", "Can not enable video" not in r.stderr and
+                   r.stderr.count(": Cannot enable video\n") == 1, r.stderr)
         if board == "none":
             c.true("BIOS message", "Could not determine BIOS base address\n" in r.stderr,
                    r.stderr)

@@ -214,16 +214,11 @@ std::unique_ptr<Device> make_mda(Machine &m)
     return std::make_unique<MonoAdapter>(m, "MDA", 0xF0, false);
 }
 
-std::unique_ptr<Device> make_hercules(Machine &m, const std::string &model, std::string *err)
+std::unique_ptr<Device> make_hercules(Machine &m, HerculesModel model)
 {
-    if (model == "standard" || model.empty())
-        return std::make_unique<MonoAdapter>(m, "HGC", 0x00, true);
-    if (model == "plus")
-        return std::make_unique<MonoAdapter>(m, "HGC", 0x10, true);
-    if (model == "incolor")
-        return std::make_unique<MonoAdapter>(m, "HGC", 0x50, true);
-    *err = "unknown Hercules model \"" + model + "\" (standard, plus, incolor)";
-    return nullptr;
+    // The model's id in status bits 4-6.
+    uint8_t id = model == HerculesModel::Plus ? 0x10 : model == HerculesModel::InColor ? 0x50 : 0x00;
+    return std::make_unique<MonoAdapter>(m, "HGC", id, true);
 }
 
 std::unique_ptr<Device> make_cga(Machine &m, bool mcga)
