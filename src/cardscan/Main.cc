@@ -340,6 +340,14 @@ int main(int argc, char **argv)
         } else {
             fprintf(stderr, "cardscan: unknown argument \"%s\"\n", argv[i]);
             usage(stderr);
+            // Asked for JSON, standard output still gets its one document.
+            for (int j = 1; j < argc; j++)
+                if (strcmp(argv[j], "--json") == 0) {
+                    json doc = {{"result", nullptr},
+                                {"error", std::string("unknown argument \"") + argv[i] + "\""}};
+                    printf("%s\n", doc.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+                    break;
+                }
             return 2;
         }
     }

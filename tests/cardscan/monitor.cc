@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Monitor.h"
+#include "Outputs.h"
 #include "backend/backend.h"
 #include "harness.h"
 #include "helpers.h"
@@ -60,6 +61,57 @@ TEST_F(DrmTree, ConnectedConnectorsInCardOrder)
     EXPECT_EQ(got[2].connector, "card10-DP-1");
     EXPECT_EQ(std::string(got[2].bytes.begin(), got[2].bytes.end()), edid);
     EXPECT_TRUE(connected_edids(dir_ + "/missing").empty());
+}
+
+// Every connector, whatever its status, with its monitor or the reason
+// there is none, and the kernel's modes as sysfs names them (no rates, no
+// preferred flag) when the card's node cannot be opened.
+TEST_F(DrmTree, EveryOutputWithMonitorAndModes)
+{
+    const std::string edid = QemuEdid(), cut = QemuEdid(100);
+    Connector("card0-eDP-1", "connected\n", &edid);
+    dpytest::write_file(tmp_ / "card0-eDP-1/modes", "1024x768\n800x600\n720x480i\nbogus\n");
+    Connector("card0-DP-1", "disconnected\n", nullptr);
+    dpytest::write_file(tmp_ / "card0-DP-1/modes", "");
+    Connector("card0-HDMI-A-1", "unknown\n", &cut);
+    Connector("card1-Virtual-2", "connected\n", nullptr);
+    Connector("card0", nullptr, nullptr);
+    Connector("card0-Writeback-1", nullptr, nullptr);  // no status: not shown
+    std::vector<ProbeOutput> got = probe_outputs(dir_, dir_ + "/no-dev");
+    ASSERT_EQ(got.size(), 4u);
+    struct Want {
+        int card;
+        const char *name, *status;
+        bool monitor;
+        const char *why;
+        size_t modes;
+    } want[] = {
+        {0, "DP-1", "disconnected", false, "no EDID", 0},
+        {0, "HDMI-A-1", "unknown", false, "too short", 0},
+        {0, "eDP-1", "connected", true, "", 3},
+        {1, "Virtual-2", "connected", false, "no EDID", 0},
+    };
+    for (size_t i = 0; i < got.size(); i++) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(got[i].card, want[i].card);
+        EXPECT_EQ(got[i].name, want[i].name);
+        EXPECT_STREQ(output_status_name(got[i].status), want[i].status);
+        EXPECT_EQ(got[i].has_monitor, want[i].monitor);
+        EXPECT_NE(got[i].no_monitor.find(want[i].why), std::string::npos) << got[i].no_monitor;
+        EXPECT_EQ(got[i].modes.size(), want[i].modes);
+    }
+    EXPECT_EQ(got[2].monitor.name, "QEMU Monitor");
+    EXPECT_EQ(got[2].source, "card0-eDP-1");
+    const OutputMode &m = got[2].modes[2];
+    EXPECT_EQ(m.width, 720);
+    EXPECT_EQ(m.height, 480);
+    EXPECT_TRUE(m.interlaced);
+    EXPECT_EQ(m.refresh, 0);
+    for (const OutputMode &mode : got[2].modes)
+        EXPECT_FALSE(mode.preferred);
+    EXPECT_EQ(first_monitor(got), &got[2]);
+    // The monitor line's monitor is that first connected one.
+    EXPECT_TRUE(probe_outputs(dir_ + "/missing").empty());
 }
 
 // The simulated board's EDID, whether or not the probe loaded the board;

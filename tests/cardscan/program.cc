@@ -185,6 +185,51 @@ TEST(Program, MonitorInJson)
     EXPECT_EQ(doc["outputs"][0]["monitor"], mon);
 }
 
+// A board with two monitors and an empty connector: one "output:" line
+// each, the "monitor:" line for the first connected one; in JSON each
+// output with its monitor (the top-level one is the first's) and the
+// kernel's modes, the preferred first.
+TEST(Program, SeveralOutputs)
+{
+    Ran text = run("--board " + board("outputs-two.board"));
+    EXPECT_EQ(text.status, 0);
+    const std::string tail =
+        "monitor: \"QEMU Monitor\", 48 x 27 cm (21.7 in), preferred 1920x1080 at 75 Hz, 18 modes\n"
+        "output:  card0 eDP-1 connected, \"QEMU Monitor\", 4 kernel modes, preferred 1920x1080 "
+        "at 60 Hz\n"
+        "output:  card0 HDMI-A-1 connected, \"QEMU Monitor\", 18 kernel modes, preferred "
+        "1600x1200 at 75 Hz\n"
+        "output:  card0 DP-1 disconnected, 0 kernel modes\n";
+    ASSERT_GE(text.out.size(), tail.size());
+    EXPECT_EQ(text.out.substr(text.out.size() - tail.size()), tail) << text.out;
+
+    Split r = run_split("--json --board " + board("outputs-two.board"));
+    nlohmann::json doc = nlohmann::json::parse(r.out);
+    const nlohmann::json &outs = doc["outputs"];
+    ASSERT_EQ(outs.size(), 3u);
+    EXPECT_EQ(outs[0]["name"], "eDP-1");
+    EXPECT_EQ(outs[0]["status"], "connected");
+    EXPECT_EQ(outs[0]["monitor"], doc["monitor"]);
+    EXPECT_EQ(outs[0]["modes"],
+              nlohmann::json::parse(R"([
+        {"width": 1920, "height": 1080, "refresh": 60, "interlaced": false, "preferred": true},
+        {"width": 1920, "height": 1080, "refresh": 59.94, "interlaced": false, "preferred": false},
+        {"width": 1280, "height": 720, "refresh": 60, "interlaced": false, "preferred": false},
+        {"width": 1024, "height": 768, "refresh": 60, "interlaced": false, "preferred": false}])"));
+    EXPECT_EQ(outs[1]["name"], "HDMI-A-1");
+    EXPECT_EQ(outs[1]["monitor"]["width_cm"], 40);
+    // Its kernel modes are its EDID's, the EDID's preferred one first.
+    ASSERT_EQ(outs[1]["modes"].size(), outs[1]["monitor"]["modes"].size());
+    EXPECT_EQ(outs[1]["modes"][0]["preferred"], true);
+    EXPECT_EQ(outs[1]["modes"][0]["width"], 1600);
+    EXPECT_EQ(outs[1]["modes"][1]["preferred"], false);
+    EXPECT_EQ(outs[2]["name"], "DP-1");
+    EXPECT_EQ(outs[2]["status"], "disconnected");
+    EXPECT_TRUE(outs[2]["monitor"].is_null());
+    EXPECT_EQ(outs[2]["no_monitor"], "no EDID");
+    EXPECT_EQ(outs[2]["modes"], nlohmann::json::array());
+}
+
 std::vector<std::string> lines(const std::string &text)
 {
     std::vector<std::string> out;

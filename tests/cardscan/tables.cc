@@ -128,6 +128,16 @@ TEST(BoardFile, RejectsWhatItCannotModel)
         {"vga color\nedid 00 ff ff\nedid ff ff # more\nedid ffff00\n", ""},
         {"vga color\nedid 00 f\n", ":2: expected edid HEX... (pairs of hex digits)"},
         {"edid\n", ":1: expected edid HEX..."},
+        {"output HDMI-A-1\nedid 00 ff\nmode 1920x1080@59.94 preferred\nmode 720x480@60i\n"
+         "output DP-1 disconnected card=1\noutput DP-1\n", ""},
+        {"mode 640x480\n", ":1: mode before any output line"},
+        {"output HDMI-A-1\nmode 640x480@\n", ":2: expected mode WIDTHxHEIGHT[@RATE][i] [preferred]"},
+        {"output HDMI-A-1\nmode 640x0\n", ":2: expected mode"},
+        {"output HDMI-A-1\nmode 640x480@60 best\n", ":2: expected mode"},
+        {"output HDMI-A-1\nmode 640x480@1e3\n", ":2: expected mode"},
+        {"output HDMI/A\n", ":1: expected output NAME [connected|disconnected|unknown] [card=N]"},
+        {"output DP-1 plugged\n", ":1: expected output NAME"},
+        {"output DP-1\noutput DP-1 disconnected\n", ":2: a second output DP-1 on card 0"},
     };
     for (auto &c : cases) {
         std::string err = load_error(c.text);
