@@ -1,6 +1,6 @@
 // Matrox MGA (Atlas, Athena), found on the PCI bus.
 #include "Probe.h"
-#include "I128.h"
+#include "Pci.h"
 
 int Probe_Mga(int *Chipset)
 {

@@ -1,7 +1,7 @@
 // The probe driver: which probes run in which order, and what it reports.
 #include <cstdio>
 
-#include "I128.h"
+#include "Pci.h"
 #include "PciNames.h"
 #include "Probe.h"
 #include "Trace.h"
@@ -256,12 +256,15 @@ int cardscan_pci(PciDisplayDevice *list, int max)
     if (select_io_backend() < 0)
         return -1;
     TraceStep step("PCI");
-    if (raise_privilege() < 0) {
+    // The kernel's tree needs no privilege; the ports do.
+    bool ports = pci_needs_ports();
+    if (ports && raise_privilege() < 0) {
         Trace_Note("I/O privilege refused");
         return -1;
     }
     int n = PCI_ListDisplay(list, max);
-    disable_video();
+    if (ports)
+        disable_video();
     PCI_Names(list, n < max ? n : max);
     Trace_Note("→ %d display device%s", n, n == 1 ? "" : "s");
     return n;
