@@ -2,9 +2,6 @@
 #include "Probe.h"
 #include "Trace.h"
 
-static unsigned short Ports[] = {0x000, 0x000, 0x3C4, 0x3C5, 0x3CE, 0x3CF};
-#define NUMPORTS (sizeof(Ports) / sizeof(Ports[0]))
-
 int Probe_Cirrus(int *Chipset)
 {
     // CR 27 (chip id) is read on the colour CRTC whatever the current base.
@@ -12,14 +9,14 @@ int Probe_Cirrus(int *Chipset)
     int id;
     int part = inp(0x3D5);
     switch (part & 0xFC) {
-    case 0x88: id = 0x60604; break;
-    case 0x8C: id = 0x60804; break;
-    case 0x94: id = 0x60904; break;
-    case 0x90: id = 0x60A04; break;
-    case 0x98: id = 0x60B04; break;
-    case 0xA8: id = 0x61304; break;
-    case 0xA0: id = 0x61404; break;
-    case 0x9C: id = 0x61504; break;
+    case 0x88: id = MAKE_CHIP(VENDOR_CIRRUS, 6, CLASS_VGA); break;
+    case 0x8C: id = MAKE_CHIP(VENDOR_CIRRUS, 8, CLASS_VGA); break;
+    case 0x94: id = MAKE_CHIP(VENDOR_CIRRUS, 9, CLASS_VGA); break;
+    case 0x90: id = MAKE_CHIP(VENDOR_CIRRUS, 10, CLASS_VGA); break;
+    case 0x98: id = MAKE_CHIP(VENDOR_CIRRUS, 11, CLASS_VGA); break;
+    case 0xA8: id = MAKE_CHIP(VENDOR_CIRRUS, 19, CLASS_VGA); break;
+    case 0xA0: id = MAKE_CHIP(VENDOR_CIRRUS, 20, CLASS_VGA); break;
+    case 0x9C: id = MAKE_CHIP(VENDOR_CIRRUS, 21, CLASS_VGA); break;
     default:
         Trace_Note("CR27 = 0x%02X, not in the table", part);
         return 0;
@@ -41,5 +38,9 @@ int CirrusMemory(void)
 }
 
 ProbeDescriptor Cirrus_Descriptor = {
-    "Cirrus", Probe_Cirrus, CirrusMemory, Ports, NUMPORTS, 0, 0, 0,
+    .name = "Cirrus",
+    .probe = Probe_Cirrus,
+    .memory_size = CirrusMemory,
+    .reads_bios = 0,
+    .probe_coprocessors = 0,
 };

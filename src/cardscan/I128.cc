@@ -8,7 +8,7 @@ int Probe_i128(int *Chipset)
     int found;
     if (!PCI_FindDevice(0x105D, devices, 1, &found))
         return 0;
-    *Chipset = 0x150004;
+    *Chipset = MAKE_CHIP(VENDOR_NUMBER9, 0, CLASS_VGA);
     return 1;
 }
 
@@ -18,5 +18,9 @@ int I128Memory(void)
 }
 
 ProbeDescriptor I128_Descriptor = {
-    "Number 9", Probe_i128, I128Memory, NULL, 0, 0, 0, 0,
+    .name = "Number 9",
+    .probe = Probe_i128,
+    .memory_size = I128Memory,
+    .reads_bios = 0,
+    .probe_coprocessors = 0,
 };

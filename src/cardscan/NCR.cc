@@ -1,14 +1,9 @@
 // NCR 77C2x family.
 #include "Probe.h"
 
-static unsigned short Ports[] = {0x3C4, 0x3C5};
-#define NUMPORTS (sizeof(Ports) / sizeof(Ports[0]))
-
 int Probe_NCR(int *Chipset)
 {
-    EnableIOPorts(NUMPORTS, Ports);
     if (!testinx2(0x3C4, 0x05, 0x05)) {
-        DisableIOPorts(NUMPORTS, Ports);
         return 0;
     }
 
@@ -23,23 +18,26 @@ int Probe_NCR(int *Chipset)
             int rev = (rdinx(0x3C4, 0x08) >> 4) & 0x0F;
             int id;
             if (rev == 0)
-                id = 0xA0204;
+                id = MAKE_CHIP(VENDOR_NCR, 2, CLASS_VGA);
             else if (rev == 1)
-                id = 0xA0104;
+                id = MAKE_CHIP(VENDOR_NCR, 1, CLASS_VGA);
             else if (rev == 2)
-                id = 0xA0304;
+                id = MAKE_CHIP(VENDOR_NCR, 3, CLASS_VGA);
             else if (rev >= 8)
-                id = 0xA0404;
+                id = MAKE_CHIP(VENDOR_NCR, 4, CLASS_VGA);
             else
-                id = 0xA0004;
+                id = MAKE_CHIP(VENDOR_NCR, 0, CLASS_VGA);
             *Chipset = id;
         }
     }
     wrinx(0x3C4, 0x05, oldSR05);
-    DisableIOPorts(NUMPORTS, Ports);
     return result;
 }
 
 ProbeDescriptor NCR_Descriptor = {
-    "NCR", Probe_NCR, NullEntry, Ports, NUMPORTS, 0, 0, 0,
+    .name = "NCR",
+    .probe = Probe_NCR,
+    .memory_size = NullEntry,
+    .reads_bios = 0,
+    .probe_coprocessors = 0,
 };

@@ -6,8 +6,6 @@
 
 static const int SettleReads = 256;
 
-static unsigned short Ports[] = {0, 0, 0x3C6, 0x3C7, 0x3C8, 0x3C9};
-
 int Width8Check(void)
 {
     outp(0x3C6, 0xFF);
@@ -194,16 +192,12 @@ static void generic_tests(int *ramdac)
 void Probe_RamDac(int chip, int *ramdac)
 {
     *ramdac = 0;
-    Ports[0] = vgaIOBase + 4;
-    Ports[1] = vgaIOBase + 5;
-    EnableIOPorts(6, Ports);
 
     switch (CHIP_VENDOR(chip)) {
     case 3: {  // ATI: the BIOS says whether its own DAC is fitted
         unsigned char b;
         if (ReadBIOS(0x44, &b, 1) != 1) {
             fprintf(stderr, "%s: Failed to read ATI BIOS data\n", MyName);
-            DisableIOPorts(6, Ports);
             return;
         }
         if (b & 0x80)
@@ -213,22 +207,20 @@ void Probe_RamDac(int chip, int *ramdac)
         break;
     }
     case 6:
-        if (chip >= 0x60604) {
-            *ramdac = chip == 0x60604 ? 7 : 8;
+        if (chip >= MAKE_CHIP(VENDOR_CIRRUS, 6, CLASS_VGA)) {
+            *ramdac = chip == MAKE_CHIP(VENDOR_CIRRUS, 6, CLASS_VGA) ? 7 : 8;
             break;
         }
         generic_tests(ramdac);
         break;
     case 14:
-        if (chip >= 0xE0204 && S3_Bt485Check(ramdac)) {
-            DisableIOPorts(6, Ports);
+        if (chip >= MAKE_CHIP(VENDOR_S3, 2, CLASS_VGA) && S3_Bt485Check(ramdac)) {
             return;
         }
         generic_tests(ramdac);
         break;
     case 7:
         *ramdac = Compaq_RAMDAC();
-        DisableIOPorts(6, Ports);
         return;
     default:
         generic_tests(ramdac);
@@ -237,5 +229,4 @@ void Probe_RamDac(int chip, int *ramdac)
 
     if (Width8Check())
         *ramdac |= 0x80;
-    DisableIOPorts(6, Ports);
 }

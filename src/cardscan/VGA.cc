@@ -1,9 +1,13 @@
 #include "Probe.h"
 #include "Trace.h"
 
-static unsigned short Ports[] = {0x3C0, 0x3C1};
-
-ProbeDescriptor VGA_Descriptor = {"VGA", Probe_VGA, NullEntry, Ports, 2, 0, 0, 0};
+ProbeDescriptor VGA_Descriptor = {
+    .name = "VGA",
+    .probe = Probe_VGA,
+    .memory_size = NullEntry,
+    .reads_bios = 0,
+    .probe_coprocessors = 0,
+};
 
 // Only a VGA can read back its attribute controller: flip the colour-select
 // register (index 0x14, palette address source set) and look.

@@ -114,7 +114,9 @@ static ProbeDescriptor *walk(ProbeDescriptor **table, int *id, const char *(*nam
 int cardscan(ProbeResult *result)
 {
     int primary = -1, second = -1, ramdac = -1, coproc = -1;
-    ProbeDescriptor null_descriptor = {nullptr, nullptr, NullEntry, nullptr, 0, 0, 0, 0};
+    ProbeDescriptor null_descriptor = {
+        .name = nullptr, .probe = nullptr, .memory_size = NullEntry, .reads_bios = 0,
+        .probe_coprocessors = 0};
     ProbeDescriptor *current = &null_descriptor;
     ProbeDescriptor *coproc_descriptor = nullptr;
     last_primary = last_second = -1;
