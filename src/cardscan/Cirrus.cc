@@ -5,9 +5,9 @@
 int Probe_Cirrus(int *Chipset)
 {
     // CR 27 (chip id) is read on the colour CRTC whatever the current base.
-    outp(0x3D4, 0x27);
+    outp(VGA_CRTC_INDEX_COLOR, 0x27);
     int id;
-    int part = inp(0x3D5);
+    int part = inp(VGA_CRTC_DATA_COLOR);
     switch (part & 0xFC) {
     case 0x88: id = MAKE_CHIP(VENDOR_CIRRUS, 6, CLASS_VGA); break;
     case 0x8C: id = MAKE_CHIP(VENDOR_CIRRUS, 8, CLASS_VGA); break;
@@ -29,12 +29,12 @@ int Probe_Cirrus(int *Chipset)
 int CirrusMemory(void)
 {
     // SR 06 = 0x12 unlocks the extension registers; it stays unlocked.
-    outp(0x3C4, 0x06);
-    outp(0x3C5, 0x12);
-    outp(0x3D4, 0x27);
-    outp(0x3C4, 0x0A);
+    outp(VGA_SEQ_INDEX, 0x06);
+    outp(VGA_SEQ_DATA, 0x12);
+    outp(VGA_CRTC_INDEX_COLOR, 0x27);
+    outp(VGA_SEQ_INDEX, 0x0A);
     static const int sizes[4] = {256, 512, 1024, 2048};
-    return sizes[(inp(0x3C5) >> 3) & 0x03];
+    return sizes[(inp(VGA_SEQ_DATA) >> 3) & 0x03];
 }
 
 ProbeDescriptor Cirrus_Descriptor = {

@@ -26,33 +26,33 @@ int Probe_Compaq(int *Chipset)
         return 0;
     }
     if (memcmp(sig, "COMPAQ", 6) == 0) {
-        int oldGR00 = rdinx(0x3CE, 0x00);
-        int oldGR03 = rdinx(0x3CE, 0x03);
-        int oldGR0F = rdinx(0x3CE, 0x0F);
-        wrinx(0x3CE, 0x0F, 0x05);
-        int oldGR10 = rdinx(0x3CE, 0x10);
-        wrinx(0x3CE, 0x00, (~oldGR00) & 0xFF);
-        wrinx(0x3CE, 0x10, oldGR10 | 0x08);
+        int oldGR00 = rdinx(VGA_GC_INDEX, 0x00);
+        int oldGR03 = rdinx(VGA_GC_INDEX, 0x03);
+        int oldGR0F = rdinx(VGA_GC_INDEX, 0x0F);
+        wrinx(VGA_GC_INDEX, 0x0F, 0x05);
+        int oldGR10 = rdinx(VGA_GC_INDEX, 0x10);
+        wrinx(VGA_GC_INDEX, 0x00, (~oldGR00) & 0xFF);
+        wrinx(VGA_GC_INDEX, 0x10, oldGR10 | 0x08);
         int testPort = (oldGR10 & 0x04) ? 0x53C8 : 0x33C8;
 
         int A = inp(testPort);
-        wrinx(0x3CE, 0x03, (~oldGR03) & 0x07);
+        wrinx(VGA_GC_INDEX, 0x03, (~oldGR03) & 0x07);
         int B = inp(testPort);
         if (A == (oldGR03 & 0x07) && B == ((~oldGR03) & 0x07)) {
             int id;
             result = 1;
-            int E = (rdinx(0x3CE, 0x0C) & 0xF8) >> 3;
+            int E = (rdinx(VGA_GC_INDEX, 0x0C) & 0xF8) >> 3;
             if (E == 5 || E == 16) {
                 id = MAKE_CHIP(VENDOR_COMPAQ, 1, CLASS_VGA);
             } else if (E == 6) {
                 id = MAKE_CHIP(VENDOR_COMPAQ, 2, CLASS_VGA);
             } else if (E == 14) {
-                qvMemSize = rdinx(0x3CE, 0x54) << 8;
-                id = (rdinx(0x3CE, 0x56) & 0x04) ? MAKE_CHIP(VENDOR_COMPAQ, 3, CLASS_VGA)
+                qvMemSize = rdinx(VGA_GC_INDEX, 0x54) << 8;
+                id = (rdinx(VGA_GC_INDEX, 0x56) & 0x04) ? MAKE_CHIP(VENDOR_COMPAQ, 3, CLASS_VGA)
                                                  : MAKE_CHIP(VENDOR_COMPAQ, 2, CLASS_VGA);
-                int dac = rdinx(0x3CE, 0x0D);
+                int dac = rdinx(VGA_GC_INDEX, 0x0D);
                 if ((dac & 0x01) || (dac & 0x7F) == 0) {
-                    int rev = rdinx(0x3CE, 0x56) | (rdinx(0x3CE, 0x57) << 8);
+                    int rev = rdinx(VGA_GC_INDEX, 0x56) | (rdinx(VGA_GC_INDEX, 0x57) << 8);
                     qv_ram_dac = (rev == 0x0936) ? 1 : 0;
                 }
             } else {
@@ -60,10 +60,10 @@ int Probe_Compaq(int *Chipset)
             }
             *Chipset = id;
         }
-        wrinx(0x3CE, 0x10, oldGR10);
-        wrinx(0x3CE, 0x0F, oldGR0F);
-        wrinx(0x3CE, 0x03, oldGR03);
-        wrinx(0x3CE, 0x00, oldGR00);
+        wrinx(VGA_GC_INDEX, 0x10, oldGR10);
+        wrinx(VGA_GC_INDEX, 0x0F, oldGR0F);
+        wrinx(VGA_GC_INDEX, 0x03, oldGR03);
+        wrinx(VGA_GC_INDEX, 0x00, oldGR00);
     }
     return result;
 }

@@ -3,19 +3,19 @@
 
 int Probe_NCR(int *Chipset)
 {
-    if (!testinx2(0x3C4, 0x05, 0x05)) {
+    if (!testinx2(VGA_SEQ_INDEX, 0x05, 0x05)) {
         return 0;
     }
 
     int result = 0;
-    int oldSR05 = rdinx(0x3C4, 0x05);
+    int oldSR05 = rdinx(VGA_SEQ_INDEX, 0x05);
     // SR 10 must be locked with SR 05 = 0 and open with SR 05 = 1.
-    wrinx(0x3C4, 0x05, 0x00);
-    if (!testinx(0x3C4, 0x10)) {
-        wrinx(0x3C4, 0x05, 0x01);
-        if (testinx(0x3C4, 0x10)) {
+    wrinx(VGA_SEQ_INDEX, 0x05, 0x00);
+    if (!testinx(VGA_SEQ_INDEX, 0x10)) {
+        wrinx(VGA_SEQ_INDEX, 0x05, 0x01);
+        if (testinx(VGA_SEQ_INDEX, 0x10)) {
             result = 1;
-            int rev = (rdinx(0x3C4, 0x08) >> 4) & 0x0F;
+            int rev = (rdinx(VGA_SEQ_INDEX, 0x08) >> 4) & 0x0F;
             int id;
             if (rev == 0)
                 id = MAKE_CHIP(VENDOR_NCR, 2, CLASS_VGA);
@@ -30,7 +30,7 @@ int Probe_NCR(int *Chipset)
             *Chipset = id;
         }
     }
-    wrinx(0x3C4, 0x05, oldSR05);
+    wrinx(VGA_SEQ_INDEX, 0x05, oldSR05);
     return result;
 }
 

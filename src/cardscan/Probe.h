@@ -17,6 +17,7 @@
 #include "OS_SYSV.h"
 #include "Print.h"
 #include "Utils.h"
+#include "VgaRegs.h"
 #include "cardscan.h"
 
 // Chip id: bits 16-23 vendor (name-table row), 8-15 chip (column), 0-7 class.

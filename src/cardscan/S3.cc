@@ -74,11 +74,11 @@ int S3Memory(void)
     int old38 = rdinx(CRTC, 0x38);
     int old39 = rdinx(CRTC, 0x39);
 
-    wrinx(0x3D4, 0x38, 0x48);
-    wrinx(0x3D4, 0x39, 0xA0);
+    wrinx(VGA_CRTC_INDEX_COLOR, 0x38, 0x48);
+    wrinx(VGA_CRTC_INDEX_COLOR, 0x39, 0xA0);
     // By CR 36 bits 5-7.
     static const int sizes[8] = {4096, -1, 3072, 8192, 2048, 6144, 1024, 512};
-    int mem = sizes[(rdinx(0x3D4, 0x36) >> 5) & 0x07];
+    int mem = sizes[(rdinx(VGA_CRTC_INDEX_COLOR, 0x36) >> 5) & 0x07];
     wrinx(CRTC, 0x38, old38);
     wrinx(CRTC, 0x39, old39);
     return mem;

@@ -6,17 +6,17 @@ int Probe_Trident(int *Chipset)
 {
     // Writing SR 0B selects the "old" register bank; reading it back gives
     // the version and switches to the "new" bank.
-    int oldSR0B = rdinx(0x3C4, 0x0B);
-    wrinx(0x3C4, 0x0B, 0x00);
-    int version = inp(0x3C5);
+    int oldSR0B = rdinx(VGA_SEQ_INDEX, 0x0B);
+    wrinx(VGA_SEQ_INDEX, 0x0B, 0x00);
+    int version = inp(VGA_SEQ_DATA);
 
     // In the new bank bit 1 of SR 0E is written inverted.
-    int held = rdinx(0x3C4, 0x0E);
-    outp(0x3C5, 0x00);
-    int test = inp(0x3C5);
-    outp(0x3C5, held ^ 0x02);
+    int held = rdinx(VGA_SEQ_INDEX, 0x0E);
+    outp(VGA_SEQ_DATA, 0x00);
+    int test = inp(VGA_SEQ_DATA);
+    outp(VGA_SEQ_DATA, held ^ 0x02);
 
-    wrinx(0x3C4, 0x0B, oldSR0B);
+    wrinx(VGA_SEQ_INDEX, 0x0B, oldSR0B);
     Trace_Note("version 0x%02X; SR0E test byte 0x%02X, low bits 0x%X (a Trident gives 0x2)",
                version, test, test & 0x0F);
 
@@ -43,7 +43,7 @@ int Probe_Trident(int *Chipset)
 
 int TridentMemory(void)
 {
-    int base = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
+    int base = (inp(VGA_MISC_READ) & 0x01) ? VGA_COLOR_BASE : VGA_MONO_BASE;
     outp(base + 4, 0x1F);
     static const int sizes[4] = {256, 512, 768, 1024};
     return sizes[inp(base + 5) & 0x03];

@@ -9,7 +9,7 @@ int Probe_Tseng(int *Chipset)
 {
     int result = 0;
     int CRTC = vgaIOBase + 4;
-    int ModeCtl = (inp(0x3CC) & 0x01) ? 0x3D8 : 0x3B8;
+    int ModeCtl = (inp(VGA_MISC_READ) & 0x01) ? VGA_MODE_COLOR : VGA_MODE_MONO;
 
     int old3BF = inp(0x3BF);
     int oldMode = inp(ModeCtl);
@@ -49,7 +49,7 @@ int TsengMemory(void)
 {
     if (is_w32)
         return -1;
-    int base = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
+    int base = (inp(VGA_MISC_READ) & 0x01) ? VGA_COLOR_BASE : VGA_MONO_BASE;
     outp(base + 4, 0x37);
     int cfg = inp(base + 5);
     int mem;

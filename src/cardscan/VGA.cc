@@ -13,10 +13,10 @@ ProbeDescriptor VGA_Descriptor = {
 // register (index 0x14, palette address source set) and look.
 int Probe_VGA(int *id)
 {
-    int saved = rdinx(0x3C0, 0x34);
-    outp(0x3C0, saved ^ 0x0F);
-    int now = rdinx(0x3C0, 0x34);
-    outp(0x3C0, saved);
+    int saved = rdinx(VGA_ATTR_INDEX, ATTR_PALETTE_SOURCE | ATTR_COLOR_SELECT);
+    outp(VGA_ATTR_INDEX, saved ^ 0x0F);
+    int now = rdinx(VGA_ATTR_INDEX, ATTR_PALETTE_SOURCE | ATTR_COLOR_SELECT);
+    outp(VGA_ATTR_INDEX, saved);
     if (now == (saved ^ 0x0F)) {
         *id = CLASS_VGA;
         Trace_Note("→ VGA (AR14 kept 0x%02X)", now);

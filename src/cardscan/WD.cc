@@ -6,13 +6,13 @@ int Probe_WD(int *Chipset)
     int result = 0;
     int CRTC = vgaIOBase + 4;
 
-    int oldGR0F = rdinx(0x3CE, 0x0F);
+    int oldGR0F = rdinx(VGA_GC_INDEX, 0x0F);
 
     // GR 09 must be locked with the PR5 key cleared and open with it set.
-    modinx(0x3CE, 0x0F, 0x17, 0x00);
-    if (!testinx2(0x3CE, 0x09, 0x7F)) {
-        wrinx(0x3CE, 0x0F, 0x05);
-        if (testinx2(0x3CE, 0x09, 0x7F)) {
+    modinx(VGA_GC_INDEX, 0x0F, 0x17, 0x00);
+    if (!testinx2(VGA_GC_INDEX, 0x09, 0x7F)) {
+        wrinx(VGA_GC_INDEX, 0x0F, 0x05);
+        if (testinx2(VGA_GC_INDEX, 0x09, 0x7F)) {
             int id;
             result = 1;
             int oldCR29 = rdinx(CRTC, 0x29);
@@ -20,11 +20,11 @@ int Probe_WD(int *Chipset)
             if (!testinx(CRTC, 0x2B)) {
                 id = MAKE_CHIP(VENDOR_WD, 0, CLASS_VGA);
             } else {
-                int oldSR06 = rdinx(0x3C4, 0x06);
-                wrinx(0x3C4, 0x06, 0x48);
-                if (!testinx2(0x3C4, 0x07, 0xF0)) {
+                int oldSR06 = rdinx(VGA_SEQ_INDEX, 0x06);
+                wrinx(VGA_SEQ_INDEX, 0x06, 0x48);
+                if (!testinx2(VGA_SEQ_INDEX, 0x07, 0xF0)) {
                     id = MAKE_CHIP(VENDOR_WD, 1, CLASS_VGA);
-                } else if (!testinx(0x3C4, 0x10)) {
+                } else if (!testinx(VGA_SEQ_INDEX, 0x10)) {
                     if (testinx2(CRTC, 0x31, 0x68))
                         id = MAKE_CHIP(VENDOR_WD, 6, CLASS_VGA);
                     else if (testinx2(CRTC, 0x31, 0x90))
@@ -35,9 +35,9 @@ int Probe_WD(int *Chipset)
                     wrinx(CRTC, 0x34, 0xA6);
                     if (rdinx(CRTC, 0x32) != 0)
                         wrinx(CRTC, 0x34, 0x00);
-                } else if (testinx(0x3C4, 0x25)) {
+                } else if (testinx(VGA_SEQ_INDEX, 0x25)) {
                     id = MAKE_CHIP(VENDOR_WD, 7, CLASS_VGA);
-                } else if (testinx2(0x3C4, 0x14, 0x0F)) {
+                } else if (testinx2(VGA_SEQ_INDEX, 0x14, 0x0F)) {
                     int oldCR34 = rdinx(CRTC, 0x34);
                     wrinx(CRTC, 0x34, 0xA0);
                     if (testinx(CRTC, 0x31))
@@ -48,19 +48,19 @@ int Probe_WD(int *Chipset)
                         id = MAKE_CHIP(VENDOR_WD, 9, CLASS_VGA);
                     wrinx(CRTC, 0x34, oldCR34);
                 } else {
-                    if (!testinx2(0x3C4, 0x10, 0x04))
+                    if (!testinx2(VGA_SEQ_INDEX, 0x10, 0x04))
                         id = MAKE_CHIP(VENDOR_WD, 2, CLASS_VGA);
                     else
                         id = MAKE_CHIP(VENDOR_WD, 3, CLASS_VGA);
                 }
-                wrinx(0x3C4, 0x06, oldSR06);
+                wrinx(VGA_SEQ_INDEX, 0x06, oldSR06);
             }
             *Chipset = id;
             wrinx(CRTC, 0x29, oldCR29);
         }
     }
 
-    wrinx(0x3CE, 0x0F, oldGR0F);
+    wrinx(VGA_GC_INDEX, 0x0F, oldGR0F);
     return result;
 }
 

@@ -8,7 +8,7 @@
 #include "backend/backend.h"
 
 int Bios_Base = 0;
-unsigned short vgaIOBase = 0x3D0;
+unsigned short vgaIOBase = VGA_COLOR_BASE;
 char MyName[20] = "cardscan";
 
 ProbeDescriptor *SVGA_Descriptors[] = {
@@ -155,10 +155,11 @@ int cardscan(ProbeResult *result)
 
     {
         TraceStep adapters("adapter");
-        vgaIOBase = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
-        Trace_Note("CRTC at 0x%X: %s", vgaIOBase + 4, vgaIOBase == 0x3D0 ? "colour" : "mono");
+        vgaIOBase = (inp(VGA_MISC_READ) & 0x01) ? VGA_COLOR_BASE : VGA_MONO_BASE;
+        Trace_Note("CRTC at 0x%X: %s", vgaIOBase + 4,
+                   vgaIOBase == VGA_COLOR_BASE ? "colour" : "mono");
 
-        if (vgaIOBase == 0x3D0) {
+        if (vgaIOBase == VGA_COLOR_BASE) {
             if (Probe_MDA(&second))
                 Probe_Herc(&second);
         } else {
