@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sim::build_machine(board, &machine, &err);
     // Each output's EDID read and its modes ordered, as cardscan shows them.
     for (const ProbeOutput &o : sim::board_outputs(board))
-        if (!o.modes.empty() && o.modes.size() > 1 && o.modes[1].preferred && !o.modes[0].preferred)
+        if (o.modes.size() > 1 && o.modes[1].preferred && !o.modes[0].preferred)
             abort();  // the preferred come first
     return 0;
 }

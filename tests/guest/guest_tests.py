@@ -486,6 +486,61 @@ def monitor_case(board):
     return run
 
 
+# Two outputs: virtio-vga with max_outputs=2 gives Virtual-1 and Virtual-2;
+# without a display window QEMU leaves head 2 disconnected, and the kernel
+# argument video=Virtual-2:e connects it with QEMU's EDID (1280x800 at 75 Hz,
+# 325 x 203 mm).  The kernel's own mode list for that head marks no mode
+# preferred and lacks 1280x800: the EDID and the kernel's list are two facts.
+def outputs_case(c):
+    cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
+    g = guest.Guest(vga="none", devices=["virtio-vga,max_outputs=2"], append="video=Virtual-2:e",
+                    modules=["virtio_gpu", "virtio_pci"], workdir=workdir(c.name), timeout=150)
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    g.add_program(cardscan)
+    r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-2/edid ] && break; "
+              "sleep 0.1; done\n"
+              "for c in /sys/class/drm/card*-*; do echo \"conn ${c##*/} $(cat $c/status)\"; "
+              "echo \"modes ${c##*/} $(cat $c/modes | tr '\\n' ' ')\"; done\n"
+              "cardscan --json | sed 's/^{/root {/'\n"
+              "cardscan | grep '^output:'\n"
+              "guesttool asuser 1000 cardscan --json | sed 's/^{/user {/'\n")
+    c.eq("guest status", r.status, 0)
+    lines = r.stdout.splitlines()
+    conns = sorted(l.split()[1:] for l in lines if l.startswith("conn "))
+    c.eq("connectors", conns, [["card0-Virtual-1", "connected"], ["card0-Virtual-2", "connected"]])
+    kernel = {l.split()[1].split("-", 1)[1]: l.split()[2:] for l in lines if l.startswith("modes ")}
+    root = [json.loads(l[5:]) for l in lines if l.startswith("root {")]
+    user = [json.loads(l[5:]) for l in lines if l.startswith("user {")]
+    c.eq("cardscan --json documents", (len(root), len(user)), (1, 1))
+    if not root or not user:
+        return
+    outs = root[0]["outputs"]
+    c.eq("outputs", [(o["name"], o["status"]) for o in outs],
+         [("Virtual-1", "connected"), ("Virtual-2", "connected")])
+    c.eq("the monitor is the first output's", root[0]["monitor"], outs[0]["monitor"] if outs else None)
+    for o in outs:
+        mon = o["monitor"] or {}
+        c.eq(f"{o['name']}: monitor name", mon.get("name"), "QEMU Monitor")
+        # The kernel's list as sysfs names it, in its order, with rates from libdrm.
+        c.eq(f"{o['name']}: the kernel's modes", [f"{m['width']}x{m['height']}" for m in o["modes"]],
+             kernel.get(o["name"]))
+        c.true(f"{o['name']}: every mode has its rate",
+               all(m["refresh"] and m["refresh"] > 20 for m in o["modes"]), str(o["modes"][:3]))
+    if len(outs) == 2:
+        mon = outs[1]["monitor"] or {}
+        pref = mon.get("preferred") or {}
+        c.eq("Virtual-2: the EDID's preferred mode", (pref.get("width"), pref.get("height")),
+             (1280, 800))
+        c.true("Virtual-2: at 75 Hz", abs(pref.get("refresh", 0) - 75) < 0.05, str(pref))
+        c.eq("Virtual-2: the EDID's size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
+        c.eq("Virtual-2: no kernel mode preferred", [m for m in outs[1]["modes"] if m["preferred"]], [])
+    text = [l for l in lines if l.startswith("output:")]
+    c.eq("output lines", [l.split()[2] for l in text], ["Virtual-1", "Virtual-2"])
+    # Without privilege: the same outputs and monitors.
+    c.eq("as a user: the outputs", [(o["name"], o["status"], o["monitor"]) for o in user[0]["outputs"]],
+         [(o["name"], o["status"], o["monitor"]) for o in outs])
+
+
 # ---------------------------------------------------------------- mode test
 
 FB_BOARDS = {
@@ -1196,6 +1251,7 @@ CASES = {
     "cardscan_no_video_bios": probe_case("none"),
     "cardscan_monitor_std": monitor_case("std"),
     "cardscan_monitor_virtio": monitor_case("virtio"),
+    "cardscan_outputs_virtio2": outputs_case,
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16, old=True),
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),
