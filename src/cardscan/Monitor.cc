@@ -190,31 +190,6 @@ std::vector<ProbeOutput> kernel_outputs(const std::string &drm_dir, const std::s
 
 }  // namespace
 
-std::vector<ConnectorEdid> connected_edids(const std::string &drm_dir)
-{
-    std::vector<std::pair<int, std::string>> names;
-    if (DIR *d = opendir(drm_dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            int card = card_of(e->d_name);
-            if (card >= 0)
-                names.push_back({card, e->d_name});
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<ConnectorEdid> out;
-    for (const auto &[card, name] : names) {
-        std::string dir = drm_dir + "/" + name;
-        std::string status = read_small(dir + "/status", 64);
-        if (status != "connected\n" && status != "connected")
-            continue;
-        // The base block and up to 255 extensions.
-        std::string edid = read_small(dir + "/edid", 128 * 256);
-        out.push_back({name, std::vector<uint8_t>(edid.begin(), edid.end())});
-    }
-    return out;
-}
-
 const char *output_status_name(OutputStatus status)
 {
     switch (status) {

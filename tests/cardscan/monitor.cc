@@ -40,7 +40,10 @@ std::string QemuEdid(size_t bytes = 256)
     return std::string(b.begin(), b.begin() + std::min(bytes, b.size()));
 }
 
-TEST_F(DrmTree, ConnectedConnectorsInCardOrder)
+// Cards in number order (card10 after card2), a card's connectors by name;
+// a directory without a status file, or whose status is no file, is no
+// connector; the EDID is read whole, as long as the kernel shows it.
+TEST_F(DrmTree, ConnectorsInCardOrder)
 {
     const std::string edid = QemuEdid(), empty, cut = QemuEdid(100);
     Connector("card10-DP-1", "connected\n", &edid);
@@ -50,17 +53,24 @@ TEST_F(DrmTree, ConnectedConnectorsInCardOrder)
     Connector("card2-VGA-1", "unknown\n", &edid);
     Connector("card2", nullptr, nullptr);          // the card itself
     Connector("renderD128", "connected\n", &edid);   // not a connector
-    Connector("card3-LVDS-1", nullptr, &edid);       // no status: not connected
+    Connector("card3-LVDS-1", nullptr, &edid);       // no status: not a connector
     fs::create_directories(dir_ + "/card4-eDP-1/status");   // a directory, not a file
-    std::vector<ConnectorEdid> got = connected_edids(dir_);
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].connector, "card2-HDMI-A-1");
-    EXPECT_TRUE(got[0].bytes.empty());
-    EXPECT_EQ(got[1].connector, "card2-Virtual-1");
-    EXPECT_EQ(got[1].bytes.size(), 100u);
-    EXPECT_EQ(got[2].connector, "card10-DP-1");
-    EXPECT_EQ(std::string(got[2].bytes.begin(), got[2].bytes.end()), edid);
-    EXPECT_TRUE(connected_edids(dir_ + "/missing").empty());
+    std::vector<ProbeOutput> got = probe_outputs(dir_, dir_ + "/no-dev");
+    std::vector<std::string> names;
+    for (const ProbeOutput &o : got)
+        names.push_back("card" + std::to_string(o.card) + "-" + o.name + " " +
+                        output_status_name(o.status));
+    EXPECT_EQ(names, (std::vector<std::string>{"card2-DP-2 disconnected", "card2-HDMI-A-1 connected",
+                                               "card2-VGA-1 unknown", "card2-Virtual-1 connected",
+                                               "card10-DP-1 connected"}));
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[1].no_monitor, "no EDID");
+    EXPECT_NE(got[3].no_monitor.find("too short"), std::string::npos) << got[3].no_monitor;
+    EXPECT_TRUE(got[4].has_monitor);
+    EXPECT_EQ(got[4].monitor.name, "QEMU Monitor");
+    // The first connected output with a usable EDID: a disconnected or
+    // unknown one does not count, whatever its EDID.
+    EXPECT_EQ(first_monitor(got), &got[4]);
 }
 
 // Every connector, whatever its status, with its monitor or the reason
