@@ -434,27 +434,34 @@ MONITOR_BOARDS = {
 }
 
 
+def drm_guest_run(c, devices, modules, append, connector, text_lines):
+    """Boots a guest with a DRM driver and runs cardscan there: the kernel's
+    connectors ("conn NAME STATUS", "modes NAME MODE..."), cardscan --json as
+    root ("root {...}") and as a user ("user {...}"; reading the EDID needs
+    no privilege), and cardscan's text lines that start with text_lines."""
+    cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
+    g = guest.Guest(vga="none", devices=devices, append=append, modules=modules,
+                    workdir=workdir(c.name), timeout=150)
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    g.add_program(cardscan)
+    return g.run(f"for i in $(seq 50); do [ -e /sys/class/drm/{connector}/edid ] && break; "
+                 "sleep 0.1; done\n"
+                 "for c in /sys/class/drm/card*-*; do echo \"conn ${c##*/} $(cat $c/status)\"; "
+                 "echo \"modes ${c##*/} $(cat $c/modes | tr '\\n' ' ')\"; done\n"
+                 "cardscan --json | sed 's/^{/root {/'\n"
+                 f"cardscan | grep '^{text_lines}'\n"
+                 "guesttool asuser 1000 cardscan --json | sed 's/^{/user {/'\n")
+
+
 def monitor_case(board):
     def run(c):
-        cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
         b = MONITOR_BOARDS[board]
-        g = guest.Guest(vga="none", devices=b["devices"], modules=b["modules"],
-                        workdir=workdir(c.name), timeout=150)
-        g.add_program(need(GUESTTOOL, "guesttool"))
-        g.add_program(cardscan)
-        r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-1/edid ] && break; "
-                  "sleep 0.1; done\n"
-                  "for c in /sys/class/drm/card*-*; do echo \"conn ${c##*/} $(cat $c/status)\"; "
-                  "echo \"modes $(cat $c/modes | tr '\\n' ' ')\"; done\n"
-                  "cardscan --json | sed 's/^{/root {/'\n"
-                  "cardscan | grep '^monitor:'\n"
-                  # Reading the EDID needs no privilege.
-                  "guesttool asuser 1000 cardscan --json | sed 's/^{/user {/'\n")
+        r = drm_guest_run(c, b["devices"], b["modules"], "", "card0-Virtual-1", "monitor:")
         c.eq("guest status", r.status, 0)
         lines = r.stdout.splitlines()
         c.eq("connectors", [l for l in lines if l.startswith("conn ")],
              ["conn card0-Virtual-1 connected"])
-        kernel = [m for l in lines if l.startswith("modes ") for m in l.split()[1:]]
+        kernel = [m for l in lines if l.startswith("modes ") for m in l.split()[2:]]
         root = [json.loads(l[5:]) for l in lines if l.startswith("root {")]
         user = [json.loads(l[5:]) for l in lines if l.startswith("user {")]
         c.eq("cardscan --json documents", (len(root), len(user)), (1, 1))
@@ -492,18 +499,8 @@ def monitor_case(board):
 # 325 x 203 mm).  The kernel's own mode list for that head marks no mode
 # preferred and lacks 1280x800: the EDID and the kernel's list are two facts.
 def outputs_case(c):
-    cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
-    g = guest.Guest(vga="none", devices=["virtio-vga,max_outputs=2"], append="video=Virtual-2:e",
-                    modules=["virtio_gpu", "virtio_pci"], workdir=workdir(c.name), timeout=150)
-    g.add_program(need(GUESTTOOL, "guesttool"))
-    g.add_program(cardscan)
-    r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-2/edid ] && break; "
-              "sleep 0.1; done\n"
-              "for c in /sys/class/drm/card*-*; do echo \"conn ${c##*/} $(cat $c/status)\"; "
-              "echo \"modes ${c##*/} $(cat $c/modes | tr '\\n' ' ')\"; done\n"
-              "cardscan --json | sed 's/^{/root {/'\n"
-              "cardscan | grep '^output:'\n"
-              "guesttool asuser 1000 cardscan --json | sed 's/^{/user {/'\n")
+    r = drm_guest_run(c, ["virtio-vga,max_outputs=2"], ["virtio_gpu", "virtio_pci"],
+                      "video=Virtual-2:e", "card0-Virtual-2", "output:")
     c.eq("guest status", r.status, 0)
     lines = r.stdout.splitlines()
     conns = sorted(l.split()[1:] for l in lines if l.startswith("conn "))
