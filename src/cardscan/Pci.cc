@@ -8,6 +8,8 @@
 
 #include <bitset>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Probe.h"
@@ -209,14 +211,23 @@ const PciMechanism PciSysfs = {
     "sysfs", 256, 32, true, nothing, nothing, sysfs_read, sysfs_present,
 };
 
+// The kernel's tree, unless DPYTUNE_PCI=ports asks for the port walk
+// (the guests check it on emulated hardware).
+static bool use_sysfs(void)
+{
+    const char *how = getenv("DPYTUNE_PCI");
+    return io_backend_inner() == &LinuxBackend && !(how && strcmp(how, "ports") == 0) &&
+           sysfs_load();
+}
+
 bool pci_needs_ports(void)
 {
-    return !(io_backend_inner() == &LinuxBackend && sysfs_load());
+    return !use_sysfs();
 }
 
 const PciMechanism *pci_mechanism(void)
 {
-    if (io_backend_inner() == &LinuxBackend && sysfs_load()) {
+    if (use_sysfs()) {
         Trace_Note("configuration space from %s", PciSysfsRoot);
         return &PciSysfs;
     }

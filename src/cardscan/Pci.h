@@ -33,7 +33,7 @@ extern const PciMechanism PciMech1, PciMech2, PciSysfs;
 extern const char *PciSysfsRoot;
 
 // The mechanism a search starts with: sysfs when the Linux backend is in
-// use and the tree is there, else mechanism 1 when the host bridge keeps
+// use, the tree is there and DPYTUNE_PCI is not "ports", else mechanism 1 when the host bridge keeps
 // the enable bit at 0xCF8 (tried on the ports), else none (null).  The
 // port searches fall back to mechanism 2 when mechanism 1 sees no device.
 const PciMechanism *pci_mechanism(void);

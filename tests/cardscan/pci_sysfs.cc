@@ -116,12 +116,19 @@ TEST_F(SysfsTree, ChipProbesSearchTheTree)
     EXPECT_EQ(id, 0x140104);
 }
 
-// Without the tree the ports are what is left.
-TEST_F(SysfsTree, AnEmptyOrMissingTreeMeansThePorts)
+// Without the tree the ports are what is left; DPYTUNE_PCI=ports asks for
+// them where the tree is there.
+TEST_F(SysfsTree, AnEmptyOrMissingTreeOrAskingMeansThePorts)
 {
     EXPECT_TRUE(pci_needs_ports());
     PciSysfsRoot = "/nonexistent/pci";
     EXPECT_TRUE(pci_needs_ports());
+    PciSysfsRoot = root_.c_str();
+    Device("0000:00:00.0", config(0x8086, 0x1237, 0x060000));
+    EXPECT_FALSE(pci_needs_ports());
+    setenv("DPYTUNE_PCI", "ports", 1);
+    EXPECT_TRUE(pci_needs_ports());
+    unsetenv("DPYTUNE_PCI");
 }
 
 // This machine's own devices: the display ones are those whose class the

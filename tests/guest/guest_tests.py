@@ -343,6 +343,9 @@ def probe_case(board):
                   "cardscan --explain --json | sed 's/^/explain /'\n"
                   "cardscan --json\n"
                   "echo \"status $?\"\n"
+                  # The port walk of PCI configuration space, as where the
+                  # kernel's tree is missing.
+                  "DPYTUNE_PCI=ports cardscan --explain --json | sed 's/^/ports /'\n"
                   "guesttool ports | sed 's/^/after /'\n" +
                   # Without root's rights the I/O privilege is refused.
                   ("guesttool asuser 1000 cardscan --json | sed 's/^/user /'\n"
@@ -391,6 +394,16 @@ def probe_case(board):
         c.eq("cardscan --explain --json without the trail", doc, PROBE_EXPECT[board])
         missing = in_order(trail, explain_expect(board))
         c.true("trail lines", not missing, f"missing {missing} in:\n  " + "\n  ".join(trail))
+        # The same answer through the ports, which the trail shows walked.
+        ports = last_json(r.stdout, "ports ") or {}
+        ports_trail = ports.pop("explain", [])
+        c.eq("cardscan through the PCI ports", ports, PROBE_EXPECT[board])
+        if board != "none":
+            c.true("PCI from the kernel's tree",
+                   "PCI: configuration space from /sys/bus/pci/devices" in trail, str(trail))
+            c.true("PCI through the ports", "PCI: 0xCF8 keeps 0x80000000: PCI" in ports_trail
+                   and not any("configuration space from" in l for l in ports_trail),
+                   str(ports_trail))
         # The display devices of bus 0 as guesttool reads them, on their own.
         seen = sorted(l.split()[3] for l in r.stdout.splitlines()
                       if l.startswith("reg pci ") and l.split()[-1].startswith("03"))
