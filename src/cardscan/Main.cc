@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -228,9 +229,16 @@ class StdoutToStderr {
         if (!on)
             return;
         fflush(stdout);
-        saved_ = dup(1);
-        if (saved_ >= 0)
-            dup2(2, 1);
+        // Above 2, so a closed standard error is not taken for it.
+        saved_ = fcntl(1, F_DUPFD_CLOEXEC, 3);
+        if (saved_ < 0 || (fcntl(2, F_GETFD) >= 0 && dup2(2, 1) >= 0))
+            return;
+        // No standard error to take them: they are dropped.
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0 && dup2(null, 1) < 0) {
+        }
+        if (null >= 0)
+            close(null);
     }
     ~StdoutToStderr()
     {

@@ -126,6 +126,14 @@ TEST(JsonOutput, HostileInputsStillGiveOneDocument)
     };
     for (const std::string &args : cases)
         expect_one_document(args, "hostile");
+    // With standard error closed, the driver's lines still stay out of the
+    // document.
+    int status = -1;
+    std::string out = dpytest::output_of(std::string(DPY_CARDSCAN_BIN) + " --json --board " +
+                                             shell_word(board("vga-mda.board")) + " 2>&-",
+                                         &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(nlohmann::json::parse(out)["second_adapter"], "MDA") << out;
 }
 
 }  // namespace
