@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -97,7 +96,6 @@ TEST(Tables, ProbesAnswerWithTheirTablesAndAsDeclared)
             by_name[(*d)->name] = *d;
     std::set<std::string> read_bios;
     int ids = 0;
-    std::regex found("^([^:]+): → \"(.*)\" \\(id 0x([0-9A-F]+)\\)$");
     for (const std::string &name : board_files(DPY_BOARDS_DIR)) {
         SCOPED_TRACE(name);
         ScanRun r = scan_board(board(name), 1, {}, true);
@@ -108,13 +106,17 @@ TEST(Tables, ProbesAnswerWithTheirTablesAndAsDeclared)
             EXPECT_TRUE(r.ramdac == "(null)" || r.ramdac_table) << r.ramdac;
         }
         for (const std::string &line : r.trail) {
-            std::smatch m;
             std::string family = line.substr(0, line.find(':'));
             if (line.find(": read BIOS ") != std::string::npos && by_name.count(family))
                 read_bios.insert(family);
-            if (!std::regex_match(line, m, found) || !by_name.count(m[1].str()))
+            // A verdict: FAMILY: → "NAME" (id 0xID)
+            const std::string arrow = ": → \"", idp = "\" (id 0x";
+            size_t a = line.find(arrow), i = line.rfind(idp);
+            if (!by_name.count(family) || a != family.size() || i == std::string::npos || i < a ||
+                line.back() != ')')
                 continue;
-            int id = int(std::stoul(m[3].str(), nullptr, 16));
+            std::string name = line.substr(a + arrow.size(), i - a - arrow.size());
+            int id = int(std::stoul(line.substr(i + idp.size()), nullptr, 16));
             const char *slot = nullptr;
             if (CHIP_CLASS(id) == CLASS_COPROC) {
                 int i = CHIP_VENDOR(id) * 6 + CHIP_NUMBER(id);
@@ -125,7 +127,7 @@ TEST(Tables, ProbesAnswerWithTheirTablesAndAsDeclared)
             }
             ids++;
             ASSERT_NE(slot, nullptr) << line << ": the id names no slot";
-            EXPECT_EQ(m[2].str(), slot) << line;
+            EXPECT_EQ(name, slot) << line;
         }
     }
     EXPECT_GT(ids, 100) << "the trail's verdict lines were not recognised";
