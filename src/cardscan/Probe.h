@@ -81,7 +81,7 @@ extern char MyName[20];               // printed before the driver's messages
 
 int TestChip(ProbeDescriptor *descriptor, int *id);
 int FindBios(void);
-int enable_video(void);
+int enable_video(void);              // 1, or -1 when the I/O privilege is refused
 int disable_video(void);
 int NullEntry(void);
 

@@ -35,20 +35,11 @@ int TestChip(ProbeDescriptor *descriptor, int *id)
     return descriptor->probe(id) != 0 ? 1 : 0;
 }
 
-// The I/O privilege without a word: the driver says once, in its own
-// line, that it could not have it.
-static int raise_privilege(void)
-{
-    return io_backend()->enable() < 0 ? -1 : 1;
-}
-
+// Without a word of its own: the driver says once, in its own line, that
+// it could not have the privilege.
 int enable_video(void)
 {
-    if (raise_privilege() < 0) {
-        fprintf(stderr, "Can not enable video \n");
-        return -1;
-    }
-    return 1;
+    return io_backend()->enable() < 0 ? -1 : 1;
 }
 
 int disable_video(void)
@@ -127,7 +118,7 @@ int cardscan(ProbeResult *result)
     io_backend()->sync();
 
     TraceStep step("BIOS");
-    if (raise_privilege() < 0) {
+    if (enable_video() < 0) {
         Trace_Note("I/O privilege refused");
         fprintf(stderr, "%s: Cannot enable video\n", MyName);
         return -1;
@@ -261,7 +252,7 @@ int cardscan_pci(PciDisplayDevice *list, int max)
     TraceStep step("PCI");
     // The kernel's tree needs no privilege; the ports do.
     bool ports = pci_needs_ports();
-    if (ports && raise_privilege() < 0) {
+    if (ports && enable_video() < 0) {
         Trace_Note("I/O privilege refused");
         return -1;
     }

@@ -24,7 +24,7 @@ struct Case {
     std::vector<std::string> left_changed;  // registers the probes leave changed
 };
 
-// One line when the privilege is refused, not enable_video's as well.
+// One line when the privilege is refused.
 const std::string NoEnable = "cardscan: Cannot enable video\n";
 const std::string NoBase = "cardscan: Could not determine BIOS base address\n";
 const std::string OpenFail = "cardscan: cannot open /dev/mem\n";
