@@ -1,5 +1,5 @@
-// Arbitrary simulated-board files: the reader and the machine built from
-// what it accepts.
+// Arbitrary simulated-board files: the reader, the machine built from what
+// it accepts, and the outputs it describes.
 #include "harness.h"
 
 #include "backend/sim/Board.h"
@@ -24,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     sim::Machine machine;
     sim::build_machine(board, &machine, &err);
+    // Each output's EDID read and its modes ordered, as cardscan shows them.
+    for (const ProbeOutput &o : sim::board_outputs(board))
+        if (o.modes.size() > 1 && o.modes[1].preferred && !o.modes[0].preferred)
+            abort();  // the preferred come first
     return 0;
 }

@@ -23,19 +23,23 @@ int Probe_ATI(int *Chipset)
 
     int id;
     switch (data[3]) {
-    case '1': id = 0x30104; break;
-    case '2': id = 0x30204; break;
-    case '3': id = 0x30304; break;
-    case '4': id = 0x30404; break;
-    case '5': id = 0x30504; break;
-    case 'a': id = 0x30604; break;
-    case 'c': id = 0x30704; break;
-    default:  id = 0x30004; break;
+    case '1': id = MAKE_CHIP(VENDOR_ATI, 1, CLASS_VGA); break;
+    case '2': id = MAKE_CHIP(VENDOR_ATI, 2, CLASS_VGA); break;
+    case '3': id = MAKE_CHIP(VENDOR_ATI, 3, CLASS_VGA); break;
+    case '4': id = MAKE_CHIP(VENDOR_ATI, 4, CLASS_VGA); break;
+    case '5': id = MAKE_CHIP(VENDOR_ATI, 5, CLASS_VGA); break;
+    case 'a': id = MAKE_CHIP(VENDOR_ATI, 6, CLASS_VGA); break;
+    case 'c': id = MAKE_CHIP(VENDOR_ATI, 7, CLASS_VGA); break;
+    default:  id = MAKE_CHIP(VENDOR_ATI, 0, CLASS_VGA); break;
     }
     *Chipset = id;
     return 1;
 }
 
 ProbeDescriptor ATI_Descriptor = {
-    "ATI", Probe_ATI, NullEntry, NULL, 0, 0, 1, 1,
+    .name = "ATI",
+    .probe = Probe_ATI,
+    .memory_size = NullEntry,
+    .reads_bios = 1,
+    .probe_coprocessors = 1,
 };

@@ -3,9 +3,6 @@
 #include "Trace.h"
 #include "ATIMach.h"
 
-static unsigned short Ports[] = {0x52EE, 0x8EE8, 0xDAEE, 0x12EE, 0x36EE, 0x42EC, 0x52EC};
-#define NUMPORTS (sizeof(Ports) / sizeof(Ports[0]))
-
 // Bounded, so an engine that never goes idle cannot hang the probe.
 static void WaitIdle(void)
 {
@@ -35,7 +32,7 @@ int Probe_ATIMach64(int *Chipset)
     outpl(0x42EC, saved);
     if (!ok)
         return 0;
-    *Chipset = 0x406;
+    *Chipset = MAKE_CHIP(0, 4, CLASS_COPROC);
     return 1;
 }
 
@@ -44,7 +41,6 @@ int Probe_ATIMach(int *Chipset)
     int result = 0;
     int id = -1;
 
-    EnableIOPorts(NUMPORTS, Ports);
     int saved = inpw(0x52EE);
     outpw(0x52EE, 0x5555);
     WaitIdle();
@@ -59,10 +55,10 @@ int Probe_ATIMach(int *Chipset)
     if (result) {
         outpw(0x8EE8, 0xAAAA);
         WaitIdle();
-        id = (inpw(0xDAEE) == 0x02AA) ? 0x206 : 0x106;
+        id = (inpw(0xDAEE) == 0x02AA) ? MAKE_CHIP(0, 2, CLASS_COPROC) : MAKE_CHIP(0, 1, CLASS_COPROC);
         outpw(0x8EE8, 0x5555);
         WaitIdle();
-        int stands = (inpw(0xDAEE) == 0x0555) ? (id == 0x206) : (id == 0x106);
+        int stands = (inpw(0xDAEE) == 0x0555) ? (id == MAKE_CHIP(0, 2, CLASS_COPROC)) : (id == MAKE_CHIP(0, 1, CLASS_COPROC));
         if (!stands) {
             id = -1;
             result = 0;
@@ -72,7 +68,6 @@ int Probe_ATIMach(int *Chipset)
         *Chipset = id;
     if (result == 0)
         result = Probe_ATIMach64(Chipset);
-    DisableIOPorts(NUMPORTS, Ports);
     return result;
 }
 
@@ -82,28 +77,30 @@ int ATIMachMemory(void)
     int mem = -1;
 
     Probe_ATIMach(&id);
-    EnableIOPorts(NUMPORTS, Ports);
-    if (id == 0x206) {
+    if (id == MAKE_CHIP(0, 2, CLASS_COPROC)) {
         switch (inpw(0x36EE) & 0x0C) {
         case 0x0: mem = 512; break;
         case 0x4: mem = 1024; break;
         case 0x8: mem = 2048; break;
         default:  mem = 4096; break;
         }
-    } else if (id == 0x106) {
+    } else if (id == MAKE_CHIP(0, 1, CLASS_COPROC)) {
         switch (inpw(0x12EE) & 0x30) {
         case 0x00: mem = 512; break;
         case 0x20: mem = 1024; break;
         default:   mem = -1; break;
         }
-    } else if (id == 0x406) {
+    } else if (id == MAKE_CHIP(0, 4, CLASS_COPROC)) {
         static const int sizes[8] = {512, 1024, 2048, 4096, 6144, 8192, -1, -1};
         mem = sizes[inpl(0x52EC) & 0x07];
     }
-    DisableIOPorts(NUMPORTS, Ports);
     return mem;
 }
 
 ProbeDescriptor ATIMach_Descriptor = {
-    "ATI_Mach", Probe_ATIMach, ATIMachMemory, Ports, NUMPORTS, 1, 0, 1,
+    .name = "ATI_Mach",
+    .probe = Probe_ATIMach,
+    .memory_size = ATIMachMemory,
+    .reads_bios = 0,
+    .probe_coprocessors = 1,
 };

@@ -5,12 +5,12 @@
 int Probe_CGA(int *id)
 {
     int found = 0;
-    int saved = rdinx(0x3D4, 0x0F);
-    if (testinx2(0x3D4, 0x0F, 0xFF)) {
-        *id = testinx2(0x3D4, 0x13, 0xFF) ? CLASS_MCGA : CLASS_CGA;
+    int saved = rdinx(VGA_CRTC_INDEX_COLOR, CRTC_CURSOR_LOW);
+    if (testinx2(VGA_CRTC_INDEX_COLOR, CRTC_CURSOR_LOW, 0xFF)) {
+        *id = testinx2(VGA_CRTC_INDEX_COLOR, CRTC_OFFSET, 0xFF) ? CLASS_MCGA : CLASS_CGA;
         found = 1;
     }
-    wrinx(0x3D4, 0x0F, saved);
+    wrinx(VGA_CRTC_INDEX_COLOR, CRTC_CURSOR_LOW, saved);
     Trace_Note(!found                ? "→ no CGA at 0x3D4"
                : *id == CLASS_MCGA   ? "→ MCGA at 0x3D4"
                                      : "→ CGA at 0x3D4");

@@ -5,9 +5,6 @@
 #include "Probe.h"
 #include "Compaq.h"
 
-static unsigned short Ports[] = {0x3CE, 0x3CF, 0x33C8, 0x53C8};
-#define NUMPORTS (sizeof(Ports) / sizeof(Ports[0]))
-
 int qvMemSize = -1;
 int qv_ram_dac = -1;
 
@@ -17,61 +14,57 @@ int Probe_Compaq(int *Chipset)
     unsigned char size;
     unsigned char sig[6];
 
-    EnableIOPorts(NUMPORTS, Ports);
     if (ReadBIOS(0x02, &size, 1) != 1) {
         fprintf(stderr, "%s: Failed to find get Compaq BIOS address\n", MyName);
-        DisableIOPorts(NUMPORTS, Ports);
         return 0;
     }
     if (size > 0x40) {
-        DisableIOPorts(NUMPORTS, Ports);
         return 0;
     }
     if (ReadBIOS(size * 512 - 22, sig, 6) != 6) {
         fprintf(stderr, "%s: Failed to read Compaq BIOS signature\n", MyName);
-        DisableIOPorts(NUMPORTS, Ports);
         return 0;
     }
     if (memcmp(sig, "COMPAQ", 6) == 0) {
-        int oldGR00 = rdinx(0x3CE, 0x00);
-        int oldGR03 = rdinx(0x3CE, 0x03);
-        int oldGR0F = rdinx(0x3CE, 0x0F);
-        wrinx(0x3CE, 0x0F, 0x05);
-        int oldGR10 = rdinx(0x3CE, 0x10);
-        wrinx(0x3CE, 0x00, (~oldGR00) & 0xFF);
-        wrinx(0x3CE, 0x10, oldGR10 | 0x08);
+        int oldGR00 = rdinx(VGA_GC_INDEX, 0x00);
+        int oldGR03 = rdinx(VGA_GC_INDEX, 0x03);
+        int oldGR0F = rdinx(VGA_GC_INDEX, 0x0F);
+        wrinx(VGA_GC_INDEX, 0x0F, 0x05);
+        int oldGR10 = rdinx(VGA_GC_INDEX, 0x10);
+        wrinx(VGA_GC_INDEX, 0x00, (~oldGR00) & 0xFF);
+        wrinx(VGA_GC_INDEX, 0x10, oldGR10 | 0x08);
         int testPort = (oldGR10 & 0x04) ? 0x53C8 : 0x33C8;
 
         int A = inp(testPort);
-        wrinx(0x3CE, 0x03, (~oldGR03) & 0x07);
+        wrinx(VGA_GC_INDEX, 0x03, (~oldGR03) & 0x07);
         int B = inp(testPort);
         if (A == (oldGR03 & 0x07) && B == ((~oldGR03) & 0x07)) {
             int id;
             result = 1;
-            int E = (rdinx(0x3CE, 0x0C) & 0xF8) >> 3;
+            int E = (rdinx(VGA_GC_INDEX, 0x0C) & 0xF8) >> 3;
             if (E == 5 || E == 16) {
-                id = 0x70104;
+                id = MAKE_CHIP(VENDOR_COMPAQ, 1, CLASS_VGA);
             } else if (E == 6) {
-                id = 0x70204;
+                id = MAKE_CHIP(VENDOR_COMPAQ, 2, CLASS_VGA);
             } else if (E == 14) {
-                qvMemSize = rdinx(0x3CE, 0x54) << 8;
-                id = (rdinx(0x3CE, 0x56) & 0x04) ? 0x70304 : 0x70204;
-                int dac = rdinx(0x3CE, 0x0D);
+                qvMemSize = rdinx(VGA_GC_INDEX, 0x54) << 8;
+                id = (rdinx(VGA_GC_INDEX, 0x56) & 0x04) ? MAKE_CHIP(VENDOR_COMPAQ, 3, CLASS_VGA)
+                                                 : MAKE_CHIP(VENDOR_COMPAQ, 2, CLASS_VGA);
+                int dac = rdinx(VGA_GC_INDEX, 0x0D);
                 if ((dac & 0x01) || (dac & 0x7F) == 0) {
-                    int rev = rdinx(0x3CE, 0x56) | (rdinx(0x3CE, 0x57) << 8);
+                    int rev = rdinx(VGA_GC_INDEX, 0x56) | (rdinx(VGA_GC_INDEX, 0x57) << 8);
                     qv_ram_dac = (rev == 0x0936) ? 1 : 0;
                 }
             } else {
-                id = 0x70004;
+                id = MAKE_CHIP(VENDOR_COMPAQ, 0, CLASS_VGA);
             }
             *Chipset = id;
         }
-        wrinx(0x3CE, 0x10, oldGR10);
-        wrinx(0x3CE, 0x0F, oldGR0F);
-        wrinx(0x3CE, 0x03, oldGR03);
-        wrinx(0x3CE, 0x00, oldGR00);
+        wrinx(VGA_GC_INDEX, 0x10, oldGR10);
+        wrinx(VGA_GC_INDEX, 0x0F, oldGR0F);
+        wrinx(VGA_GC_INDEX, 0x03, oldGR03);
+        wrinx(VGA_GC_INDEX, 0x00, oldGR00);
     }
-    DisableIOPorts(NUMPORTS, Ports);
     return result;
 }
 
@@ -86,5 +79,9 @@ int Compaq_RAMDAC(void)
 }
 
 ProbeDescriptor Compaq_Descriptor = {
-    "Compaq", Probe_Compaq, CompaqMemory, Ports, NUMPORTS, 1, 1, 0,
+    .name = "Compaq",
+    .probe = Probe_Compaq,
+    .memory_size = CompaqMemory,
+    .reads_bios = 1,
+    .probe_coprocessors = 0,
 };

@@ -8,9 +8,9 @@ int Probe_Herc(int *id)
     int changes = 0;
     {
         TraceQuiet quiet;  // 65,537 reads: the note sums them up
-        int last = inp(0x3BA) & 0x80;
+        int last = inp(VGA_STATUS_MONO) & 0x80;
         for (int i = 0; i < 65536; i++) {
-            int now = inp(0x3BA) & 0x80;
+            int now = inp(VGA_STATUS_MONO) & 0x80;
             if (now != last)
                 changes++;
             last = now;
@@ -21,7 +21,7 @@ int Probe_Herc(int *id)
         Trace_Note("→ a plain MDA, no Hercules");
         return 0;
     }
-    switch (inp(0x3BA) & 0x70) {
+    switch (inp(VGA_STATUS_MONO) & 0x70) {
     case 0x10: *id = MAKE_CHIP(0, 2, CLASS_MDA); break;  // Plus
     case 0x50: *id = MAKE_CHIP(0, 3, CLASS_MDA); break;  // InColor
     default: *id = MAKE_CHIP(0, 1, CLASS_MDA); break;    // Standard

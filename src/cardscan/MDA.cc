@@ -5,12 +5,12 @@
 int Probe_MDA(int *id)
 {
     int found = 0;
-    int saved = rdinx(0x3B4, 0x0F);
-    if (testinx2(0x3B4, 0x0F, 0xFF)) {
+    int saved = rdinx(VGA_CRTC_INDEX_MONO, CRTC_CURSOR_LOW);
+    if (testinx2(VGA_CRTC_INDEX_MONO, CRTC_CURSOR_LOW, 0xFF)) {
         *id = CLASS_MDA;
         found = 1;
     }
-    wrinx(0x3B4, 0x0F, saved);
+    wrinx(VGA_CRTC_INDEX_MONO, CRTC_CURSOR_LOW, saved);
     Trace_Note(found ? "→ MDA at 0x3B4" : "→ no MDA at 0x3B4");
     return found;
 }

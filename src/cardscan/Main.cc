@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
 #include "Monitor.h"
+#include "Outputs.h"
 #include "Trace.h"
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
@@ -23,7 +29,8 @@ void usage(FILE *to)
             "usage: cardscan [--board FILE] [--json] [--diff] [--explain]\n"
             "  --board FILE  probe the simulated board described in FILE\n"
             "                (the same as DPYTUNE_BOARD=FILE)\n"
-            "  --json        print the result as one JSON document\n"
+            "  --json        print the result as one JSON document, and nothing\n"
+            "                else on standard output\n"
             "  --diff        on a simulated board, list the registers the probe\n"
             "                left changed\n"
             "  --explain     after the result, the trail of the run, one line per\n"
@@ -33,30 +40,30 @@ void usage(FILE *to)
             "                (in JSON: \"explain\", an array of the lines)\n"
             "The result lines name the chipset, coprocessor, memory and RAMDAC,\n"
             "then one \"pci:\" line per PCI display device (bus:device.function,\n"
-            "vendor:device, class, the name from pci.ids).  The JSON document\n"
-            "also holds \"adapter\" and \"second_adapter\" (\"MDA\", \"Hercules\",\n"
-            "\"CGA\", \"EGA\", \"VGA\", \"MCGA\" or null) and \"pci\", the devices.\n");
+            "vendor:device, class, the name from pci.ids), the \"monitor:\" line (the\n"
+            "first connected output's) and one \"output:\" line per output of the\n"
+            "DRM cards (its name, status, monitor and the modes the kernel lists).\n"
+            "The JSON document also holds \"adapter\" and \"second_adapter\" (\"MDA\",\n"
+            "\"Hercules\", \"CGA\", \"EGA\", \"VGA\", \"MCGA\" or null), \"pci\", the\n"
+            "devices, \"outputs\" (name, status, monitor, modes) and, with --diff,\n"
+            "\"changed\".\n");
 }
 
-std::string json_string(const char *s)
+using json = nlohmann::ordered_json;
+
+// A name, or null.
+json name_json(const char *s)
 {
-    if (s == nullptr)
-        return "null";
-    std::string out = "\"";
-    for (const char *p = s; *p; p++) {
-        unsigned char c = (unsigned char)*p;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += (char)c;
-        } else if (c < 0x20) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += (char)c;
-        }
-    }
-    return out + "\"";
+    return s ? json(s) : json(nullptr);
+}
+
+// A rate as people write it: at most two decimals, a whole number without.
+json rate_json(double hz)
+{
+    double r = std::round(hz * 100) / 100;
+    if (r == std::floor(r) && std::fabs(r) < 1e9)
+        return json(long(r));
+    return json(r);
 }
 
 // The PCI display devices (those the list has room for), when the probe
@@ -69,6 +76,13 @@ std::string pci_slot(const PciDisplayDevice &d)
 {
     char buf[16];
     snprintf(buf, sizeof buf, "%02x:%02x.%d", d.bus, d.device, d.function);
+    return buf;
+}
+
+std::string hex(int v, int digits)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "%0*x", digits, unsigned(v));
     return buf;
 }
 
@@ -86,59 +100,6 @@ void print_explain(const std::vector<std::string> &lines)
         printf("  %s\n", l.c_str());
 }
 
-// The JSON members of the probe's answer, up to "ramdac"; all null when it
-// could not run.
-std::string json_result(int rc, const ProbeResult &r)
-{
-    if (rc != 1)
-        return "\"result\": " + std::to_string(rc) +
-               ", \"chipset\": null, \"coproc\": null, \"memory\": null, \"ramdac\": null";
-    return "\"result\": 1, \"chipset\": " + json_string(r.chipset) +
-           ", \"coproc\": " + json_string(r.coproc) + ", \"memory\": " + std::to_string(r.memory) +
-           ", \"ramdac\": " + json_string(r.ramdac);
-}
-
-// The JSON members after "monitor": the adapters (null after a run that
-// failed), the PCI devices and, with --explain, the trail.
-std::string json_more(bool explain)
-{
-    std::string out = ", \"adapter\": " + json_string(cardscan_adapter()) +
-                      ", \"second_adapter\": " + json_string(cardscan_second_adapter()) +
-                      ", \"pci\": ";
-    if (pci_count < 0) {
-        out += "null";
-    } else {
-        out += "[";
-        for (int i = 0; i < pci_count; i++) {
-            char ids[96];
-            snprintf(ids, sizeof ids,
-                     "{\"slot\": \"%s\", \"vendor\": \"%04x\", \"device\": \"%04x\", "
-                     "\"class\": \"%06x\", \"name\": ",
-                     pci_slot(pci[i]).c_str(), pci[i].vendor_id, pci[i].device_id,
-                     pci[i].class_code);
-            out += std::string(i ? ", " : "") + ids + json_string(pci[i].name) + "}";
-        }
-        out += "]";
-    }
-    if (explain) {
-        out += ", \"explain\": [";
-        const std::vector<std::string> &lines = Trace_Lines();
-        for (size_t i = 0; i < lines.size(); i++)
-            out += (i ? ", " : "") + json_string(lines[i].c_str());
-        out += "]";
-    }
-    return out;
-}
-
-// Names are quoted so a trailing blank ("ATI ") stays visible.
-void print_name(const char *label, const char *name)
-{
-    if (name == nullptr)
-        printf("%s none\n", label);
-    else
-        printf("%s \"%s\"\n", label, name);
-}
-
 const char *source_name(monitor::Source s)
 {
     switch (s) {
@@ -154,61 +115,159 @@ const char *source_name(monitor::Source s)
     return "";
 }
 
-std::string json_mode(const monitor::Timing &t, bool with_source)
+json mode_json(const monitor::Timing &t, bool with_source)
 {
-    char buf[160];
-    snprintf(buf, sizeof buf, "{\"width\": %d, \"height\": %d, \"refresh\": %s, \"interlaced\": %s",
-             t.width, t.height, monitor::rate_text(t.refresh).c_str(),
-             t.interlaced ? "true" : "false");
-    std::string out = buf;
+    json m = {{"width", t.width},
+              {"height", t.height},
+              {"refresh", rate_json(t.refresh)},
+              {"interlaced", t.interlaced}};
     if (with_source)
-        out += std::string(", \"source\": \"") + source_name(t.source) + "\"";
-    return out + "}";
+        m["source"] = source_name(t.source);
+    return m;
 }
 
 // The monitor's JSON object, or null.
-std::string json_monitor(bool found, const monitor::Edid &m)
+json monitor_json(const monitor::Edid *m)
 {
-    if (!found)
-        return "null";
-    char buf[256];
-    std::string out = "{\"name\": " + (m.name.empty() ? "null" : json_string(m.name.c_str())) +
-                      ", \"manufacturer\": " + json_string(m.manufacturer.c_str());
-    snprintf(buf, sizeof buf, ", \"product\": %u", m.product);
-    out += buf;
-    if (m.width_cm > 0)
-        snprintf(buf, sizeof buf, ", \"width_cm\": %d, \"height_cm\": %d, \"diagonal_in\": %.1f",
-                 m.width_cm, m.height_cm, monitor::diagonal_inches(m));
-    else
-        snprintf(buf, sizeof buf,
-                 ", \"width_cm\": null, \"height_cm\": null, \"diagonal_in\": null");
-    out += buf;
-    out += ", \"preferred\": " + (m.has_preferred ? json_mode(m.preferred, false) : "null");
-    out += ", \"modes\": [";
-    for (size_t i = 0; i < m.timings.size(); i++)
-        out += (i ? ", " : "") + json_mode(m.timings[i], true);
-    out += "], \"range\": ";
-    if (m.has_range) {
-        snprintf(buf, sizeof buf,
-                 "{\"min_vrate\": %d, \"max_vrate\": %d, \"min_hrate_khz\": %d, "
-                 "\"max_hrate_khz\": %d, \"max_clock_mhz\": %d}",
-                 m.range.min_vrate, m.range.max_vrate, m.range.min_hrate, m.range.max_hrate,
-                 m.range.max_clock_mhz);
-        out += buf;
+    if (m == nullptr)
+        return nullptr;
+    json out = {{"name", m->name.empty() ? json(nullptr) : json(m->name)},
+                {"manufacturer", m->manufacturer},
+                {"product", m->product}};
+    if (m->width_cm > 0) {
+        out["width_cm"] = m->width_cm;
+        out["height_cm"] = m->height_cm;
+        out["diagonal_in"] = std::round(monitor::diagonal_inches(*m) * 10) / 10;
     } else {
-        out += "null";
+        for (const char *key : {"width_cm", "height_cm", "diagonal_in"})
+            out[key] = nullptr;
     }
-    return out + "}";
+    out["preferred"] = m->has_preferred ? mode_json(m->preferred, false) : json(nullptr);
+    json modes = json::array();
+    for (const monitor::Timing &t : m->timings)
+        modes.push_back(mode_json(t, true));
+    out["modes"] = modes;
+    if (m->has_range)
+        out["range"] = {{"min_vrate", m->range.min_vrate},
+                        {"max_vrate", m->range.max_vrate},
+                        {"min_hrate_khz", m->range.min_hrate},
+                        {"max_hrate_khz", m->range.max_hrate},
+                        {"max_clock_mhz", m->range.max_clock_mhz}};
+    else
+        out["range"] = nullptr;
+    return out;
 }
 
-// One line: the name, the size, the preferred mode and how many modes.
-void print_monitor(bool found, const monitor::Edid &m, const std::string &why)
+json outputs_json(const std::vector<ProbeOutput> &outputs)
 {
-    if (!found) {
-        printf("monitor: none%s%s%s\n", why.empty() ? "" : " (no usable EDID: ", why.c_str(),
-               why.empty() ? "" : ")");
-        return;
+    json list = json::array();
+    for (const ProbeOutput &o : outputs) {
+        json modes = json::array();
+        for (const OutputMode &m : o.modes)
+            modes.push_back({{"width", m.width},
+                             {"height", m.height},
+                             {"refresh", m.refresh > 0 ? rate_json(m.refresh) : json(nullptr)},
+                             {"interlaced", m.interlaced},
+                             {"preferred", m.preferred}});
+        list.push_back({{"card", o.card},
+                        {"name", o.name},
+                        {"status", output_status_name(o.status)},
+                        {"monitor", monitor_json(o.has_monitor ? &o.monitor : nullptr)},
+                        {"no_monitor", o.has_monitor ? json(nullptr) : json(o.no_monitor)},
+                        {"modes", modes}});
     }
+    return list;
+}
+
+// The whole document: the probe's answer (all null when it could not run),
+// the monitor, the adapters, the PCI devices, the outputs and, on request,
+// the changed registers and the trail.
+json document(int rc, const ProbeResult &r, const ProbeOutput *mon,
+              const std::vector<ProbeOutput> &outputs, const std::vector<std::string> *changed,
+              bool explain)
+{
+    json doc = {{"result", rc}};
+    if (rc == 1) {
+        doc["chipset"] = name_json(r.chipset);
+        doc["coproc"] = name_json(r.coproc);
+        doc["memory"] = r.memory;
+        doc["ramdac"] = name_json(r.ramdac);
+    } else {
+        for (const char *key : {"chipset", "coproc", "memory", "ramdac"})
+            doc[key] = nullptr;
+    }
+    doc["monitor"] = monitor_json(mon ? &mon->monitor : nullptr);
+    doc["adapter"] = name_json(cardscan_adapter());
+    doc["second_adapter"] = name_json(cardscan_second_adapter());
+    if (pci_count < 0) {
+        doc["pci"] = nullptr;
+    } else {
+        json list = json::array();
+        for (int i = 0; i < pci_count; i++)
+            list.push_back({{"slot", pci_slot(pci[i])},
+                            {"vendor", hex(pci[i].vendor_id, 4)},
+                            {"device", hex(pci[i].device_id, 4)},
+                            {"class", hex(pci[i].class_code, 6)},
+                            {"name", pci[i].name}});
+        doc["pci"] = list;
+    }
+    doc["outputs"] = outputs_json(outputs);
+    if (changed)
+        doc["changed"] = *changed;
+    if (explain)
+        doc["explain"] = Trace_Lines();
+    return doc;
+}
+
+// While the probe runs for --json, the driver's own lines (the newline,
+// "Generic VGA (or unknown SVGA)", "Second video: ...") go to standard
+// error, so standard output carries the document alone.
+class StdoutToStderr {
+  public:
+    explicit StdoutToStderr(bool on)
+    {
+        if (!on)
+            return;
+        fflush(stdout);
+        // Above 2, so a closed standard error is not taken for it.
+        saved_ = fcntl(1, F_DUPFD_CLOEXEC, 3);
+        if (saved_ < 0 || (fcntl(2, F_GETFD) >= 0 && dup2(2, 1) >= 0))
+            return;
+        // No standard error to take them: they are dropped.
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0 && dup2(null, 1) < 0) {
+        }
+        if (null >= 0)
+            close(null);
+    }
+    ~StdoutToStderr()
+    {
+        if (saved_ < 0)
+            return;
+        fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+    StdoutToStderr(const StdoutToStderr &) = delete;
+    StdoutToStderr &operator=(const StdoutToStderr &) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// Names are quoted so a trailing blank ("ATI ") stays visible.
+void print_name(const char *label, const char *name)
+{
+    if (name == nullptr)
+        printf("%s none\n", label);
+    else
+        printf("%s \"%s\"\n", label, name);
+}
+
+// The monitor in a few words: the name, the size, the preferred mode and
+// how many modes.
+std::string monitor_words(const monitor::Edid &m)
+{
     std::string line = m.name.empty() ? monitor::display_name(m) + " (no name)"
                                       : "\"" + m.name + "\"";
     char buf[128];
@@ -225,7 +284,45 @@ void print_monitor(bool found, const monitor::Edid &m, const std::string &why)
     else
         snprintf(buf, sizeof buf, ", no preferred mode");
     line += buf;
-    printf("monitor: %s, %zu modes\n", line.c_str(), m.timings.size());
+    snprintf(buf, sizeof buf, ", %zu modes", m.timings.size());
+    return line + buf;
+}
+
+void print_monitor(const ProbeOutput *mon, const std::string &why)
+{
+    if (mon == nullptr)
+        printf("monitor: none%s%s%s\n", why.empty() ? "" : " (no usable EDID: ", why.c_str(),
+               why.empty() ? "" : ")");
+    else
+        printf("monitor: %s\n", monitor_words(mon->monitor).c_str());
+}
+
+// "output:  card0 HDMI-A-1 connected, "DELL U2412M", 12 kernel modes,
+// preferred 1920x1200 at 59.95 Hz".
+void print_output(const ProbeOutput &o)
+{
+    std::string line = "card" + std::to_string(o.card) + " " + o.name + " " +
+                       output_status_name(o.status);
+    if (o.has_monitor)
+        line += ", " + (o.monitor.name.empty() ? monitor::display_name(o.monitor)
+                                               : "\"" + o.monitor.name + "\"");
+    else if (o.status != OutputStatus::Disconnected)
+        line += ", monitor none (" + o.no_monitor + ")";
+    char buf[96];
+    snprintf(buf, sizeof buf, ", %zu kernel mode%s", o.modes.size(),
+             o.modes.size() == 1 ? "" : "s");
+    line += buf;
+    if (!o.modes.empty() && o.modes[0].preferred) {
+        const OutputMode &m = o.modes[0];
+        if (m.refresh > 0)
+            snprintf(buf, sizeof buf, ", preferred %dx%d%s at %s Hz", m.width, m.height,
+                     m.interlaced ? " interlaced" : "", monitor::rate_text(m.refresh).c_str());
+        else
+            snprintf(buf, sizeof buf, ", preferred %dx%d%s", m.width, m.height,
+                     m.interlaced ? " interlaced" : "");
+        line += buf;
+    }
+    printf("output:  %s\n", line.c_str());
 }
 
 }  // namespace
@@ -233,10 +330,10 @@ void print_monitor(bool found, const monitor::Edid &m, const std::string &why)
 int main(int argc, char **argv)
 {
     dpy::guard_program();
-    bool json = false, show_diff = false, explain = false;
+    bool json_out = false, show_diff = false, explain = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--json") == 0) {
-            json = true;
+            json_out = true;
         } else if (strcmp(argv[i], "--diff") == 0) {
             show_diff = true;
         } else if (strcmp(argv[i], "--explain") == 0) {
@@ -251,6 +348,14 @@ int main(int argc, char **argv)
         } else {
             fprintf(stderr, "cardscan: unknown argument \"%s\"\n", argv[i]);
             usage(stderr);
+            // Asked for JSON, standard output still gets its one document.
+            for (int j = 1; j < argc; j++)
+                if (strcmp(argv[j], "--json") == 0) {
+                    json doc = {{"result", nullptr},
+                                {"error", std::string("unknown argument \"") + argv[i] + "\""}};
+                    printf("%s\n", doc.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+                    break;
+                }
             return 2;
         }
     }
@@ -267,21 +372,35 @@ int main(int argc, char **argv)
     ProbeResult r;
     if (explain)
         Trace_Start();
-    int rc = cardscan(&r);
-    monitor::Edid mon;
-    std::string mon_why;
-    bool have_monitor = probe_monitor(&mon, nullptr, &mon_why);
-    if (machine != nullptr) {
-        for (const std::string &line : sim::diff(before, machine->snapshot()))
-            printf("changed: %s\n", line.c_str());
+    int rc;
+    std::vector<std::string> changed;
+    {
+        StdoutToStderr quiet(json_out);
+        rc = cardscan(&r);
+        if (machine != nullptr)
+            changed = sim::diff(before, machine->snapshot());
+        if (rc == 1)
+            pci_count = std::min(cardscan_pci(pci, PciMax), PciMax);
     }
-    if (rc == 1)
-        pci_count = std::min(cardscan_pci(pci, PciMax), PciMax);
     Trace_Stop();
-    if (json) {
-        printf("{%s, \"monitor\": %s%s}\n", json_result(rc, r).c_str(),
-               json_monitor(have_monitor, mon).c_str(), json_more(explain).c_str());
-    } else if (rc == 1) {
+    std::vector<ProbeOutput> outputs = probe_outputs();
+    const ProbeOutput *mon = first_monitor(outputs);
+    std::string mon_why;
+    if (mon == nullptr) {
+        monitor::Edid none;
+        probe_monitor(&none, nullptr, &mon_why);
+    }
+    if (json_out) {
+        json doc = document(rc, r, mon, outputs, show_diff ? &changed : nullptr, explain);
+        // Bytes that are not UTF-8 (a monitor's name, a board's path) are
+        // replaced, so the document stays JSON.
+        std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+        printf("%s\n", text.c_str());
+        return rc == 1 ? 0 : 1;
+    }
+    for (const std::string &line : changed)
+        printf("changed: %s\n", line.c_str());
+    if (rc == 1) {
         print_name("chipset:", r.chipset);
         print_name("coproc: ", r.coproc);
         if (r.memory < 0)
@@ -291,9 +410,12 @@ int main(int argc, char **argv)
         print_name("ramdac: ", r.ramdac);
         print_pci();
     }
-    if (!json)
-        print_monitor(have_monitor, mon, mon_why);
-    if (explain && !json)
+    // Without a probe, only what is known: no "monitor: none".
+    if (rc == 1 || mon != nullptr)
+        print_monitor(mon, mon_why);
+    for (const ProbeOutput &o : outputs)
+        print_output(o);
+    if (explain)
         print_explain(Trace_Lines());
     return rc == 1 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Matrox MGA (Atlas, Athena), found on the PCI bus.
 #include "Probe.h"
-#include "I128.h"
+#include "Pci.h"
 
 int Probe_Mga(int *Chipset)
 {
@@ -8,7 +8,7 @@ int Probe_Mga(int *Chipset)
     int found;
     if (!PCI_FindDevice(0x102B, devices, 2, &found))
         return 0;
-    *Chipset = (found == 0x0D10) ? 0x140104 : 0x140004;
+    *Chipset = (found == 0x0D10) ? MAKE_CHIP(VENDOR_MATROX, 1, CLASS_VGA) : MAKE_CHIP(VENDOR_MATROX, 0, CLASS_VGA);
     return 1;
 }
 
@@ -18,5 +18,9 @@ int MgaMemory(void)
 }
 
 ProbeDescriptor Mga_Descriptor = {
-    "Matrox", Probe_Mga, MgaMemory, NULL, 0, 0, 0, 0,
+    .name = "Matrox",
+    .probe = Probe_Mga,
+    .memory_size = MgaMemory,
+    .reads_bios = 0,
+    .probe_coprocessors = 0,
 };

@@ -10,16 +10,6 @@
 int BIOS_fd = -1;
 unsigned long ReadBIOS_calls = 0;
 
-int EnableIOPorts(int, const unsigned short *)
-{
-    return 0;
-}
-
-int DisableIOPorts(int, const unsigned short *)
-{
-    return 0;
-}
-
 static int read_bios(unsigned offset, unsigned char *buffer, int len)
 {
     const IoBackend *io = io_backend();

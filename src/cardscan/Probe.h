@@ -3,8 +3,9 @@
  *
  * Each family file (Tseng, WD, Trident, Cirrus, ATI, S3, NCR, Compaq, Mga,
  * I128, 8514, ATIMach) defines its descriptor below, e.g.
- *     ProbeDescriptor Tseng_Descriptor = {"Tseng", Probe_Tseng, TsengMemory,
- *                                         Ports, 5, 0, 0, 0};
+ *     ProbeDescriptor Tseng_Descriptor = {
+ *         .name = "Tseng", .probe = Probe_Tseng, .memory_size = TsengMemory,
+ *     };
  * Port I/O goes only through AsmMacros.h/Utils.h, BIOS reads through
  * ReadBIOS (OS_SYSV.h). */
 #ifndef DPY_PROBE_H
@@ -16,6 +17,7 @@
 #include "OS_SYSV.h"
 #include "Print.h"
 #include "Utils.h"
+#include "VgaRegs.h"
 #include "cardscan.h"
 
 // Chip id: bits 16-23 vendor (name-table row), 8-15 chip (column), 0-7 class.
@@ -24,6 +26,18 @@
 #define CHIP_CLASS(id)  ((id) & 0xFF)
 #define MAKE_CHIP(vendor, chip, cls) (((vendor) << 16) | ((chip) << 8) | (cls))
 
+// The SVGA_Names rows of the families that have a probe.
+#define VENDOR_ATI     3
+#define VENDOR_CIRRUS  6
+#define VENDOR_COMPAQ  7
+#define VENDOR_NCR     10
+#define VENDOR_S3      14
+#define VENDOR_TRIDENT 15
+#define VENDOR_TSENG   16
+#define VENDOR_WD      18
+#define VENDOR_MATROX  20
+#define VENDOR_NUMBER9 21
+
 #define CLASS_MDA    0
 #define CLASS_CGA    1
 #define CLASS_EGA    2
@@ -31,14 +45,14 @@
 #define CLASS_MCGA   5
 #define CLASS_COPROC 6
 
+// No port list: the I/O privilege opens every port, and the lists of old
+// named only some of the ports a probe uses (not Tseng's 0x217A, not the
+// Mach engine's 0x9AE8), so nothing could hold a probe to them.
 struct ProbeDescriptor {
     const char *name;
     int (*probe)(int *id);       // non-zero when found; then *id is set
     int (*memory_size)(void);    // KB, or -1
-    unsigned short *ports;       // the family's Ports list, or null
-    int port_count;
-    int high_ports;              // uses ports above 0x3FF
-    int reads_bios;
+    int reads_bios;              // the probe reads the video BIOS
     int probe_coprocessors;      // run CoProc_Descriptors after a match
 };
 
@@ -67,7 +81,7 @@ extern char MyName[20];               // printed before the driver's messages
 
 int TestChip(ProbeDescriptor *descriptor, int *id);
 int FindBios(void);
-int enable_video(void);
+int enable_video(void);              // 1, or -1 when the I/O privilege is refused
 int disable_video(void);
 int NullEntry(void);
 

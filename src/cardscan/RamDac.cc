@@ -6,30 +6,28 @@
 
 static const int SettleReads = 256;
 
-static unsigned short Ports[] = {0, 0, 0x3C6, 0x3C7, 0x3C8, 0x3C9};
-
 int Width8Check(void)
 {
-    outp(0x3C6, 0xFF);
+    outp(VGA_DAC_MASK, 0xFF);
     dactopel();
-    outp(0x3C7, 0x00);
+    outp(VGA_DAC_READ_INDEX, 0x00);
     int saved[3];
     for (int &c : saved)
-        c = inp(0x3C9);
-    outp(0x3C8, 0x00);
+        c = inp(VGA_DAC_DATA);
+    outp(VGA_DAC_WRITE_INDEX, 0x00);
     for (int i = 0; i < 3; i++)
-        outp(0x3C9, 0xFF);
-    outp(0x3C7, 0x00);
+        outp(VGA_DAC_DATA, 0xFF);
+    outp(VGA_DAC_READ_INDEX, 0x00);
     int wide = 1;
     for (int i = 0; i < 3; i++) {
-        if (inp(0x3C9) != 0xFF) {
+        if (inp(VGA_DAC_DATA) != 0xFF) {
             wide = 0;
             break;
         }
     }
-    outp(0x3C8, 0x00);
+    outp(VGA_DAC_WRITE_INDEX, 0x00);
     for (int c : saved)
-        outp(0x3C9, c);
+        outp(VGA_DAC_DATA, c);
     Trace_Note(wide ? "palette kept 0xFF: 8 bits wide"
                     : "palette did not keep 0xFF: 6 bits wide");
     return wide;
@@ -41,7 +39,7 @@ static int read_cmd()
     return Trace_Helper(
         [] {
             dactocomm();
-            return inp(0x3C6);
+            return inp(VGA_DAC_MASK);
         },
         [](int value) { Trace_Note("command register = 0x%02X", value); });
 }
@@ -51,7 +49,7 @@ static void write_cmd(int value)
     Trace_Helper(
         [=] {
             dactocomm();
-            outp(0x3C6, value);
+            outp(VGA_DAC_MASK, value);
             return 0;
         },
         [=](int) { Trace_Note("command register := 0x%02X", value & 0xFF); });
@@ -85,24 +83,24 @@ int S3_Bt485Check(int *ramdac)
     int cr38 = rdinx(cr, 0x38), cr39 = rdinx(cr, 0x39);
     wrinx(cr, 0x38, 0x48);
     wrinx(cr, 0x39, 0xA5);
-    int pel = inp(0x3C6);
+    int pel = inp(VGA_DAC_MASK);
     int s = rdinx(cr, 0x55);
-    outp(0x3C6, 0xFF);
+    outp(VGA_DAC_MASK, 0xFF);
 
     wrinx(cr, 0x55, (s & 0xFC) | 0x02);
-    if ((inp(0x3C6) & 0xC0) == 0x80) {
+    if ((inp(VGA_DAC_MASK) & 0xC0) == 0x80) {
         *ramdac = 0x4E;
         found = 1;
         if (Width8Check())
             *ramdac |= 0x80;
     } else {
         wrinx(cr, 0x55, (s & 0xFC) | 0x01);
-        if (inp(0x3C6) & 0x80) {
+        if (inp(VGA_DAC_MASK) & 0x80) {
             wrinx(cr, 0x55, s & 0xFC);
-            int windex = inp(0x3C8);
-            outp(0x3C8, 0x00);
+            int windex = inp(VGA_DAC_WRITE_INDEX);
+            outp(VGA_DAC_WRITE_INDEX, 0x00);
             wrinx(cr, 0x55, (s & 0xFC) | 0x02);
-            if ((inp(0x3C6) & 0xC0) == 0x80) {
+            if ((inp(VGA_DAC_MASK) & 0xC0) == 0x80) {
                 *ramdac = 0x4E;
                 found = 1;
                 wrinx(cr, 0x55, s & 0xFC);
@@ -110,12 +108,12 @@ int S3_Bt485Check(int *ramdac)
                     *ramdac |= 0x80;
             }
             wrinx(cr, 0x55, s & 0xFC);
-            outp(0x3C8, windex);
+            outp(VGA_DAC_WRITE_INDEX, windex);
         }
     }
 
     wrinx(cr, 0x55, s);
-    outp(0x3C6, pel);
+    outp(VGA_DAC_MASK, pel);
     wrinx(cr, 0x39, cr39);
     wrinx(cr, 0x38, cr38);
     return found;
@@ -131,9 +129,9 @@ static void generic_tests(int *ramdac)
     int prev, reads = 1;
     {
         TraceQuiet quiet;  // the note sums the reads up
-        prev = inp(0x3C6);
+        prev = inp(VGA_DAC_MASK);
         for (int i = 0; i < SettleReads; i++) {
-            int now = inp(0x3C6);
+            int now = inp(VGA_DAC_MASK);
             reads++;
             if (now == prev)
                 break;
@@ -144,7 +142,7 @@ static void generic_tests(int *ramdac)
 
     int b = dactocomm();
     for (int i = 0; i < 8 && b != 0x8E; i++)
-        b = inp(0x3C6);
+        b = inp(VGA_DAC_MASK);
     if (b == 0x8E) {
         Trace_Note("0x3C6 gave 0x8E after dactocomm");
         *ramdac = 2;  // SS2410
@@ -154,9 +152,9 @@ static void generic_tests(int *ramdac)
 
     int cmd = read_cmd();
     dactopel();
-    int mask = inp(0x3C6);
+    int mask = inp(VGA_DAC_MASK);
 
-    outp(0x3C6, cmd ^ 0xFF);
+    outp(VGA_DAC_MASK, cmd ^ 0xFF);
     int back = read_cmd();
     bool separate = back != (cmd ^ 0xFF);
     Trace_Note("pixel mask := 0x%02X; after dactocomm 0x3C6 reads 0x%02X: %s", cmd ^ 0xFF, back,
@@ -167,10 +165,10 @@ static void generic_tests(int *ramdac)
         int r = read_cmd();
         *ramdac = 3;  // Sierra 15-bit
         if ((t & 0xE0) == (r & 0xE0)) {
-            int q = inp(0x3C6);
+            int q = inp(VGA_DAC_MASK);
             dactopel();
             *ramdac = 4;  // Sierra 15/16-bit
-            if (inp(0x3C6) == q) {
+            if (inp(VGA_DAC_MASK) == q) {
                 write_cmd(0xFF);
                 if (read_cmd() != 0xFF)
                     *ramdac = 5;  // AcuMos ADAC1
@@ -188,22 +186,18 @@ static void generic_tests(int *ramdac)
 
     write_cmd(cmd);
     dactopel();
-    outp(0x3C6, mask);
+    outp(VGA_DAC_MASK, mask);
 }
 
 void Probe_RamDac(int chip, int *ramdac)
 {
     *ramdac = 0;
-    Ports[0] = vgaIOBase + 4;
-    Ports[1] = vgaIOBase + 5;
-    EnableIOPorts(6, Ports);
 
     switch (CHIP_VENDOR(chip)) {
     case 3: {  // ATI: the BIOS says whether its own DAC is fitted
         unsigned char b;
         if (ReadBIOS(0x44, &b, 1) != 1) {
             fprintf(stderr, "%s: Failed to read ATI BIOS data\n", MyName);
-            DisableIOPorts(6, Ports);
             return;
         }
         if (b & 0x80)
@@ -213,22 +207,20 @@ void Probe_RamDac(int chip, int *ramdac)
         break;
     }
     case 6:
-        if (chip >= 0x60604) {
-            *ramdac = chip == 0x60604 ? 7 : 8;
+        if (chip >= MAKE_CHIP(VENDOR_CIRRUS, 6, CLASS_VGA)) {
+            *ramdac = chip == MAKE_CHIP(VENDOR_CIRRUS, 6, CLASS_VGA) ? 7 : 8;
             break;
         }
         generic_tests(ramdac);
         break;
     case 14:
-        if (chip >= 0xE0204 && S3_Bt485Check(ramdac)) {
-            DisableIOPorts(6, Ports);
+        if (chip >= MAKE_CHIP(VENDOR_S3, 2, CLASS_VGA) && S3_Bt485Check(ramdac)) {
             return;
         }
         generic_tests(ramdac);
         break;
     case 7:
         *ramdac = Compaq_RAMDAC();
-        DisableIOPorts(6, Ports);
         return;
     default:
         generic_tests(ramdac);
@@ -237,5 +229,4 @@ void Probe_RamDac(int chip, int *ramdac)
 
     if (Width8Check())
         *ramdac |= 0x80;
-    DisableIOPorts(6, Ports);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "backend/backend.h"
+#include "VgaRegs.h"
 
 bool Trace_On = false;
 int Trace_Depth = 0;
@@ -89,16 +90,16 @@ std::string Trace_Reg(unsigned short port, int index)
 {
     const char *bank = nullptr;
     switch (port) {
-    case 0x3C0: bank = "AR"; index &= 0x1F; break;  // bit 5 is the palette source
-    case 0x3C4: bank = "SR"; break;
-    case 0x3CE: bank = "GR"; break;
-    case 0x3D4: bank = "CR"; break;
-    case 0x3B4: bank = "CR"; break;
+    case VGA_ATTR_INDEX: bank = "AR"; index &= 0x1F; break;  // bit 5 is the palette source
+    case VGA_SEQ_INDEX: bank = "SR"; break;
+    case VGA_GC_INDEX: bank = "GR"; break;
+    case VGA_CRTC_INDEX_COLOR: bank = "CR"; break;
+    case VGA_CRTC_INDEX_MONO: bank = "CR"; break;
     }
     char buf[40];
     if (bank == nullptr)
         snprintf(buf, sizeof buf, "0x%X[0x%02X]", port, index & 0xFF);
-    else if (port == 0x3B4)
+    else if (port == VGA_CRTC_INDEX_MONO)
         snprintf(buf, sizeof buf, "CR%02X at 0x3B4", index & 0xFF);
     else
         snprintf(buf, sizeof buf, "%s%02X", bank, index & 0xFF);

@@ -1,9 +1,6 @@
 // Tseng Labs ET3000 / ET4000 / ET4000-W32 family.
 #include "Probe.h"
 
-static unsigned short Ports[] = {0x000, 0x000, 0x000, 0x3BF, 0x3CD};
-#define NUMPORTS (sizeof(Ports) / sizeof(Ports[0]))
-
 // Set once a W32-family chip was seen; the W32 memory layout differs, so
 // TsengMemory then refuses to guess.
 int is_w32 = 0;
@@ -12,12 +9,7 @@ int Probe_Tseng(int *Chipset)
 {
     int result = 0;
     int CRTC = vgaIOBase + 4;
-    int ModeCtl = (inp(0x3CC) & 0x01) ? 0x3D8 : 0x3B8;
-
-    Ports[0] = CRTC;
-    Ports[1] = CRTC + 1;
-    Ports[2] = ModeCtl;
-    EnableIOPorts(NUMPORTS, Ports);
+    int ModeCtl = (inp(VGA_MISC_READ) & 0x01) ? VGA_MODE_COLOR : VGA_MODE_MONO;
 
     int old3BF = inp(0x3BF);
     int oldMode = inp(ModeCtl);
@@ -30,19 +22,19 @@ int Probe_Tseng(int *Chipset)
         int id;
         result = 1;
         if (testinx(CRTC, 0x1B)) {
-            id = 0x100004;
+            id = MAKE_CHIP(VENDOR_TSENG, 0, CLASS_VGA);
         } else if (!testinx2(CRTC, 0x30, 0x1F)) {
-            id = 0x100104;
+            id = MAKE_CHIP(VENDOR_TSENG, 1, CLASS_VGA);
         } else {
             is_w32 = 1;
             outp(0x217A, 0xEC);
             switch (inp(0x217B) & 0xF0) {
-            case 0x10: id = 0x100304; break;
-            case 0x20: id = 0x100504; break;
-            case 0x30: id = 0x100404; break;
-            case 0x50: id = 0x100604; break;
-            case 0x70: id = 0x100704; break;
-            default:   id = 0x100204; break;
+            case 0x10: id = MAKE_CHIP(VENDOR_TSENG, 3, CLASS_VGA); break;
+            case 0x20: id = MAKE_CHIP(VENDOR_TSENG, 5, CLASS_VGA); break;
+            case 0x30: id = MAKE_CHIP(VENDOR_TSENG, 4, CLASS_VGA); break;
+            case 0x50: id = MAKE_CHIP(VENDOR_TSENG, 6, CLASS_VGA); break;
+            case 0x70: id = MAKE_CHIP(VENDOR_TSENG, 7, CLASS_VGA); break;
+            default:   id = MAKE_CHIP(VENDOR_TSENG, 2, CLASS_VGA); break;
             }
         }
         *Chipset = id;
@@ -50,7 +42,6 @@ int Probe_Tseng(int *Chipset)
 
     outp(ModeCtl, oldMode);
     outp(0x3BF, old3BF);
-    DisableIOPorts(NUMPORTS, Ports);
     return result;
 }
 
@@ -58,7 +49,7 @@ int TsengMemory(void)
 {
     if (is_w32)
         return -1;
-    int base = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
+    int base = (inp(VGA_MISC_READ) & 0x01) ? VGA_COLOR_BASE : VGA_MONO_BASE;
     outp(base + 4, 0x37);
     int cfg = inp(base + 5);
     int mem;
@@ -74,5 +65,9 @@ int TsengMemory(void)
 }
 
 ProbeDescriptor Tseng_Descriptor = {
-    "Tseng", Probe_Tseng, TsengMemory, Ports, NUMPORTS, 0, 0, 0,
+    .name = "Tseng",
+    .probe = Probe_Tseng,
+    .memory_size = TsengMemory,
+    .reads_bios = 0,
+    .probe_coprocessors = 0,
 };

@@ -4,6 +4,7 @@
 
 #include "AsmMacros.h"
 #include "Trace.h"
+#include "VgaRegs.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ int rdinx(unsigned short port, int index)
 {
     return Trace_Helper(
         [=] {
-            unsigned short status = (inp(0x3CC) & 0x01) ? 0x3DA : 0x3BA;
-            if (port == 0x3C0)
+            unsigned short status =
+                (inp(VGA_MISC_READ) & 0x01) ? VGA_STATUS_COLOR : VGA_STATUS_MONO;
+            if (port == VGA_ATTR_INDEX)
                 inp(status);  // puts the attribute flip-flop in the address state
             outp(port, index);
             return inp(port + 1);
@@ -106,7 +108,7 @@ int testinx(unsigned short port, int index)
 
 int dactopel(void)
 {
-    return Trace_Helper([] { return inp(0x3C8); },
+    return Trace_Helper([] { return inp(VGA_DAC_WRITE_INDEX); },
                         [](int value) { Trace_Note("dactopel: 0x3C8 = 0x%02X", value); });
 }
 
@@ -115,10 +117,10 @@ int dactocomm(void)
     return Trace_Helper(
         [] {
             dactopel();
-            inp(0x3C6);
-            inp(0x3C6);
-            inp(0x3C6);
-            return inp(0x3C6);
+            inp(VGA_DAC_MASK);
+            inp(VGA_DAC_MASK);
+            inp(VGA_DAC_MASK);
+            return inp(VGA_DAC_MASK);
         },
         [](int value) { Trace_Note("dactocomm: fourth read of 0x3C6 = 0x%02X", value); });
 }

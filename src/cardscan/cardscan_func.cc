@@ -1,14 +1,14 @@
 // The probe driver: which probes run in which order, and what it reports.
 #include <cstdio>
 
-#include "I128.h"
+#include "Pci.h"
 #include "PciNames.h"
 #include "Probe.h"
 #include "Trace.h"
 #include "backend/backend.h"
 
 int Bios_Base = 0;
-unsigned short vgaIOBase = 0x3D0;
+unsigned short vgaIOBase = VGA_COLOR_BASE;
 char MyName[20] = "cardscan";
 
 ProbeDescriptor *SVGA_Descriptors[] = {
@@ -35,13 +35,11 @@ int TestChip(ProbeDescriptor *descriptor, int *id)
     return descriptor->probe(id) != 0 ? 1 : 0;
 }
 
+// Without a word of its own: the driver says once, in its own line, that
+// it could not have the privilege.
 int enable_video(void)
 {
-    if (io_backend()->enable() < 0) {
-        fprintf(stderr, "Can not enable video \n");
-        return -1;
-    }
-    return 1;
+    return io_backend()->enable() < 0 ? -1 : 1;
 }
 
 int disable_video(void)
@@ -107,7 +105,9 @@ static ProbeDescriptor *walk(ProbeDescriptor **table, int *id, const char *(*nam
 int cardscan(ProbeResult *result)
 {
     int primary = -1, second = -1, ramdac = -1, coproc = -1;
-    ProbeDescriptor null_descriptor = {nullptr, nullptr, NullEntry, nullptr, 0, 0, 0, 0};
+    ProbeDescriptor null_descriptor = {
+        .name = nullptr, .probe = nullptr, .memory_size = NullEntry, .reads_bios = 0,
+        .probe_coprocessors = 0};
     ProbeDescriptor *current = &null_descriptor;
     ProbeDescriptor *coproc_descriptor = nullptr;
     last_primary = last_second = -1;
@@ -146,10 +146,11 @@ int cardscan(ProbeResult *result)
 
     {
         TraceStep adapters("adapter");
-        vgaIOBase = (inp(0x3CC) & 0x01) ? 0x3D0 : 0x3B0;
-        Trace_Note("CRTC at 0x%X: %s", vgaIOBase + 4, vgaIOBase == 0x3D0 ? "colour" : "mono");
+        vgaIOBase = (inp(VGA_MISC_READ) & 0x01) ? VGA_COLOR_BASE : VGA_MONO_BASE;
+        Trace_Note("CRTC at 0x%X: %s", vgaIOBase + 4,
+                   vgaIOBase == VGA_COLOR_BASE ? "colour" : "mono");
 
-        if (vgaIOBase == 0x3D0) {
+        if (vgaIOBase == VGA_COLOR_BASE) {
             if (Probe_MDA(&second))
                 Probe_Herc(&second);
         } else {
@@ -249,12 +250,15 @@ int cardscan_pci(PciDisplayDevice *list, int max)
     if (select_io_backend() < 0)
         return -1;
     TraceStep step("PCI");
-    if (enable_video() < 0) {
+    // The kernel's tree needs no privilege; the ports do.
+    bool ports = pci_needs_ports();
+    if (ports && enable_video() < 0) {
         Trace_Note("I/O privilege refused");
         return -1;
     }
     int n = PCI_ListDisplay(list, max);
-    disable_video();
+    if (ports)
+        disable_video();
     PCI_Names(list, n < max ? n : max);
     Trace_Note("→ %d display device%s", n, n == 1 ? "" : "s");
     return n;

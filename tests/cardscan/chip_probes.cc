@@ -277,27 +277,6 @@ TEST(Engines, CoprocessorsOnlyAfterAnAtiMatchAnd8514OnlyWithoutMach)
     EXPECT_EQ(ibm.writes[0x92E8], 2u);
 }
 
-// The probes fill the CRTC entries of their port lists from the CRTC base
-// they run with (here monochrome).  Runs in a child: it changes the
-// driver's globals.
-bool mono_tseng_ports()
-{
-    setenv("DPYTUNE_BOARD", board("chip-tseng-et4000-mono.board").c_str(), 1);
-    ProbeResult r{};
-    if (select_io_backend() != 0 || cardscan(&r) != 1 || std::string(r.chipset) != "Tseng ET4000")
-        return false;
-    const unsigned short tseng[] = {0x3B4, 0x3B5, 0x3B8, 0x3BF, 0x3CD};
-    // S3 was tried before the Tseng match.
-    return Tseng_Descriptor.port_count == 5 &&
-           std::equal(tseng, tseng + 5, Tseng_Descriptor.ports) &&
-           S3_Descriptor.ports[0] == 0x3B4 && S3_Descriptor.ports[1] == 0x3B5;
-}
-
-TEST(ChipPorts, FilledFromTheCrtcBase)
-{
-    EXPECT_EXIT(_exit(mono_tseng_ports() ? 0 : 1), ::testing::ExitedWithCode(0), "");
-}
-
 // A board line the chip model does not understand is refused with a reason,
 // so a misspelt board cannot pass for a plain VGA.
 TEST(ChipModels, RejectBadChipLines)

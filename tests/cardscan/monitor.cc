@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Monitor.h"
+#include "Outputs.h"
 #include "backend/backend.h"
 #include "harness.h"
 #include "helpers.h"
@@ -39,7 +40,10 @@ std::string QemuEdid(size_t bytes = 256)
     return std::string(b.begin(), b.begin() + std::min(bytes, b.size()));
 }
 
-TEST_F(DrmTree, ConnectedConnectorsInCardOrder)
+// Cards in number order (card10 after card2), a card's connectors by name;
+// a directory without a status file, or whose status is no file, is no
+// connector; the EDID is read whole, as long as the kernel shows it.
+TEST_F(DrmTree, ConnectorsInCardOrder)
 {
     const std::string edid = QemuEdid(), empty, cut = QemuEdid(100);
     Connector("card10-DP-1", "connected\n", &edid);
@@ -49,17 +53,75 @@ TEST_F(DrmTree, ConnectedConnectorsInCardOrder)
     Connector("card2-VGA-1", "unknown\n", &edid);
     Connector("card2", nullptr, nullptr);          // the card itself
     Connector("renderD128", "connected\n", &edid);   // not a connector
-    Connector("card3-LVDS-1", nullptr, &edid);       // no status: not connected
+    Connector("card3-LVDS-1", nullptr, &edid);       // no status: not a connector
     fs::create_directories(dir_ + "/card4-eDP-1/status");   // a directory, not a file
-    std::vector<ConnectorEdid> got = connected_edids(dir_);
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].connector, "card2-HDMI-A-1");
-    EXPECT_TRUE(got[0].bytes.empty());
-    EXPECT_EQ(got[1].connector, "card2-Virtual-1");
-    EXPECT_EQ(got[1].bytes.size(), 100u);
-    EXPECT_EQ(got[2].connector, "card10-DP-1");
-    EXPECT_EQ(std::string(got[2].bytes.begin(), got[2].bytes.end()), edid);
-    EXPECT_TRUE(connected_edids(dir_ + "/missing").empty());
+    std::vector<ProbeOutput> got = probe_outputs(dir_, dir_ + "/no-dev");
+    std::vector<std::string> names;
+    for (const ProbeOutput &o : got)
+        names.push_back("card" + std::to_string(o.card) + "-" + o.name + " " +
+                        output_status_name(o.status));
+    EXPECT_EQ(names, (std::vector<std::string>{"card2-DP-2 disconnected", "card2-HDMI-A-1 connected",
+                                               "card2-VGA-1 unknown", "card2-Virtual-1 connected",
+                                               "card10-DP-1 connected"}));
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[1].no_monitor, "no EDID");
+    EXPECT_NE(got[3].no_monitor.find("too short"), std::string::npos) << got[3].no_monitor;
+    EXPECT_TRUE(got[4].has_monitor);
+    EXPECT_EQ(got[4].monitor.name, "QEMU Monitor");
+    // The first connected output with a usable EDID: a disconnected or
+    // unknown one does not count, whatever its EDID.
+    EXPECT_EQ(first_monitor(got), &got[4]);
+}
+
+// Every connector, whatever its status, with its monitor or the reason
+// there is none, and the kernel's modes as sysfs names them (no rates, no
+// preferred flag) when the card's node cannot be opened.
+TEST_F(DrmTree, EveryOutputWithMonitorAndModes)
+{
+    const std::string edid = QemuEdid(), cut = QemuEdid(100);
+    Connector("card0-eDP-1", "connected\n", &edid);
+    dpytest::write_file(tmp_ / "card0-eDP-1/modes", "1024x768\n800x600\n720x480i\nbogus\n");
+    Connector("card0-DP-1", "disconnected\n", nullptr);
+    dpytest::write_file(tmp_ / "card0-DP-1/modes", "");
+    Connector("card0-HDMI-A-1", "unknown\n", &cut);
+    Connector("card1-Virtual-2", "connected\n", nullptr);
+    Connector("card0", nullptr, nullptr);
+    Connector("card0-Writeback-1", nullptr, nullptr);  // no status: not shown
+    std::vector<ProbeOutput> got = probe_outputs(dir_, dir_ + "/no-dev");
+    ASSERT_EQ(got.size(), 4u);
+    struct Want {
+        int card;
+        const char *name, *status;
+        bool monitor;
+        const char *why;
+        size_t modes;
+    } want[] = {
+        {0, "DP-1", "disconnected", false, "no EDID", 0},
+        {0, "HDMI-A-1", "unknown", false, "too short", 0},
+        {0, "eDP-1", "connected", true, "", 3},
+        {1, "Virtual-2", "connected", false, "no EDID", 0},
+    };
+    for (size_t i = 0; i < got.size(); i++) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(got[i].card, want[i].card);
+        EXPECT_EQ(got[i].name, want[i].name);
+        EXPECT_STREQ(output_status_name(got[i].status), want[i].status);
+        EXPECT_EQ(got[i].has_monitor, want[i].monitor);
+        EXPECT_NE(got[i].no_monitor.find(want[i].why), std::string::npos) << got[i].no_monitor;
+        EXPECT_EQ(got[i].modes.size(), want[i].modes);
+    }
+    EXPECT_EQ(got[2].monitor.name, "QEMU Monitor");
+    EXPECT_EQ(got[2].source, "card0-eDP-1");
+    const OutputMode &m = got[2].modes[2];
+    EXPECT_EQ(m.width, 720);
+    EXPECT_EQ(m.height, 480);
+    EXPECT_TRUE(m.interlaced);
+    EXPECT_EQ(m.refresh, 0);
+    for (const OutputMode &mode : got[2].modes)
+        EXPECT_FALSE(mode.preferred);
+    EXPECT_EQ(first_monitor(got), &got[2]);
+    // The monitor line's monitor is that first connected one.
+    EXPECT_TRUE(probe_outputs(dir_ + "/missing").empty());
 }
 
 // The simulated board's EDID, whether or not the probe loaded the board;

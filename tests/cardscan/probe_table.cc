@@ -24,7 +24,8 @@ struct Case {
     std::vector<std::string> left_changed;  // registers the probes leave changed
 };
 
-const std::string NoEnable = "Can not enable video \ncardscan: Cannot enable video\n";
+// One line when the privilege is refused.
+const std::string NoEnable = "cardscan: Cannot enable video\n";
 const std::string NoBase = "cardscan: Could not determine BIOS base address\n";
 const std::string OpenFail = "cardscan: cannot open /dev/mem\n";
 

@@ -20,7 +20,7 @@ namespace {
 
 struct Ran {
     int status;
-    std::string out;
+    std::string out;  // standard output and standard error, in one
 };
 
 Ran run(const std::string &args, const char *env = "")
@@ -31,55 +31,126 @@ Ran run(const std::string &args, const char *env = "")
     return r;
 }
 
-// The driver's own lines come first, then the result lines or, with --json,
-// one JSON document; the status says whether cardscan returned 1.
+// Standard output and standard error apart.
+struct Split {
+    int status;
+    std::string out, err;
+};
+
+Split run_split(const std::string &args, const char *env = "")
+{
+    dpytest::TempDir tmp;
+    Split r{-1, "", ""};
+    r.out = dpytest::output_of(std::string(env) + " " + DPY_CARDSCAN_BIN + " " + args + " 2>" +
+                                   (tmp / "err"),
+                               &r.status);
+    r.err = dpytest::read_file(tmp / "err");
+    return r;
+}
+
+// The driver's own lines come first, then the result lines; the status
+// says whether cardscan returned 1.
 TEST(Program, OutputAndStatus)
 {
     struct {
-        std::string args, env;
+        std::string args;
         int status;
         std::string out;
     } cases[] = {
-        {"--board " + board("vga-mda.board"), "", 0,
+        {"--board " + board("vga-mda.board"), 0,
          "\nGeneric VGA (or unknown SVGA)\nSecond video: MDA\n"
          "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\nmonitor: none\n"},
-        {"--board " + board("ramdac-cirrus5420.board"), "", 0,
+        {"--board " + board("ramdac-cirrus5420.board"), 0,
          "\nchipset: \"Cirrus CL-GD5420\"\ncoproc:  none\nmemory:  512 KB\n"
          "ramdac:  \"Cirrus Logic Built-in 8-bit pseudo-color DAC\"\nmonitor: none\n"},
-        {"--json --board " + board("vga-herc-standard.board"), "", 0,
-         "\nGeneric VGA (or unknown SVGA)\nSecond video: Hercules\n\tCHIPSET:  Standard\n"
-         "{\"result\": 1, \"chipset\": \"\", \"coproc\": null, \"memory\": -1, "
-         "\"ramdac\": null, \"monitor\": null, \"adapter\": \"VGA\", \"second_adapter\": \"Hercules\", "
-         "\"pci\": []}\n"},
-        // The environment variable selects the board as well.
-        {"--json", "DPYTUNE_BOARD=" + board("fail-nobios.board"), 1,
-         "cardscan: Could not determine BIOS base address\n"
-         "{\"result\": -1, \"chipset\": null, \"coproc\": null, \"memory\": null, "
-         "\"ramdac\": null, \"monitor\": null, \"adapter\": null, \"second_adapter\": null, "
-         "\"pci\": null}\n"},
         // --diff lists the registers the probes left changed.
-        {"--diff --json --board " + board("ramdac-cirrus5428.board"), "", 0,
-         "\nchanged: SR06 0x0F -> 0x12\n"
-         "{\"result\": 1, \"chipset\": \"Cirrus CL-GD5428\", \"coproc\": null, "
-         "\"memory\": 1024, \"ramdac\": \"Cirrus Logic Built-in 15/16/24-bit DAC\", "
-         "\"monitor\": null, \"adapter\": \"VGA\", \"second_adapter\": null, \"pci\": []}\n"},
-        // The monitor's line: from the board's EDID, also when the port
-        // probe cannot run; an EDID that fails its checksum is none.
-        {"--board " + board("monitor-qemu.board"), "", 0,
+        {"--diff --board " + board("ramdac-cirrus5428.board"), 0,
+         "\nchanged: SR06 0x0F -> 0x12\nchipset: \"Cirrus CL-GD5428\"\ncoproc:  none\n"
+         "memory:  1024 KB\nramdac:  \"Cirrus Logic Built-in 15/16/24-bit DAC\"\nmonitor: none\n"},
+        // The monitor's line: from the board's EDID; the output it is on
+        // follows.  An EDID that fails its checksum is none.
+        {"--board " + board("monitor-qemu.board"), 0,
          "\nGeneric VGA (or unknown SVGA)\n"
          "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n"
          "monitor: \"QEMU Monitor\", 32 x 20 cm (14.9 in), preferred 1280x800 at 75 Hz, "
-         "18 modes\n"},
-        {"--board " + board("monitor-bad-checksum.board"), "", 0,
+         "18 modes\n"
+         "output:  card0 VGA-1 connected, \"QEMU Monitor\", 18 kernel modes, preferred "
+         "1280x800 at 74.99 Hz\n"},
+        {"--board " + board("monitor-bad-checksum.board"), 0,
          "\nGeneric VGA (or unknown SVGA)\n"
          "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n"
          "monitor: none (no usable EDID: " + board("monitor-bad-checksum.board") +
-             ": EDID checksum wrong (sum 0x01, not 0))\n"},
+             ": EDID checksum wrong (sum 0x01, not 0))\n"
+             "output:  card0 VGA-1 connected, monitor none (EDID checksum wrong (sum 0x01, "
+             "not 0)), 0 kernel modes\n"},
+        // Without a probe: one line on standard error, and on standard
+        // output only what is known (here the monitor).
+        {"--board " + board("fail-nobios.board"), 1,
+         "cardscan: Could not determine BIOS base address\n"},
+        {"--board " + board("monitor-no-ports.board"), 1,
+         "cardscan: Cannot enable video\n"
+         "monitor: \"QEMU Monitor\", 26 x 19 cm (12.7 in), preferred 1024x768 at 75 Hz, "
+         "18 modes\n"
+         "output:  card0 VGA-1 connected, \"QEMU Monitor\", 18 kernel modes, preferred "
+         "1024x768 at 74.99 Hz\n"},
     };
     for (const auto &c : cases) {
-        Ran r = run(c.args, c.env.c_str());
+        Ran r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_EQ(r.out, c.out) << c.args;
+    }
+}
+
+// With --json, standard output is the document alone; the driver's lines
+// go to standard error.
+TEST(Program, JsonDocumentAndDriverLines)
+{
+    using nlohmann::json;
+    struct {
+        std::string args, env;
+        int status;
+        std::string err;
+        json doc;
+    } cases[] = {
+        {"--json --board " + board("vga-herc-standard.board"), "", 0,
+         "\nGeneric VGA (or unknown SVGA)\nSecond video: Hercules\n\tCHIPSET:  Standard\n",
+         {{"result", 1}, {"chipset", ""}, {"coproc", nullptr}, {"memory", -1},
+          {"ramdac", nullptr}, {"monitor", nullptr}, {"adapter", "VGA"},
+          {"second_adapter", "Hercules"}, {"pci", json::array()}, {"outputs", json::array()}}},
+        // The environment variable selects the board as well.
+        {"--json", "DPYTUNE_BOARD=" + board("fail-nobios.board"), 1,
+         "cardscan: Could not determine BIOS base address\n",
+         {{"result", -1}, {"chipset", nullptr}, {"coproc", nullptr}, {"memory", nullptr},
+          {"ramdac", nullptr}, {"monitor", nullptr}, {"adapter", nullptr},
+          {"second_adapter", nullptr}, {"pci", nullptr}, {"outputs", json::array()}}},
+        // --diff: the registers the probes left changed, in the document.
+        {"--diff --json --board " + board("ramdac-cirrus5428.board"), "", 0, "\n",
+         {{"result", 1}, {"chipset", "Cirrus CL-GD5428"}, {"coproc", nullptr}, {"memory", 1024},
+          {"ramdac", "Cirrus Logic Built-in 15/16/24-bit DAC"}, {"monitor", nullptr},
+          {"adapter", "VGA"}, {"second_adapter", nullptr}, {"pci", json::array()},
+          {"outputs", json::array()}, {"changed", {"SR06 0x0F -> 0x12"}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        Split r = run_split(c.args, c.env.c_str());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.back(), '\n');
+        EXPECT_EQ(json::parse(r.out), c.doc);
+        // The members in their documented order.
+        std::vector<std::string> keys;
+        for (auto it = c.doc.begin(); it != c.doc.end(); ++it)
+            keys.push_back(it.key());
+        nlohmann::ordered_json got = nlohmann::ordered_json::parse(r.out);
+        std::vector<std::string> order;
+        for (auto it = got.begin(); it != got.end(); ++it)
+            order.push_back(it.key());
+        std::vector<std::string> want = {"result", "chipset", "coproc", "memory", "ramdac",
+                                         "monitor", "adapter", "second_adapter", "pci", "outputs"};
+        if (c.doc.contains("changed"))
+            want.push_back("changed");
+        EXPECT_EQ(order, want);
     }
 }
 
@@ -87,23 +158,76 @@ TEST(Program, OutputAndStatus)
 // when the port probe could not run.
 TEST(Program, MonitorInJson)
 {
-    Ran r = run("--json --board " + board("monitor-no-ports.board"));
+    Split r = run_split("--json --board " + board("monitor-no-ports.board"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("{\"result\": -1, "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"monitor\": {\"name\": \"QEMU Monitor\", \"manufacturer\": \"RHT\", "
-                         "\"product\": 4660, \"width_cm\": 26, \"height_cm\": 19, "
-                         "\"diagonal_in\": 12.7, \"preferred\": {\"width\": 1024, "
-                         "\"height\": 768, \"refresh\": 74.99, \"interlaced\": false}, "
-                         "\"modes\": [{\"width\": 1024, \"height\": 768, \"refresh\": 74.99, "
-                         "\"interlaced\": false, \"source\": \"detailed\"}, "),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("{\"width\": 640, \"height\": 480, \"refresh\": 60, \"interlaced\": "
-                         "false, \"source\": \"established\"}], \"range\": {\"min_vrate\": 50, "
-                         "\"max_vrate\": 125, \"min_hrate_khz\": 30, \"max_hrate_khz\": 160, "
-                         "\"max_clock_mhz\": 2550}}, "),
-              std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.err, "cardscan: Cannot enable video\n");
+    nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["result"], -1);
+    nlohmann::json mon = doc["monitor"];
+    nlohmann::json head = nlohmann::json::parse(R"({"name": "QEMU Monitor", "manufacturer": "RHT",
+        "product": 4660, "width_cm": 26, "height_cm": 19, "diagonal_in": 12.7,
+        "preferred": {"width": 1024, "height": 768, "refresh": 74.99, "interlaced": false},
+        "range": {"min_vrate": 50, "max_vrate": 125, "min_hrate_khz": 30, "max_hrate_khz": 160,
+                  "max_clock_mhz": 2550}})");
+    for (auto it = head.begin(); it != head.end(); ++it)
+        EXPECT_EQ(mon[it.key()], it.value()) << it.key();
+    ASSERT_EQ(mon["modes"].size(), 18u);
+    EXPECT_EQ(mon["modes"].front(),
+              nlohmann::json::parse(R"({"width": 1024, "height": 768, "refresh": 74.99,
+                                        "interlaced": false, "source": "detailed"})"));
+    EXPECT_EQ(mon["modes"].back(),
+              nlohmann::json::parse(R"({"width": 640, "height": 480, "refresh": 60,
+                                        "interlaced": false, "source": "established"})"));
+    // The rate of a whole number of hertz is an integer in the text.
+    EXPECT_NE(r.out.find(R"("refresh":60,)"), std::string::npos);
+    // The same object on the output it came from.
+    ASSERT_EQ(doc["outputs"].size(), 1u);
+    EXPECT_EQ(doc["outputs"][0]["monitor"], mon);
+}
+
+// A board with two monitors and an empty connector: one "output:" line
+// each, the "monitor:" line for the first connected one; in JSON each
+// output with its monitor (the top-level one is the first's) and the
+// kernel's modes, the preferred first.
+TEST(Program, SeveralOutputs)
+{
+    Ran text = run("--board " + board("outputs-two.board"));
+    EXPECT_EQ(text.status, 0);
+    const std::string tail =
+        "monitor: \"QEMU Monitor\", 48 x 27 cm (21.7 in), preferred 1920x1080 at 75 Hz, 18 modes\n"
+        "output:  card0 eDP-1 connected, \"QEMU Monitor\", 4 kernel modes, preferred 1920x1080 "
+        "at 60 Hz\n"
+        "output:  card0 HDMI-A-1 connected, \"QEMU Monitor\", 18 kernel modes, preferred "
+        "1600x1200 at 75 Hz\n"
+        "output:  card0 DP-1 disconnected, 0 kernel modes\n";
+    ASSERT_GE(text.out.size(), tail.size());
+    EXPECT_EQ(text.out.substr(text.out.size() - tail.size()), tail) << text.out;
+
+    Split r = run_split("--json --board " + board("outputs-two.board"));
+    nlohmann::json doc = nlohmann::json::parse(r.out);
+    const nlohmann::json &outs = doc["outputs"];
+    ASSERT_EQ(outs.size(), 3u);
+    EXPECT_EQ(outs[0]["name"], "eDP-1");
+    EXPECT_EQ(outs[0]["status"], "connected");
+    EXPECT_EQ(outs[0]["monitor"], doc["monitor"]);
+    EXPECT_EQ(outs[0]["modes"],
+              nlohmann::json::parse(R"([
+        {"width": 1920, "height": 1080, "refresh": 60, "interlaced": false, "preferred": true},
+        {"width": 1920, "height": 1080, "refresh": 59.94, "interlaced": false, "preferred": false},
+        {"width": 1280, "height": 720, "refresh": 60, "interlaced": false, "preferred": false},
+        {"width": 1024, "height": 768, "refresh": 60, "interlaced": false, "preferred": false}])"));
+    EXPECT_EQ(outs[1]["name"], "HDMI-A-1");
+    EXPECT_EQ(outs[1]["monitor"]["width_cm"], 40);
+    // Its kernel modes are its EDID's, the EDID's preferred one first.
+    ASSERT_EQ(outs[1]["modes"].size(), outs[1]["monitor"]["modes"].size());
+    EXPECT_EQ(outs[1]["modes"][0]["preferred"], true);
+    EXPECT_EQ(outs[1]["modes"][0]["width"], 1600);
+    EXPECT_EQ(outs[1]["modes"][1]["preferred"], false);
+    EXPECT_EQ(outs[2]["name"], "DP-1");
+    EXPECT_EQ(outs[2]["status"], "disconnected");
+    EXPECT_TRUE(outs[2]["monitor"].is_null());
+    EXPECT_EQ(outs[2]["no_monitor"], "no EDID");
+    EXPECT_EQ(outs[2]["modes"], nlohmann::json::array());
 }
 
 std::vector<std::string> lines(const std::string &text)
@@ -119,7 +243,7 @@ std::vector<std::string> lines(const std::string &text)
 
 nlohmann::json document(const std::string &out)
 {
-    return nlohmann::json::parse(out.substr(out.find('{')));
+    return nlohmann::json::parse(out);
 }
 
 // The PCI display devices: "pci:" lines after the result, "pci" in the JSON
@@ -163,7 +287,7 @@ TEST(Program, PciDisplayDevices)
             EXPECT_EQ(text[text.size() - 2], c.text.back()) << "the pci lines end the result";
             EXPECT_EQ(text.back().rfind("monitor:", 0), 0u);
         }
-        nlohmann::json doc = document(run("--json --board " + board(c.board)).out);
+        nlohmann::json doc = document(run_split("--json --board " + board(c.board)).out);
         EXPECT_EQ(doc["pci"], c.json);
         EXPECT_EQ(doc["adapter"], "VGA");
         EXPECT_FALSE(doc.contains("explain"));
@@ -180,7 +304,7 @@ TEST(Program, ExplainTextAndJson)
                           "fail-nobios.board"}) {
         SCOPED_TRACE(b);
         Ran text = run("--explain --board " + board(b));
-        Ran json = run("--explain --json --board " + board(b));
+        Split json = run_split("--explain --json --board " + board(b));
         EXPECT_EQ(text.status, json.status);
         std::vector<std::string> out = lines(text.out);
         size_t head = 0;
@@ -228,16 +352,24 @@ TEST(Program, RealHardwareFailsCleanlyWithoutPortAccess)
         iopl(0);
         GTEST_SKIP() << "this machine grants port access; not probing real hardware from a test";
     }
-    Ran r = run("--json", "env -u DPYTUNE_BOARD");
+    // One line on standard error; on standard output only what the kernel
+    // shows without privilege (the outputs, and the monitor if there is one).
+    Split text = run_split("", "env -u DPYTUNE_BOARD");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "cardscan: Cannot enable video\n");
+    EXPECT_EQ(text.out.find("monitor: none"), std::string::npos) << text.out;
+    for (const std::string &l : lines(text.out))
+        EXPECT_TRUE(l.rfind("output:  ", 0) == 0 || l.rfind("monitor: ", 0) == 0) << l;
+
+    Split r = run_split("--json", "env -u DPYTUNE_BOARD");
     EXPECT_EQ(r.status, 1);
-    // The monitor is whatever this machine's kernel shows (null without DRM).
-    const std::string head = "Can not enable video \ncardscan: Cannot enable video\n"
-                             "{\"result\": -1, \"chipset\": null, \"coproc\": null, "
-                             "\"memory\": null, \"ramdac\": null, \"monitor\": ";
-    EXPECT_EQ(r.out.substr(0, head.size()), head);
-    const std::string tail = ", \"adapter\": null, \"second_adapter\": null, \"pci\": null}\n";
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(r.err, "cardscan: Cannot enable video\n");
+    nlohmann::json doc = nlohmann::json::parse(r.out);
+    for (const char *key : {"chipset", "coproc", "memory", "ramdac", "adapter", "second_adapter",
+                            "pci"})
+        EXPECT_TRUE(doc[key].is_null()) << key;
+    EXPECT_EQ(doc["result"], -1);
+    EXPECT_TRUE(doc["outputs"].is_array());
 }
 
 }  // namespace

@@ -1,80 +1,140 @@
-// Self-checks of the constant tables and of the board-file reader.
+// Self-checks of the constant tables (invariants the driver and the rest of
+// the system rely on, not a copy of the values) and of the board-file reader.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "Probe.h"
 #include "backend/sim/Board.h"
 #include "backend/sim/Machine.h"
+#include "board_files.h"
 #include "harness.h"
 
 namespace {
 
-TEST(Tables, DescriptorsAreTheFamiliesInProbeOrder)
+// The probe tables, as the driver relies on them: null-terminated, every
+// descriptor complete and named once, the standard VGA's in neither table.
+TEST(Tables, DescriptorsAreCompleteAndNamedOnce)
 {
-    struct Row {
-        const char *name;
-        bool null_memory;
-        int ports, high, bios, coproc;
-    };
-    const Row svga[] = {
-        {"Number 9", false, 0, 0, 0, 0}, {"Matrox", false, 0, 0, 0, 0},
-        {"S3", false, 2, 0, 0, 0},       {"Tseng", false, 5, 0, 0, 0},
-        {"Cirrus", false, 6, 0, 0, 0},   {"ATI", true, 0, 0, 1, 1},
-        {"Trident", false, 2, 0, 0, 0},  {"WD", false, 6, 0, 0, 0},
-        {"Compaq", false, 4, 1, 1, 0},   {"NCR", true, 2, 0, 0, 0},
-    };
-    const Row coproc[] = {{"ATI_Mach", false, 7, 1, 0, 1}, {"8514/A", true, 2, 1, 0, 0}};
-    auto check = [](ProbeDescriptor **table, const Row *rows, size_t n) {
-        for (size_t i = 0; i < n; i++) {
-            ProbeDescriptor *d = table[i];
-            ASSERT_NE(d, nullptr);
-            EXPECT_STREQ(d->name, rows[i].name);
-            EXPECT_NE(d->probe, nullptr) << rows[i].name;
-            EXPECT_EQ(d->memory_size == NullEntry, rows[i].null_memory) << rows[i].name;
-            EXPECT_EQ(d->port_count, rows[i].ports) << rows[i].name;
-            EXPECT_EQ(d->ports == nullptr, rows[i].ports == 0) << rows[i].name;
-            EXPECT_EQ(d->high_ports, rows[i].high) << rows[i].name;
-            EXPECT_EQ(d->reads_bios, rows[i].bios) << rows[i].name;
-            EXPECT_EQ(d->probe_coprocessors, rows[i].coproc) << rows[i].name;
+    std::set<std::string> names = {VGA_Descriptor.name};
+    for (ProbeDescriptor **table : {SVGA_Descriptors, CoProc_Descriptors}) {
+        int n = 0;
+        for (; table[n] != nullptr; n++) {
+            ASSERT_LT(n, 32) << "no null at the end of a probe table";
+            const ProbeDescriptor *d = table[n];
+            ASSERT_NE(d->name, nullptr);
+            EXPECT_STRNE(d->name, "");
+            EXPECT_TRUE(names.insert(d->name).second) << "named twice: " << d->name;
+            EXPECT_NE(d->probe, nullptr) << d->name;
+            EXPECT_NE(d->memory_size, nullptr) << d->name;
+            EXPECT_NE(d, &VGA_Descriptor);
         }
-        EXPECT_EQ(table[n], nullptr);
-    };
-    check(SVGA_Descriptors, svga, 10);
-    check(CoProc_Descriptors, coproc, 2);
-    EXPECT_STREQ(VGA_Descriptor.name, "VGA");
-    EXPECT_EQ(VGA_Descriptor.memory_size, NullEntry);
-    EXPECT_EQ(VGA_Descriptor.port_count, 2);
+        EXPECT_GT(n, 0);
+    }
+    // A coprocessor walk starts only from a chipset; none starts another.
+    for (ProbeDescriptor **d = CoProc_Descriptors; *d; d++)
+        EXPECT_EQ((*d)->reads_bios, 0) << (*d)->name;
+    EXPECT_EQ(VGA_Descriptor.probe_coprocessors, 0);
     EXPECT_EQ(NullEntry(), -1);
 }
 
-TEST(Tables, NameTablesHaveTheirRowsAndGaps)
+// Every name table row is dense from column 0 (a null ends it), every name
+// is non-empty but the generic adapter's, and no name stands twice: the
+// alias table and the window compare them byte for byte.
+TEST(Tables, NameTablesAreDenseAndUnique)
 {
-    const int row_len[SVGA_VENDORS] = {1, 1, 3, 8, 1, 11, 22, 4, 3, 1, 5,
-                                       5, 1, 1, 20, 9, 8, 5, 11, 1, 2, 1};
-    for (int v = 0; v < SVGA_VENDORS; v++)
-        for (int c = 0; c < SVGA_CHIPS; c++)
-            EXPECT_EQ(SVGA_Names[v][c] != nullptr, c < row_len[v]) << v << "," << c;
-    EXPECT_STREQ(SVGA_Names[0][0], "");
-    EXPECT_STREQ(SVGA_Names[3][0], "ATI ");
-    EXPECT_STREQ(SVGA_Names[14][2], "S3 86C924");
-    EXPECT_STREQ(SVGA_Names[16][7], "Tseng ET4000/W32p Revision C");
-    EXPECT_STREQ(SVGA_Names[18][10], "WD/Paradise 90C31");
-    EXPECT_STREQ(SVGA_Names[21][0], "Number Nine - IMAGINE 128");
-
-    for (int i = 0; i < 12; i++)
-        EXPECT_EQ(CoProc_Names[i] != nullptr, i < 5) << i;
-    EXPECT_STREQ(CoProc_Names[4], "ATI Mach-64");
-    EXPECT_STREQ(Herc_Names[0], "");
-    EXPECT_STREQ(Herc_Names[3], "InColor");
+    std::set<std::string> seen;
+    for (int v = 0; v < SVGA_VENDORS; v++) {
+        SCOPED_TRACE(v);
+        ASSERT_NE(SVGA_Names[v][0], nullptr) << "a vendor row without a name";
+        bool ended = false;
+        for (int c = 0; c < SVGA_CHIPS; c++) {
+            const char *n = SVGA_Names[v][c];
+            if (n == nullptr) {
+                ended = true;
+                continue;
+            }
+            EXPECT_FALSE(ended) << "a gap before column " << c;
+            EXPECT_EQ(*n == '\0', v == 0 && c == 0) << v << "," << c;
+            EXPECT_TRUE(seen.insert(n).second) << "twice: \"" << n << "\"";
+        }
+    }
+    auto dense = [](const char *const *names, int n, const char *what) {
+        std::set<std::string> once;
+        bool ended = false;
+        for (int i = 0; i < n; i++) {
+            if (names[i] == nullptr) {
+                ended = true;
+                continue;
+            }
+            EXPECT_FALSE(ended) << what << ": a gap before " << i;
+            EXPECT_TRUE(once.insert(names[i]).second) << what << ": twice \"" << names[i] << "\"";
+        }
+    };
+    dense(CoProc_Names, 12, "CoProc_Names");
+    dense(Herc_Names, 4, "Herc_Names");
+    dense(RamDac_Names, 16, "RamDac_Names");
     for (const char *n : RamDac_Names)
         EXPECT_NE(n, nullptr);
-    EXPECT_STREQ(RamDac_Names[1], "Avance Logc ALG1101");
-    EXPECT_STREQ(RamDac_Names[14],
-                 "BrookTree Bt485 24-bit TrueColor DAC w/cursor,pixel-interleave");
+}
+
+// What the probes report, over every test board: every chip id a probe
+// stored names a slot of its table, every result is a table entry, and a
+// family reads the BIOS only when its descriptor says so (and one that says
+// so does on some board).  A new probe or a new id without its name row
+// fails here.
+TEST(Tables, ProbesAnswerWithTheirTablesAndAsDeclared)
+{
+    std::map<std::string, const ProbeDescriptor *> by_name = {{"VGA", &VGA_Descriptor}};
+    for (ProbeDescriptor **table : {SVGA_Descriptors, CoProc_Descriptors})
+        for (ProbeDescriptor **d = table; *d; d++)
+            by_name[(*d)->name] = *d;
+    std::set<std::string> read_bios;
+    int ids = 0;
+    for (const std::string &name : board_files(DPY_BOARDS_DIR)) {
+        SCOPED_TRACE(name);
+        ScanRun r = scan_board(board(name), 1, {}, true);
+        ASSERT_EQ(r.failure, "");
+        if (r.rc == 1) {
+            EXPECT_TRUE(r.chipset_table);
+            EXPECT_TRUE(r.coproc == "(null)" || r.coproc_table) << r.coproc;
+            EXPECT_TRUE(r.ramdac == "(null)" || r.ramdac_table) << r.ramdac;
+        }
+        for (const std::string &line : r.trail) {
+            std::string family = line.substr(0, line.find(':'));
+            if (line.find(": read BIOS ") != std::string::npos && by_name.count(family))
+                read_bios.insert(family);
+            // A verdict: FAMILY: → "NAME" (id 0xID)
+            const std::string arrow = ": → \"", idp = "\" (id 0x";
+            size_t a = line.find(arrow), i = line.rfind(idp);
+            if (!by_name.count(family) || a != family.size() || i == std::string::npos || i < a ||
+                line.back() != ')')
+                continue;
+            std::string name = line.substr(a + arrow.size(), i - a - arrow.size());
+            int id = int(std::stoul(line.substr(i + idp.size()), nullptr, 16));
+            const char *slot = nullptr;
+            if (CHIP_CLASS(id) == CLASS_COPROC) {
+                int i = CHIP_VENDOR(id) * 6 + CHIP_NUMBER(id);
+                slot = i < 12 ? CoProc_Names[i] : nullptr;
+            } else if (CHIP_CLASS(id) == CLASS_VGA && CHIP_VENDOR(id) < SVGA_VENDORS &&
+                       CHIP_NUMBER(id) < SVGA_CHIPS) {
+                slot = SVGA_Names[CHIP_VENDOR(id)][CHIP_NUMBER(id)];
+            }
+            ids++;
+            ASSERT_NE(slot, nullptr) << line << ": the id names no slot";
+            EXPECT_EQ(name, slot) << line;
+        }
+    }
+    EXPECT_GT(ids, 100) << "the trail's verdict lines were not recognised";
+    for (const auto &[family, d] : by_name)
+        EXPECT_EQ(read_bios.count(family) != 0, d->reads_bios != 0)
+            << family << (d->reads_bios ? " says it reads the BIOS and never did"
+                                        : " read the BIOS without saying so");
 }
 
 TEST(Tables, PrintHercName)
@@ -128,6 +188,16 @@ TEST(BoardFile, RejectsWhatItCannotModel)
         {"vga color\nedid 00 ff ff\nedid ff ff # more\nedid ffff00\n", ""},
         {"vga color\nedid 00 f\n", ":2: expected edid HEX... (pairs of hex digits)"},
         {"edid\n", ":1: expected edid HEX..."},
+        {"output HDMI-A-1\nedid 00 ff\nmode 1920x1080@59.94 preferred\nmode 720x480@60i\n"
+         "output DP-1 disconnected card=1\noutput DP-1\n", ""},
+        {"mode 640x480\n", ":1: mode before any output line"},
+        {"output HDMI-A-1\nmode 640x480@\n", ":2: expected mode WIDTHxHEIGHT[@RATE][i] [preferred]"},
+        {"output HDMI-A-1\nmode 640x0\n", ":2: expected mode"},
+        {"output HDMI-A-1\nmode 640x480@60 best\n", ":2: expected mode"},
+        {"output HDMI-A-1\nmode 640x480@1e3\n", ":2: expected mode"},
+        {"output HDMI/A\n", ":1: expected output NAME [connected|disconnected|unknown] [card=N]"},
+        {"output DP-1 plugged\n", ":1: expected output NAME"},
+        {"output DP-1\noutput DP-1 disconnected\n", ":2: a second output DP-1 on card 0"},
     };
     for (auto &c : cases) {
         std::string err = load_error(c.text);

@@ -257,7 +257,7 @@ PROBE_EXPECT = {
              "monitor": None, "adapter": None, "second_adapter": None},
 }
 for _board, _expect in PROBE_EXPECT.items():
-    PROBE_EXPECT[_board] = dict(_expect, pci=PCI_DISPLAY[_board])
+    PROBE_EXPECT[_board] = dict(_expect, pci=PCI_DISPLAY[_board], outputs=[])
 
 FAMILIES = ["Number 9", "Matrox", "S3", "Tseng", "Cirrus", "ATI", "Trident", "WD", "Compaq",
             "NCR"]
@@ -343,6 +343,9 @@ def probe_case(board):
                   "cardscan --explain --json | sed 's/^/explain /'\n"
                   "cardscan --json\n"
                   "echo \"status $?\"\n"
+                  # The port walk of PCI configuration space, as where the
+                  # kernel's tree is missing.
+                  "DPYTUNE_PCI=ports cardscan --explain --json | sed 's/^/ports /'\n"
                   "guesttool ports | sed 's/^/after /'\n" +
                   # Without root's rights the I/O privilege is refused.
                   ("guesttool asuser 1000 cardscan --json | sed 's/^/user /'\n"
@@ -391,6 +394,16 @@ def probe_case(board):
         c.eq("cardscan --explain --json without the trail", doc, PROBE_EXPECT[board])
         missing = in_order(trail, explain_expect(board))
         c.true("trail lines", not missing, f"missing {missing} in:\n  " + "\n  ".join(trail))
+        # The same answer through the ports, which the trail shows walked.
+        ports = last_json(r.stdout, "ports ") or {}
+        ports_trail = ports.pop("explain", [])
+        c.eq("cardscan through the PCI ports", ports, PROBE_EXPECT[board])
+        if board != "none":
+            c.true("PCI from the kernel's tree",
+                   "PCI: configuration space from /sys/bus/pci/devices" in trail, str(trail))
+            c.true("PCI through the ports", "PCI: 0xCF8 keeps 0x80000000: PCI" in ports_trail
+                   and not any("configuration space from" in l for l in ports_trail),
+                   str(ports_trail))
         # The display devices of bus 0 as guesttool reads them, on their own.
         seen = sorted(l.split()[3] for l in r.stdout.splitlines()
                       if l.startswith("reg pci ") and l.split()[-1].startswith("03"))
@@ -400,13 +413,14 @@ def probe_case(board):
              "0" if PROBE_EXPECT[board]["result"] == 1 else "1")
         c.true("no second adapter", "Second video" not in r.stdout, r.stdout)
         if PROBE_EXPECT[board]["chipset"] == "":
-            c.true("generic VGA line printed", "Generic VGA (or unknown SVGA)\n" in r.stdout,
-                   r.stdout)
+            # With --json the driver's own lines go to standard error.
+            c.true("generic VGA line printed", "Generic VGA (or unknown SVGA)\n" in r.stderr,
+                   r.stderr)
         if board == "std":
             user = [l[5:] for l in r.stdout.splitlines() if l.startswith("user {")]
             c.eq("cardscan as a user", [json.loads(l)["result"] for l in user], [-1])
-            c.true("as a user: messages", "Can not enable video \n" in r.stderr and
-                   ": Cannot enable video\n" in r.stderr, r.stderr)
+            c.true("as a user: one message", "Can not enable video" not in r.stderr and
+                   r.stderr.count(": Cannot enable video\n") == 1, r.stderr)
         if board == "none":
             c.true("BIOS message", "Could not determine BIOS base address\n" in r.stderr,
                    r.stderr)
@@ -433,27 +447,34 @@ MONITOR_BOARDS = {
 }
 
 
+def drm_guest_run(c, devices, modules, append, connector, text_lines):
+    """Boots a guest with a DRM driver and runs cardscan there: the kernel's
+    connectors ("conn NAME STATUS", "modes NAME MODE..."), cardscan --json as
+    root ("root {...}") and as a user ("user {...}"; reading the EDID needs
+    no privilege), and cardscan's text lines that start with text_lines."""
+    cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
+    g = guest.Guest(vga="none", devices=devices, append=append, modules=modules,
+                    workdir=workdir(c.name), timeout=150)
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    g.add_program(cardscan)
+    return g.run(f"for i in $(seq 50); do [ -e /sys/class/drm/{connector}/edid ] && break; "
+                 "sleep 0.1; done\n"
+                 "for c in /sys/class/drm/card*-*; do echo \"conn ${c##*/} $(cat $c/status)\"; "
+                 "echo \"modes ${c##*/} $(cat $c/modes | tr '\\n' ' ')\"; done\n"
+                 "cardscan --json | sed 's/^{/root {/'\n"
+                 f"cardscan | grep '^{text_lines}'\n"
+                 "guesttool asuser 1000 cardscan --json | sed 's/^{/user {/'\n")
+
+
 def monitor_case(board):
     def run(c):
-        cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
         b = MONITOR_BOARDS[board]
-        g = guest.Guest(vga="none", devices=b["devices"], modules=b["modules"],
-                        workdir=workdir(c.name), timeout=150)
-        g.add_program(need(GUESTTOOL, "guesttool"))
-        g.add_program(cardscan)
-        r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-1/edid ] && break; "
-                  "sleep 0.1; done\n"
-                  "for c in /sys/class/drm/card*-*; do echo \"conn ${c##*/} $(cat $c/status)\"; "
-                  "echo \"modes $(cat $c/modes | tr '\\n' ' ')\"; done\n"
-                  "cardscan --json | sed 's/^{/root {/'\n"
-                  "cardscan | grep '^monitor:'\n"
-                  # Reading the EDID needs no privilege.
-                  "guesttool asuser 1000 cardscan --json | sed 's/^{/user {/'\n")
+        r = drm_guest_run(c, b["devices"], b["modules"], "", "card0-Virtual-1", "monitor:")
         c.eq("guest status", r.status, 0)
         lines = r.stdout.splitlines()
         c.eq("connectors", [l for l in lines if l.startswith("conn ")],
              ["conn card0-Virtual-1 connected"])
-        kernel = [m for l in lines if l.startswith("modes ") for m in l.split()[1:]]
+        kernel = [m for l in lines if l.startswith("modes ") for m in l.split()[2:]]
         root = [json.loads(l[5:]) for l in lines if l.startswith("root {")]
         user = [json.loads(l[5:]) for l in lines if l.startswith("user {")]
         c.eq("cardscan --json documents", (len(root), len(user)), (1, 1))
@@ -483,6 +504,51 @@ def monitor_case(board):
         c.eq("as a user: no port probe", user[0]["result"], -1)
         c.eq("as a user: the same monitor", user[0]["monitor"], mon)
     return run
+
+
+# Two outputs: virtio-vga with max_outputs=2 gives Virtual-1 and Virtual-2;
+# without a display window QEMU leaves head 2 disconnected, and the kernel
+# argument video=Virtual-2:e connects it with QEMU's EDID (1280x800 at 75 Hz,
+# 325 x 203 mm).  The kernel's own mode list for that head marks no mode
+# preferred and lacks 1280x800: the EDID and the kernel's list are two facts.
+def outputs_case(c):
+    r = drm_guest_run(c, ["virtio-vga,max_outputs=2"], ["virtio_gpu", "virtio_pci"],
+                      "video=Virtual-2:e", "card0-Virtual-2", "output:")
+    c.eq("guest status", r.status, 0)
+    lines = r.stdout.splitlines()
+    conns = sorted(l.split()[1:] for l in lines if l.startswith("conn "))
+    c.eq("connectors", conns, [["card0-Virtual-1", "connected"], ["card0-Virtual-2", "connected"]])
+    kernel = {l.split()[1].split("-", 1)[1]: l.split()[2:] for l in lines if l.startswith("modes ")}
+    root = [json.loads(l[5:]) for l in lines if l.startswith("root {")]
+    user = [json.loads(l[5:]) for l in lines if l.startswith("user {")]
+    c.eq("cardscan --json documents", (len(root), len(user)), (1, 1))
+    if not root or not user:
+        return
+    outs = root[0]["outputs"]
+    c.eq("outputs", [(o["name"], o["status"]) for o in outs],
+         [("Virtual-1", "connected"), ("Virtual-2", "connected")])
+    c.eq("the monitor is the first output's", root[0]["monitor"], outs[0]["monitor"] if outs else None)
+    for o in outs:
+        mon = o["monitor"] or {}
+        c.eq(f"{o['name']}: monitor name", mon.get("name"), "QEMU Monitor")
+        # The kernel's list as sysfs names it, in its order, with rates from libdrm.
+        c.eq(f"{o['name']}: the kernel's modes", [f"{m['width']}x{m['height']}" for m in o["modes"]],
+             kernel.get(o["name"]))
+        c.true(f"{o['name']}: every mode has its rate",
+               all(m["refresh"] and m["refresh"] > 20 for m in o["modes"]), str(o["modes"][:3]))
+    if len(outs) == 2:
+        mon = outs[1]["monitor"] or {}
+        pref = mon.get("preferred") or {}
+        c.eq("Virtual-2: the EDID's preferred mode", (pref.get("width"), pref.get("height")),
+             (1280, 800))
+        c.true("Virtual-2: at 75 Hz", abs(pref.get("refresh", 0) - 75) < 0.05, str(pref))
+        c.eq("Virtual-2: the EDID's size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
+        c.eq("Virtual-2: no kernel mode preferred", [m for m in outs[1]["modes"] if m["preferred"]], [])
+    text = [l for l in lines if l.startswith("output:")]
+    c.eq("output lines", [l.split()[2] for l in text], ["Virtual-1", "Virtual-2"])
+    # Without privilege: the same outputs and monitors.
+    c.eq("as a user: the outputs", [(o["name"], o["status"], o["monitor"]) for o in user[0]["outputs"]],
+         [(o["name"], o["status"], o["monitor"]) for o in outs])
 
 
 # ---------------------------------------------------------------- mode test
@@ -1195,6 +1261,7 @@ CASES = {
     "cardscan_no_video_bios": probe_case("none"),
     "cardscan_monitor_std": monitor_case("std"),
     "cardscan_monitor_virtio": monitor_case("virtio"),
+    "cardscan_outputs_virtio2": outputs_case,
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16, old=True),
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),

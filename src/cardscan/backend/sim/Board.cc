@@ -1,7 +1,9 @@
 #include "Board.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -70,19 +72,349 @@ bool number(const std::string &s, unsigned long max, unsigned long *out)
 
 constexpr size_t kMaxBoardFile = 4 << 20;
 
-bool edid_line(const std::vector<std::string> &words, std::vector<uint8_t> *edid)
-{
-    std::string hex;
-    for (size_t i = 1; i < words.size(); i++)
-        hex += words[i] + " ";
-    return words.size() > 1 && monitor::parse_hex(hex, edid);
-}
-
 std::string dirname_of(const std::string &path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
+
+}  // namespace
+
+namespace {
+
+// What the rows' handlers share while one file is read.
+struct Reading {
+    BoardDescription *board;
+    const std::string &path;
+    int line;
+    bool have_primary;
+};
+
+using Words = std::vector<std::string>;
+
+// A row's handler: false with the reason in *why, or with *why empty to
+// give the row's usage.
+using Handler = bool (*)(Reading &r, const Words &w, std::string *why);
+
+bool key_primary(Reading &r, const Words &w, std::string *why)
+{
+    if (r.have_primary) {
+        *why = "a second vga/ega line";
+        return false;
+    }
+    if (w[1] != "color" && w[1] != "mono")
+        return false;
+    r.board->primary = w[0] == "vga" ? BoardDescription::Vga : BoardDescription::Ega;
+    r.board->color = w[1] == "color";
+    r.have_primary = true;
+    return true;
+}
+
+bool key_adapter(Reading &r, const Words &w, std::string *why)
+{
+    BoardDescription &b = *r.board;
+    if (b.adapter != Adapter::None) {
+        *why = "a second adapter line";
+        return false;
+    }
+    static const struct {
+        const char *word;
+        Adapter adapter;
+    } kinds[] = {{"mda", Adapter::Mda}, {"hercules", Adapter::Hercules}, {"cga", Adapter::Cga},
+                 {"mcga", Adapter::Mcga}};
+    for (const auto &k : kinds)
+        if (w[1] == k.word)
+            b.adapter = k.adapter;
+    if (b.adapter == Adapter::None || (w.size() == 3 && b.adapter != Adapter::Hercules))
+        return false;
+    if (w.size() == 3) {
+        static const struct {
+            const char *word;
+            HerculesModel model;
+        } models[] = {{"standard", HerculesModel::Standard}, {"plus", HerculesModel::Plus},
+                      {"incolor", HerculesModel::InColor}};
+        bool known = false;
+        for (const auto &m : models)
+            if (w[2] == m.word) {
+                b.hercules = m.model;
+                known = true;
+            }
+        if (!known) {
+            *why = "hercules model must be standard, plus or incolor";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool key_chip(Reading &r, const Words &w, std::string *)
+{
+    r.board->chips.push_back({w[1], Words(w.begin() + 2, w.end()), r.line});
+    return true;
+}
+
+bool key_memory(Reading &r, const Words &w, std::string *)
+{
+    unsigned long kb;
+    if (!number(w[1], 1 << 20, &kb))
+        return false;
+    r.board->memory_kb = int(kb);
+    return true;
+}
+
+bool key_ramdac(Reading &r, const Words &w, std::string *why)
+{
+    BoardDescription &b = *r.board;
+    if (!DacModel::family_by_name(w[1], &b.ramdac))
+        return false;
+    for (size_t i = 2; i < w.size(); i++) {
+        unsigned long v;
+        if (w[i] == "8bit") {
+            b.ramdac_8bit = true;
+        } else if (w[i].rfind("cmd=", 0) == 0 && number(w[i].substr(4), 0xFF, &v)) {
+            b.ramdac_cmd = int(v);
+        } else if (w[i].rfind("index=", 0) == 0 && number(w[i].substr(6), 0xFF, &v)) {
+            b.ramdac_index = int(v);
+        } else {
+            *why = "unknown ramdac option \"" + w[i] + "\" (8bit, cmd=N, index=N)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool key_pci(Reading &r, const Words &w, std::string *)
+{
+    if (w[1] != "mech1" && w[1] != "mech2")
+        return false;
+    r.board->pci_mech = w[1] == "mech1" ? 1 : 2;
+    return true;
+}
+
+bool key_pci_device(Reading &r, const Words &w, std::string *)
+{
+    unsigned long bus, dev, ven, did, cls = 0x030000;
+    if (!number(w[1], 255, &bus) || !number(w[2], 31, &dev) || !number(w[3], 0xFFFF, &ven) ||
+        !number(w[4], 0xFFFF, &did) || (w.size() == 6 && !number(w[5], 0xFFFFFF, &cls)))
+        return false;
+    r.board->pci.push_back({int(bus), int(dev), uint16_t(ven), uint16_t(did), uint32_t(cls)});
+    return true;
+}
+
+bool key_rom(Reading &r, const Words &w, std::string *)
+{
+    unsigned long a, b;
+    if (!number(w[1], Machine::PhysSize - 1, &a) || !number(w[2], Machine::PhysSize, &b) ||
+        b < 3 || a + b > Machine::PhysSize)
+        return false;
+    RomImage rom{uint32_t(a), std::vector<uint8_t>(b, 0x00)};
+    rom.data[0] = 0x55;
+    rom.data[1] = 0xAA;
+    rom.data[2] = uint8_t(std::min<unsigned long>(b / 512, 0xFF));
+    r.board->roms.push_back(std::move(rom));
+    return true;
+}
+
+bool key_rom_file(Reading &r, const Words &w, std::string *why)
+{
+    unsigned long a;
+    if (!number(w[1], Machine::PhysSize - 1, &a))
+        return false;
+    std::string file = w[2][0] == '/' ? w[2] : dirname_of(r.path) + "/" + w[2];
+    std::string image, reason;
+    if (!dpy::read_regular(file.c_str(), &image, &reason, Machine::PhysSize)) {
+        *why = "cannot open ROM image " + file + ": " + reason;
+        return false;
+    }
+    if (image.empty() || a + image.size() > Machine::PhysSize) {
+        *why = "ROM image " + file + " is empty or does not fit";
+        return false;
+    }
+    r.board->roms.push_back({uint32_t(a), std::vector<uint8_t>(image.begin(), image.end())});
+    return true;
+}
+
+bool key_rom_data(Reading &r, const Words &w, std::string *why)
+{
+    if (r.board->roms.empty()) {
+        *why = "rom-data before any rom line";
+        return false;
+    }
+    RomImage &rom = r.board->roms.back();
+    unsigned long off, b;
+    if (!number(w[1], rom.data.size() - 1, &off))
+        return false;
+    for (size_t i = 2; i < w.size(); i++) {
+        std::vector<uint8_t> bytes;
+        if (w[i][0] == '"') {
+            bytes.assign(w[i].begin() + 1, w[i].end() - 1);
+        } else if (number(w[i], 0xFF, &b)) {
+            bytes.push_back(uint8_t(b));
+        } else {
+            *why = "bad rom-data item \"" + w[i] + "\"";
+            return false;
+        }
+        if (off + bytes.size() > rom.data.size()) {
+            *why = "rom-data runs past the end of the ROM";
+            return false;
+        }
+        for (uint8_t byte : bytes)
+            rom.data[off++] = byte;
+    }
+    return true;
+}
+
+bool key_fault(Reading &r, const Words &w, std::string *)
+{
+    size_t n = w.size();
+    if (n == 2)
+        return w[1] == "open" && (r.board->fault_open = true);
+    unsigned long a, len, after = 0;
+    if (w[1] != "map" || n == 3 || n == 5 || (n == 6 && w[4] != "after") ||
+        !number(w[2], 0xFFFFFFFF, &a) || !number(w[3], 0xFFFFFFFF, &len) ||
+        (n == 6 && !number(w[5], 0xFFFFFFFF, &after)))
+        return false;
+    r.board->fault_maps.push_back({uint32_t(a), uint32_t(len), uint32_t(after)});
+    return true;
+}
+
+bool key_iopl(Reading &r, const Words &w, std::string *)
+{
+    return w[1] == "refuse" && (r.board->iopl_refuse = true);
+}
+
+// Kernel connector names: "HDMI-A-1", "eDP-1", "Virtual-2".
+bool connector_name(const std::string &s)
+{
+    if (s.empty() || s.size() > 32 || s[0] == '-')
+        return false;
+    for (char c : s)
+        if (!isalnum((unsigned char)c) && c != '-')
+            return false;
+    return true;
+}
+
+bool key_output(Reading &r, const Words &w, std::string *why)
+{
+    OutputSpec out;
+    if (!connector_name(w[1]))
+        return false;
+    out.name = w[1];
+    for (size_t i = 2; i < w.size(); i++) {
+        unsigned long card;
+        if (w[i] == "connected") {
+            out.status = OutputStatus::Connected;
+        } else if (w[i] == "disconnected") {
+            out.status = OutputStatus::Disconnected;
+        } else if (w[i] == "unknown") {
+            out.status = OutputStatus::Unknown;
+        } else if (w[i].rfind("card=", 0) == 0 && number(w[i].substr(5), 255, &card)) {
+            out.card = int(card);
+        } else {
+            return false;
+        }
+    }
+    for (const OutputSpec &o : r.board->outputs)
+        if (o.card == out.card && o.name == out.name) {
+            *why = "a second output " + out.name + " on card " + std::to_string(out.card);
+            return false;
+        }
+    r.board->outputs.push_back(out);
+    return true;
+}
+
+bool key_edid(Reading &r, const Words &w, std::string *)
+{
+    std::string hex;
+    for (size_t i = 1; i < w.size(); i++)
+        hex += w[i] + " ";
+    std::vector<uint8_t> bytes;
+    if (!monitor::parse_hex(hex, &bytes))
+        return false;
+    std::vector<OutputSpec> &outs = r.board->outputs;
+    if (outs.empty()) {
+        outs.push_back(OutputSpec());
+        outs.back().name = "VGA-1";
+    }
+    outs.back().edid.insert(outs.back().edid.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+// "1920x1080", "1920x1080@59.94", "720x480@60i".
+bool key_mode(Reading &r, const Words &w, std::string *why)
+{
+    if (r.board->outputs.empty()) {
+        *why = "mode before any output line";
+        return false;
+    }
+    OutputMode m;
+    const std::string &t = w[1];
+    size_t x = t.find('x'), at = t.find('@');
+    unsigned long width, height;
+    std::string h = t.substr(x == std::string::npos ? 0 : x + 1,
+                             at == std::string::npos ? std::string::npos : at - x - 1);
+    if (x == std::string::npos || !number(t.substr(0, x), 16384, &width) ||
+        !number(h, 16384, &height) || width == 0 || height == 0)
+        return false;
+    m.width = int(width);
+    m.height = int(height);
+    if (at != std::string::npos) {
+        std::string rate = t.substr(at + 1);
+        if (!rate.empty() && rate.back() == 'i') {
+            m.interlaced = true;
+            rate.pop_back();
+        }
+        // The digits and one point, read without the locale.
+        size_t dot = rate.find('.');
+        unsigned long whole, frac = 0;
+        std::string fs = dot == std::string::npos ? "" : rate.substr(dot + 1);
+        if (!number(rate.substr(0, dot), 1000, &whole) ||
+            (dot != std::string::npos && (fs.empty() || fs.size() > 3 ||
+                                          fs.find_first_not_of("0123456789") != std::string::npos ||
+                                          !number(fs, 999, &frac))))
+            return false;
+        m.refresh = double(whole) + (fs.empty() ? 0.0 : double(frac) / std::pow(10.0, double(fs.size())));
+        if (m.refresh <= 0)
+            return false;
+    }
+    if (w.size() == 3) {
+        if (w[2] != "preferred")
+            return false;
+        m.preferred = true;
+    }
+    r.board->outputs.back().modes.push_back(m);
+    return true;
+}
+
+// One row per key: the words it takes after the key (at least, at most;
+// -1: any number), its handler and what a wrong line is told.
+const struct KeyRow {
+    const char *key;
+    int min_args, max_args;
+    Handler handler;
+    const char *usage;
+} Keys[] = {
+    {"vga", 1, 1, key_primary, "expected \"vga color\" or \"vga mono\""},
+    {"ega", 1, 1, key_primary, "expected \"ega color\" or \"ega mono\""},
+    {"adapter", 1, 2, key_adapter,
+     "expected adapter mda, hercules [standard|plus|incolor], cga or mcga"},
+    {"chip", 1, -1, key_chip, "chip needs a family"},
+    {"memory", 1, 1, key_memory, "expected memory KB"},
+    {"ramdac", 1, -1, key_ramdac,
+     "unknown ramdac (generic sierra15 sierra16 acumos att20c490 att20c491 att20c492 "
+     "att20c493 att20c497 ss2410 bt485 bt484)"},
+    {"pci", 1, 1, key_pci, "expected pci mech1 or pci mech2"},
+    {"pci-device", 4, 5, key_pci_device, "expected pci-device BUS DEV VENDOR DEVICE [CLASS]"},
+    {"rom", 2, 2, key_rom, "expected rom ADDR SIZE inside the first megabyte"},
+    {"rom-file", 2, 2, key_rom_file, "expected rom-file ADDR PATH"},
+    {"rom-data", 2, -1, key_rom_data, "expected rom-data OFFSET ITEM... inside the ROM"},
+    {"fault", 1, 5, key_fault, "expected fault open or fault map ADDR LEN [after N]"},
+    {"iopl", 1, 1, key_iopl, "expected iopl refuse"},
+    {"output", 1, 3, key_output,
+     "expected output NAME [connected|disconnected|unknown] [card=N]"},
+    {"edid", 1, -1, key_edid, "expected edid HEX... (pairs of hex digits)"},
+    {"mode", 1, 2, key_mode, "expected mode WIDTHxHEIGHT[@RATE][i] [preferred]"},
+};
 
 }  // namespace
 
@@ -98,161 +430,84 @@ bool parse_board(const std::string &path, BoardDescription *board, std::string *
     std::istringstream in(text);
     *board = BoardDescription();
     board->path = path;
-    std::string line;
-    int lineno = 0;
-    bool have_primary = false;
-    auto fail = [&](const std::string &why) {
-        *err = path + ":" + std::to_string(lineno) + ": " + why;
+    Reading r{board, path, 0, false};
+    auto fail = [&](const std::string &reason) {
+        *err = path + ":" + std::to_string(r.line) + ": " + reason;
         return false;
     };
 
+    std::string line;
     while (std::getline(in, line)) {
-        lineno++;
-        std::vector<std::string> w;
-        std::string why;
+        r.line++;
+        Words w;
         if (!split(line, &w, &why))
             return fail(why);
         if (w.empty())
             continue;
-        const std::string &key = w[0];
-        size_t n = w.size();
-        unsigned long a = 0, b = 0;
-
-        if (key == "vga" || key == "ega") {
-            if (have_primary)
-                return fail("a second vga/ega line");
-            if (n != 2 || (w[1] != "color" && w[1] != "mono"))
-                return fail("expected \"" + key + " color\" or \"" + key + " mono\"");
-            board->primary = key == "vga" ? BoardDescription::Vga : BoardDescription::Ega;
-            board->color = w[1] == "color";
-            have_primary = true;
-        } else if (key == "adapter") {
-            if (!board->adapter.empty())
-                return fail("a second adapter line");
-            if (n == 2 && (w[1] == "mda" || w[1] == "cga" || w[1] == "mcga")) {
-                board->adapter = w[1];
-            } else if ((n == 2 || n == 3) && w[1] == "hercules") {
-                board->adapter = w[1];
-                board->adapter_model = n == 3 ? w[2] : "standard";
-                if (board->adapter_model != "standard" && board->adapter_model != "plus" &&
-                    board->adapter_model != "incolor")
-                    return fail("hercules model must be standard, plus or incolor");
-            } else {
-                return fail("expected adapter mda, hercules [standard|plus|incolor], cga or mcga");
-            }
-        } else if (key == "chip") {
-            if (n < 2)
-                return fail("chip needs a family");
-            board->chips.push_back({w[1], std::vector<std::string>(w.begin() + 2, w.end()), lineno});
-        } else if (key == "memory") {
-            if (n != 2 || !number(w[1], 1 << 20, &a))
-                return fail("expected memory KB");
-            board->memory_kb = int(a);
-        } else if (key == "ramdac") {
-            DacModel::Family f;
-            if (n < 2 || !DacModel::family_by_name(w[1], &f))
-                return fail("unknown ramdac (generic sierra15 sierra16 acumos att20c490 "
-                            "att20c491 att20c492 att20c493 att20c497 ss2410 bt485 bt484)");
-            board->ramdac = w[1];
-            for (size_t i = 2; i < n; i++) {
-                if (w[i] == "8bit")
-                    board->ramdac_8bit = true;
-                else if (w[i].rfind("cmd=", 0) == 0 && number(w[i].substr(4), 0xFF, &a))
-                    board->ramdac_cmd = int(a);
-                else if (w[i].rfind("index=", 0) == 0 && number(w[i].substr(6), 0xFF, &a))
-                    board->ramdac_index = int(a);
-                else
-                    return fail("unknown ramdac option \"" + w[i] + "\" (8bit, cmd=N, index=N)");
-            }
-        } else if (key == "pci") {
-            if (n != 2 || (w[1] != "mech1" && w[1] != "mech2"))
-                return fail("expected pci mech1 or pci mech2");
-            board->pci_mech = w[1] == "mech1" ? 1 : 2;
-        } else if (key == "pci-device") {
-            unsigned long bus, dev, ven, did, cls = 0x030000;
-            if ((n != 5 && n != 6) || !number(w[1], 255, &bus) || !number(w[2], 31, &dev) ||
-                !number(w[3], 0xFFFF, &ven) || !number(w[4], 0xFFFF, &did) ||
-                (n == 6 && !number(w[5], 0xFFFFFF, &cls)))
-                return fail("expected pci-device BUS DEV VENDOR DEVICE [CLASS]");
-            board->pci.push_back({int(bus), int(dev), uint16_t(ven), uint16_t(did), uint32_t(cls)});
-        } else if (key == "rom") {
-            if (n != 3 || !number(w[1], Machine::PhysSize - 1, &a) ||
-                !number(w[2], Machine::PhysSize, &b) || b < 3 || a + b > Machine::PhysSize)
-                return fail("expected rom ADDR SIZE inside the first megabyte");
-            RomImage rom{uint32_t(a), std::vector<uint8_t>(b, 0x00)};
-            rom.data[0] = 0x55;
-            rom.data[1] = 0xAA;
-            rom.data[2] = uint8_t(std::min<unsigned long>(b / 512, 0xFF));
-            board->roms.push_back(std::move(rom));
-        } else if (key == "rom-file") {
-            if (n != 3 || !number(w[1], Machine::PhysSize - 1, &a))
-                return fail("expected rom-file ADDR PATH");
-            std::string file = w[2][0] == '/' ? w[2] : dirname_of(path) + "/" + w[2];
-            std::string image;
-            if (!dpy::read_regular(file.c_str(), &image, &why, Machine::PhysSize))
-                return fail("cannot open ROM image " + file + ": " + why);
-            std::vector<uint8_t> data(image.begin(), image.end());
-            if (data.empty() || a + data.size() > Machine::PhysSize)
-                return fail("ROM image " + file + " is empty or does not fit");
-            board->roms.push_back({uint32_t(a), std::move(data)});
-        } else if (key == "rom-data") {
-            if (board->roms.empty())
-                return fail("rom-data before any rom line");
-            RomImage &rom = board->roms.back();
-            if (n < 3 || !number(w[1], rom.data.size() - 1, &a))
-                return fail("expected rom-data OFFSET ITEM... inside the ROM");
-            size_t off = a;
-            for (size_t i = 2; i < n; i++) {
-                std::vector<uint8_t> bytes;
-                if (w[i][0] == '"') {
-                    bytes.assign(w[i].begin() + 1, w[i].end() - 1);
-                } else if (number(w[i], 0xFF, &b)) {
-                    bytes.push_back(uint8_t(b));
-                } else {
-                    return fail("bad rom-data item \"" + w[i] + "\"");
-                }
-                if (off + bytes.size() > rom.data.size())
-                    return fail("rom-data runs past the end of the ROM");
-                for (uint8_t byte : bytes)
-                    rom.data[off++] = byte;
-            }
-        } else if (key == "fault") {
-            if (n == 2 && w[1] == "open") {
-                board->fault_open = true;
-            } else if ((n == 4 || (n == 6 && w[4] == "after")) && w[1] == "map" &&
-                       number(w[2], 0xFFFFFFFF, &a) && number(w[3], 0xFFFFFFFF, &b)) {
-                unsigned long after = 0;
-                if (n == 6 && !number(w[5], 0xFFFFFFFF, &after))
-                    return fail("expected fault map ADDR LEN [after N]");
-                board->fault_maps.push_back({uint32_t(a), uint32_t(b), uint32_t(after)});
-            } else {
-                return fail("expected fault open or fault map ADDR LEN [after N]");
-            }
-        } else if (key == "edid") {
-            if (!edid_line(w, &board->edid))
-                return fail("expected edid HEX... (pairs of hex digits)");
-        } else if (key == "iopl") {
-            if (n != 2 || w[1] != "refuse")
-                return fail("expected iopl refuse");
-            board->iopl_refuse = true;
-        } else {
-            return fail("unknown key \"" + key + "\"");
-        }
+        const KeyRow *row = nullptr;
+        for (const KeyRow &k : Keys)
+            if (w[0] == k.key)
+                row = &k;
+        if (row == nullptr)
+            return fail("unknown key \"" + w[0] + "\"");
+        int args = int(w.size()) - 1;
+        why.clear();
+        if (args < row->min_args || (row->max_args >= 0 && args > row->max_args) ||
+            !row->handler(r, w, &why))
+            return fail(why.empty() ? row->usage : why);
     }
-    if (in.bad()) {
-        *err = path + ": read error";
-        return false;
-    }
-    if (!board->adapter.empty() && board->primary != BoardDescription::NoVga) {
-        bool mono_adapter = board->adapter == "mda" || board->adapter == "hercules";
+    if (board->adapter != Adapter::None && board->primary != BoardDescription::NoVga) {
+        static const char *const names[] = {"", "mda", "hercules", "cga", "mcga"};
+        bool mono_adapter = board->adapter == Adapter::Mda || board->adapter == Adapter::Hercules;
         if (mono_adapter != board->color) {
-            *err = path + ": the " + board->adapter + " would share the " +
+            *err = path + ": the " + names[int(board->adapter)] + " would share the " +
                    (board->color ? "colour" : "monochrome") + " CRTC address with the " +
                    (board->primary == BoardDescription::Vga ? "VGA" : "EGA");
             return false;
         }
     }
     return true;
+}
+
+std::vector<ProbeOutput> board_outputs(const BoardDescription &board)
+{
+    std::vector<ProbeOutput> out;
+    for (const OutputSpec &spec : board.outputs) {
+        ProbeOutput o;
+        o.card = spec.card;
+        o.name = spec.name;
+        o.status = spec.status;
+        o.source = board.path;
+        if (spec.edid.empty()) {
+            o.no_monitor = "no EDID";
+        } else {
+            std::string reason;
+            o.has_monitor = monitor::parse_edid(spec.edid.data(), spec.edid.size(), &o.monitor,
+                                                &reason);
+            if (!o.has_monitor)
+                o.no_monitor = reason;
+        }
+        o.modes = spec.modes;
+        if (o.modes.empty() && o.has_monitor) {
+            // What the kernel makes of the EDID: its modes, the preferred first.
+            for (const monitor::Timing &t : o.monitor.timings) {
+                OutputMode m;
+                m.width = t.width;
+                m.height = t.height;
+                m.refresh = t.refresh;
+                m.interlaced = t.interlaced;
+                m.preferred = o.monitor.has_preferred && &t == &o.monitor.timings.front();
+                o.modes.push_back(m);
+            }
+        }
+        std::stable_partition(o.modes.begin(), o.modes.end(),
+                              [](const OutputMode &m) { return m.preferred; });
+        out.push_back(std::move(o));
+    }
+    // Cards in number order, as the kernel's tree lists them.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ProbeOutput &a, const ProbeOutput &b) { return a.card < b.card; });
+    return out;
 }
 
 bool build_machine(const BoardDescription &board, Machine *m, std::string *err)
@@ -264,9 +519,7 @@ bool build_machine(const BoardDescription &board, Machine *m, std::string *err)
     if (board.primary != BoardDescription::NoVga) {
         auto vga = std::make_unique<VgaCore>(
             *m, board.primary == BoardDescription::Vga ? VgaCore::VGA : VgaCore::EGA, board.color);
-        DacModel::Family f = DacModel::Generic;
-        DacModel::family_by_name(board.ramdac, &f);
-        auto dac = std::make_unique<DacModel>(f);
+        auto dac = std::make_unique<DacModel>(board.ramdac);
         dac->set_eight_bit(board.ramdac_8bit);
         if (board.ramdac_cmd >= 0)
             dac->set_command(uint8_t(board.ramdac_cmd));
@@ -277,15 +530,12 @@ bool build_machine(const BoardDescription &board, Machine *m, std::string *err)
         m->add_device_back(std::move(vga));
     }
 
-    if (board.adapter == "mda") {
-        m->add_device_back(make_mda(*m));
-    } else if (board.adapter == "hercules") {
-        auto d = make_hercules(*m, board.adapter_model, err);
-        if (!d)
-            return false;
-        m->add_device_back(std::move(d));
-    } else if (board.adapter == "cga" || board.adapter == "mcga") {
-        m->add_device_back(make_cga(*m, board.adapter == "mcga"));
+    switch (board.adapter) {
+    case Adapter::None: break;
+    case Adapter::Mda: m->add_device_back(make_mda(*m)); break;
+    case Adapter::Hercules: m->add_device_back(make_hercules(*m, board.hercules)); break;
+    case Adapter::Cga: m->add_device_back(make_cga(*m, false)); break;
+    case Adapter::Mcga: m->add_device_back(make_cga(*m, true)); break;
     }
 
     if (board.pci_mech != 0)

@@ -23,8 +23,16 @@
 //   fault map ADDR LEN [after N]  a mapping of LEN bytes at physical ADDR fails
 //                             (after N such mappings succeeded)
 //   iopl refuse               the kernel refuses the I/O privilege
-//   edid HEX...               bytes of the attached monitor's EDID, as the kernel
-//                             would show it; further edid lines append
+//   output NAME [connected|disconnected|unknown] [card=N]
+//                             a DRM connector as the kernel names it (HDMI-A-1,
+//                             eDP-1, Virtual-2) on card N (0); connected when
+//                             not said; the edid and mode lines after it are its
+//   edid HEX...               bytes of the output's monitor's EDID, as the kernel
+//                             would show it; further edid lines append.  Before
+//                             any output line: the EDID of an output VGA-1
+//   mode WxH[@RATE][i] [preferred]  a mode the kernel lists for the last output
+//                             (i: interlaced); without mode lines the output
+//                             lists its EDID's modes, the EDID's preferred first
 #ifndef DPY_SIM_BOARD_H
 #define DPY_SIM_BOARD_H
 
@@ -33,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "../../Outputs.h"
+#include "DacModel.h"
 #include "Machine.h"
 
 namespace sim {
@@ -60,15 +70,28 @@ struct FaultMap {
     uint32_t after;  // this many matching mappings succeed first
 };
 
+// The second adapter, on the CRTC address the primary one does not use.
+enum class Adapter { None, Mda, Hercules, Cga, Mcga };
+enum class HerculesModel { Standard, Plus, InColor };
+
+// One DRM connector of the board.
+struct OutputSpec {
+    int card = 0;
+    std::string name;
+    OutputStatus status = OutputStatus::Connected;
+    std::vector<uint8_t> edid;      // empty: the monitor gives none
+    std::vector<OutputMode> modes;  // empty: the EDID's modes
+};
+
 struct BoardDescription {
     std::string path;
     enum { NoVga, Vga, Ega } primary = NoVga;
     bool color = true;
-    std::string adapter;        // "", "mda", "hercules", "cga", "mcga"
-    std::string adapter_model;  // hercules model
+    Adapter adapter = Adapter::None;
+    HerculesModel hercules = HerculesModel::Standard;
     std::vector<ChipLine> chips;
     int memory_kb = -1;
-    std::string ramdac = "generic";
+    DacModel::Family ramdac = DacModel::Generic;
     bool ramdac_8bit = false;
     int ramdac_cmd = -1;        // starting command register, -1 = the model's own
     int ramdac_index = -1;      // starting write index (the Bt48x address register)
@@ -78,8 +101,12 @@ struct BoardDescription {
     bool fault_open = false;
     std::vector<FaultMap> fault_maps;
     bool iopl_refuse = false;
-    std::vector<uint8_t> edid;  // the monitor's EDID; empty: no monitor reports one
+    std::vector<OutputSpec> outputs;  // in file order
 };
+
+// The board's outputs as the probe reports them: the kernel's modes (or the
+// EDID's), preferred first.
+std::vector<ProbeOutput> board_outputs(const BoardDescription &board);
 
 // Parses a board file; false with "FILE:LINE: reason" in *err.
 bool parse_board(const std::string &path, BoardDescription *board, std::string *err);

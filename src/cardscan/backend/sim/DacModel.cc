@@ -1,6 +1,7 @@
 #include "DacModel.h"
 
 #include <cstdio>
+#include "../../VgaRegs.h"
 
 namespace sim {
 
@@ -138,9 +139,9 @@ void DacModel::bt_write(unsigned rs, uint8_t v)
 static unsigned low_rs(uint16_t port)
 {
     switch (port) {
-    case 0x3C8: return 0;
-    case 0x3C9: return 1;
-    case 0x3C6: return 2;
+    case VGA_DAC_WRITE_INDEX: return 0;
+    case VGA_DAC_DATA: return 1;
+    case VGA_DAC_MASK: return 2;
     default: return 3;
     }
 }
@@ -150,7 +151,7 @@ uint8_t DacModel::read(uint16_t port)
     if (bt())
         return bt_read((rs_high_ << 2) | low_rs(port));
     switch (port) {
-    case 0x3C6:
+    case VGA_DAC_MASK:
         if (has_hidden() && (reads3c6_ >= 4 || hidden_selected_)) {
             uint8_t v = hidden_read();
             // The 15/16-bit Sierra parts keep the register selected for
@@ -161,8 +162,8 @@ uint8_t DacModel::read(uint16_t port)
         }
         reads3c6_++;
         return mask_;
-    case 0x3C7: other_access(); return reading_ ? 0x03 : 0x00;
-    case 0x3C8: other_access(); return write_index_;
+    case VGA_DAC_READ_INDEX: other_access(); return reading_ ? 0x03 : 0x00;
+    case VGA_DAC_WRITE_INDEX: other_access(); return write_index_;
     default: other_access(); return pal_read();
     }
 }
@@ -174,14 +175,14 @@ void DacModel::write(uint16_t port, uint8_t v)
         return;
     }
     switch (port) {
-    case 0x3C6:
+    case VGA_DAC_MASK:
         if (has_hidden() && (reads3c6_ >= 4 || hidden_selected_))
             hidden_write(v);
         else
             mask_ = v;
         break;
-    case 0x3C7: read_index_ = v; read_sub_ = 0; reading_ = true; break;
-    case 0x3C8: write_index_ = v; write_sub_ = 0; reading_ = false; break;
+    case VGA_DAC_READ_INDEX: read_index_ = v; read_sub_ = 0; reading_ = true; break;
+    case VGA_DAC_WRITE_INDEX: write_index_ = v; write_sub_ = 0; reading_ = false; break;
     default: pal_write(v); break;
     }
     other_access();

@@ -1,6 +1,7 @@
 #include "Devices.h"
 
 #include <cstdio>
+#include "../../VgaRegs.h"
 
 namespace sim {
 
@@ -50,8 +51,8 @@ class MonoAdapter : public Device {
         if (width != 1)
             return false;
         switch (port) {
-        case 0x3B5: *value = crtc_.read(); return true;
-        case 0x3BA: *value = status(); return true;
+        case VGA_CRTC_DATA_MONO: *value = crtc_.read(); return true;
+        case VGA_STATUS_MONO: *value = status(); return true;
         default: return false;
         }
     }
@@ -60,9 +61,9 @@ class MonoAdapter : public Device {
         if (width != 1)
             return false;
         switch (port) {
-        case 0x3B4: crtc_.index = uint8_t(value); return true;
-        case 0x3B5: crtc_.write(uint8_t(value)); return true;
-        case 0x3B8: mode_ = uint8_t(value); return true;
+        case VGA_CRTC_INDEX_MONO: crtc_.index = uint8_t(value); return true;
+        case VGA_CRTC_DATA_MONO: crtc_.write(uint8_t(value)); return true;
+        case VGA_MODE_MONO: mode_ = uint8_t(value); return true;
         default: return false;
         }
     }
@@ -103,8 +104,8 @@ class ColorAdapter : public Device {
         if (width != 1)
             return false;
         switch (port) {
-        case 0x3D5: *value = crtc_.read(); return true;
-        case 0x3DA: *value = (m_.ticks() % 16000) >= 15400 ? 0x09 : 0x00; return true;
+        case VGA_CRTC_DATA_COLOR: *value = crtc_.read(); return true;
+        case VGA_STATUS_COLOR: *value = (m_.ticks() % 16000) >= 15400 ? 0x09 : 0x00; return true;
         default: return false;
         }
     }
@@ -113,10 +114,10 @@ class ColorAdapter : public Device {
         if (width != 1)
             return false;
         switch (port) {
-        case 0x3D4: crtc_.index = uint8_t(value); return true;
-        case 0x3D5: crtc_.write(uint8_t(value)); return true;
-        case 0x3D8: mode_ = uint8_t(value); return true;
-        case 0x3D9: color_ = uint8_t(value); return true;
+        case VGA_CRTC_INDEX_COLOR: crtc_.index = uint8_t(value); return true;
+        case VGA_CRTC_DATA_COLOR: crtc_.write(uint8_t(value)); return true;
+        case VGA_MODE_COLOR: mode_ = uint8_t(value); return true;
+        case VGA_CGA_COLOR: color_ = uint8_t(value); return true;
         default: return false;
         }
     }
@@ -214,16 +215,13 @@ std::unique_ptr<Device> make_mda(Machine &m)
     return std::make_unique<MonoAdapter>(m, "MDA", 0xF0, false);
 }
 
-std::unique_ptr<Device> make_hercules(Machine &m, const std::string &model, std::string *err)
+std::unique_ptr<Device> make_hercules(Machine &m, HerculesModel model)
 {
-    if (model == "standard" || model.empty())
-        return std::make_unique<MonoAdapter>(m, "HGC", 0x00, true);
-    if (model == "plus")
-        return std::make_unique<MonoAdapter>(m, "HGC", 0x10, true);
-    if (model == "incolor")
-        return std::make_unique<MonoAdapter>(m, "HGC", 0x50, true);
-    *err = "unknown Hercules model \"" + model + "\" (standard, plus, incolor)";
-    return nullptr;
+    // The model's id in status bits 4-6.
+    uint8_t id = model == HerculesModel::Plus      ? 0x10
+                 : model == HerculesModel::InColor ? 0x50
+                                                   : 0x00;
+    return std::make_unique<MonoAdapter>(m, "HGC", id, true);
 }
 
 std::unique_ptr<Device> make_cga(Machine &m, bool mcga)

@@ -15,7 +15,7 @@ namespace sim {
 // Hercules models toggle status bit 7 with the vertical retrace and show
 // their id in bits 4-6 (Plus 001, InColor 101).
 std::unique_ptr<Device> make_mda(Machine &m);
-std::unique_ptr<Device> make_hercules(Machine &m, const std::string &model, std::string *err);
+std::unique_ptr<Device> make_hercules(Machine &m, HerculesModel model);
 // Colour adapters at 0x3D4/0x3D5: a 6845 (registers 0x00-0x11) or the MCGA's
 // CRTC, which also has registers 0x12 and up.
 std::unique_ptr<Device> make_cga(Machine &m, bool mcga);

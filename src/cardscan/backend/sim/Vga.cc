@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DacModel.h"
+#include "../../VgaRegs.h"
 
 namespace sim {
 
@@ -145,23 +146,26 @@ bool VgaCore::read(uint16_t port, int width, uint32_t *value)
         return true;
     }
     if (!vga) {
-        if (port == 0x3C2) {  // input status 0
+        if (port == VGA_STATUS0) {  // input status 0
             *value = 0x10;
             return true;
         }
         return false;
     }
     switch (port) {
-    case 0x3C0: *value = attr_.index; return true;
-    case 0x3C1: *value = attr_.read(attr_.index); return true;
-    case 0x3C2: *value = 0x10; return true;
-    case 0x3C4: *value = seq_.index; return true;
-    case 0x3C5: *value = seq_.read(seq_.index); return true;
-    case 0x3CA: *value = 0x00; return true;  // feature control
-    case 0x3CC: *value = misc_; return true;
-    case 0x3CE: *value = gc_.index; return true;
-    case 0x3CF: *value = gc_.read(gc_.index); return true;
-    case 0x3C6: case 0x3C7: case 0x3C8: case 0x3C9: *value = dac_->read(port); return true;
+    case VGA_ATTR_INDEX: *value = attr_.index; return true;
+    case VGA_ATTR_DATA_READ: *value = attr_.read(attr_.index); return true;
+    case VGA_STATUS0: *value = 0x10; return true;
+    case VGA_SEQ_INDEX: *value = seq_.index; return true;
+    case VGA_SEQ_DATA: *value = seq_.read(seq_.index); return true;
+    case VGA_FEATURE_READ: *value = 0x00; return true;  // feature control
+    case VGA_MISC_READ: *value = misc_; return true;
+    case VGA_GC_INDEX: *value = gc_.index; return true;
+    case VGA_GC_DATA: *value = gc_.read(gc_.index); return true;
+    case VGA_DAC_MASK:
+    case VGA_DAC_READ_INDEX:
+    case VGA_DAC_WRITE_INDEX:
+    case VGA_DAC_DATA: *value = dac_->read(port); return true;
     default: return false;
     }
 }
@@ -183,20 +187,20 @@ bool VgaCore::write(uint16_t port, int width, uint32_t value)
         return true;
     }
     switch (port) {
-    case 0x3C0:
+    case VGA_ATTR_INDEX:
         if (!attr_data_)
             attr_.index = v & 0x3F;
         else
             attr_.write(attr_.index & 0x1F, v);
         attr_data_ = !attr_data_;
         return true;
-    case 0x3C2: misc_ = v; return true;
-    case 0x3C3: return true;  // video subsystem enable
-    case 0x3C4: seq_.index = v; return true;
-    case 0x3C5: seq_.write(seq_.index, v); return true;
-    case 0x3CE: gc_.index = v; return true;
-    case 0x3CF: gc_.write(gc_.index, v); return true;
-    case 0x3C6: case 0x3C7: case 0x3C8: case 0x3C9:
+    case VGA_MISC_WRITE: misc_ = v; return true;
+    case VGA_ENABLE: return true;  // video subsystem enable
+    case VGA_SEQ_INDEX: seq_.index = v; return true;
+    case VGA_SEQ_DATA: seq_.write(seq_.index, v); return true;
+    case VGA_GC_INDEX: gc_.index = v; return true;
+    case VGA_GC_DATA: gc_.write(gc_.index, v); return true;
+    case VGA_DAC_MASK: case VGA_DAC_READ_INDEX: case VGA_DAC_WRITE_INDEX: case VGA_DAC_DATA:
         if (kind_ != VGA)
             return false;
         dac_->write(port, v);

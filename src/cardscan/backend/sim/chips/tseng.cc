@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ChipUtil.h"
+#include "../../../VgaRegs.h"
 
 namespace sim {
 namespace {
@@ -121,7 +122,7 @@ class Tseng : public Device {
     }
 
   private:
-    uint16_t mode_port() const { return vga_->color() ? 0x3D8 : 0x3B8; }
+    uint16_t mode_port() const { return vga_->color() ? VGA_MODE_COLOR : VGA_MODE_MONO; }
 
     VgaCore *vga_;
     bool et3000_, w32_;

@@ -1,0 +1,51 @@
+// Every output of the video boards: the DRM connectors the kernel shows,
+// each with its status, its monitor (from the EDID) and the modes the
+// kernel offers for it.  Or, on a simulated board (DPYTUNE_BOARD), the
+// outputs its board file describes.
+//
+// Read from /sys/class/drm/cardN-NAME/{status,edid,modes}; the kernel's
+// mode list comes from libdrm when /dev/dri/cardN can be opened (it alone
+// has the rates and the preferred flag), else from the sysfs names.
+// Nothing here needs a privilege or touches a register.
+#ifndef DPY_CARDSCAN_OUTPUTS_H
+#define DPY_CARDSCAN_OUTPUTS_H
+
+#include <string>
+#include <vector>
+
+#include "edid.h"
+
+enum class OutputStatus { Connected, Disconnected, Unknown };
+
+// "connected", "disconnected", "unknown": the kernel's own words.
+const char *output_status_name(OutputStatus status);
+
+// One mode the kernel lists for a connector.
+struct OutputMode {
+    int width = 0, height = 0;
+    double refresh = 0;     // Hz; 0 when the source does not say (sysfs names)
+    bool interlaced = false;
+    bool preferred = false;
+};
+
+struct ProbeOutput {
+    int card = 0;              // the DRM card number
+    std::string name;          // the kernel's connector name: "HDMI-A-1", "eDP-1", "Virtual-2"
+    OutputStatus status = OutputStatus::Unknown;
+    bool has_monitor = false;  // a usable EDID was read
+    monitor::Edid monitor;     // valid when has_monitor
+    std::string no_monitor;    // why not: "no EDID", or the EDID reader's reason
+    std::string source;        // where the EDID came from: "card0-HDMI-A-1", or the board file
+    std::vector<OutputMode> modes;  // preferred first, then in the kernel's order
+};
+
+// The outputs, cards in number order and a card's connectors by name (a
+// simulated board's in file order).  drm_dir and dev_dir are for tests.
+std::vector<ProbeOutput> probe_outputs(const std::string &drm_dir = "/sys/class/drm",
+                                       const std::string &dev_dir = "/dev/dri");
+
+// The output whose monitor is "the" monitor: the first connected one with a
+// usable EDID; null when there is none.
+const ProbeOutput *first_monitor(const std::vector<ProbeOutput> &outputs);
+
+#endif
