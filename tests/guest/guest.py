@@ -25,8 +25,8 @@ Two serial ports:
          ...), answered once QMP sent it.
 
 A guest can also carry Debian's X server (Guest.add_xorg): Xorg with the
-modesetting driver, xkbcomp and its data, the "fixed" and cursor fonts and
-xrandr, started in the guest by "xstart [XORG ARGS]" (it returns once the
+modesetting driver, xkbcomp and its data, the "fixed" and cursor fonts,
+xrandr and xsetroot, started in the guest by "xstart [XORG ARGS]" (it returns once the
 server answers xrandr; the server's log is /tmp/Xorg.0.log) and stopped by
 "xstop". The configuration it reads is the usual one: /etc/X11/xorg.conf and
 the snippets in /etc/X11/xorg.conf.d.
@@ -433,7 +433,7 @@ class Guest:
 
     def add_xorg(self):
         """Debian's X server with the modesetting driver, its keyboard
-        compiler and data, the two fonts it needs and xrandr, and the guest
+        compiler and data, the two fonts it needs, xrandr and xsetroot, and the guest
         commands xstart and xstop (see the top of this file)."""
         for path, what in ((XORG_SERVER, "xserver-xorg-core"), (XKB_DATA, "xkb-data"),
                            ("/usr/bin/xkbcomp", "x11-xkb-utils"), ("/usr/bin/xrandr", "x11-xserver-utils"),
@@ -447,6 +447,7 @@ class Guest:
                 self.add_program(host, host)
         self.add_program("/usr/bin/xkbcomp", "/usr/bin/xkbcomp")
         self.add_program("/usr/bin/xrandr", "/usr/bin/xrandr")
+        self.add_program("/usr/bin/xsetroot", "/usr/bin/xsetroot")
         self.add_file(XKB_DATA, XKB_DATA)
         for font in ("6x13-ISO8859-1.pcf.gz", "cursor.pcf.gz"):
             self.add_file(os.path.join(MISC_FONTS, font), os.path.join(MISC_FONTS, font))

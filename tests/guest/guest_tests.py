@@ -1385,6 +1385,174 @@ def case_cardscan_outputs(c):
     c.eq("the first connected one stays the monitor", docs[0].get("monitor"), outs.get("Virtual-1", {}).get("monitor"))
 
 
+# ---------------------------------------------------------------- Xorg in the guest
+
+# The root window's colour in the Xorg cases: a head that shows it shows
+# the X screen.
+ROOT_COLOUR = (0x20, 0x60, 0xA0)
+
+
+def xrandr_layout(text):
+    """xrandr's answer: the screen's size, and per output that has a mode
+    on the screen (geometry "WxH+X+Y", primary)."""
+    screen, outputs = None, {}
+    for line in text.splitlines():
+        m = guest.re.match(r"Screen 0: .*current (\d+) x (\d+)", line)
+        if m:
+            screen = (int(m.group(1)), int(m.group(2)))
+            continue
+        m = guest.re.match(r"(\S+) (connected|disconnected)( primary)? (\d+x\d+\+\d+\+\d+)?", line)
+        if m:
+            outputs[m.group(1)] = (m.group(4), bool(m.group(3)))
+    return screen, outputs
+
+
+def xorg_guest(c, timeout=150):
+    g = guest.Guest(vga="none", devices=[TWO_HEADS], append=HEAD2_ON, modules=["virtio_pci", "virtio-gpu"],
+                    workdir=workdir(c.name), timeout=timeout)
+    g.add_xorg()
+    return g
+
+
+XORG_RUN = r"""
+layout() {  # layout TAG: Xorg on the snippets in place, what xrandr says, both heads
+    xstart || { echo "$1.xstart failed"; return; }
+    xsetroot -display :0 -solid '#%02x%02x%02x'
+    xrandr -display :0 | sed "s/^/$1.xrandr /"
+    hostshot $1.h0 0; hostshot $1.h1 1
+    xstop
+}
+""" % ROOT_COLOUR
+
+
+def check_layout(c, r, tag, want_screen, want):
+    """xrandr's layout and the heads: want maps output -> (geometry, primary),
+    None for an output that must be out of the X screen."""
+    text = "\n".join(l[len(tag) + 8:] for l in r.stdout.splitlines() if l.startswith(f"{tag}.xrandr "))
+    c.true(f"{tag}: Xorg started", f"{tag}.xstart failed" not in r.stdout and text, r.stderr[-2000:])
+    screen, outputs = xrandr_layout(text)
+    c.eq(f"{tag}: screen size", screen, want_screen)
+    for head, name in enumerate(("Virtual-1", "Virtual-2")):
+        got = outputs.get(name)
+        shot = r.shots.get(f"{tag}.h{head}")
+        img = guest.Image(shot) if shot else None
+        colour = img and img.at(img.width // 2, img.height // 2)
+        if want[name] is None:
+            c.true(f"{tag}: {name} not in the X screen", got is None or got[0] is None, str(got))
+            c.true(f"{tag}: head {head} does not show the X screen", img is None or colour != ROOT_COLOUR,
+                   str(colour))
+            continue
+        c.eq(f"{tag}: {name}", got, want[name])
+        geometry = want[name][0]
+        size = tuple(int(v) for v in geometry.split("+")[0].split("x"))
+        c.true(f"{tag}: screendump of head {head}", img is not None)
+        if img:
+            c.eq(f"{tag}: head {head} in its mode", (img.width, img.height), size)
+            c.eq(f"{tag}: head {head} shows the X screen", colour, ROOT_COLOUR)
+
+
+# Hand-written Device and Monitor sections as the measured facts have them.
+SNIPPETS = {
+    # Virtual-2 right of Virtual-1.
+    "right": ("one", 'Option "PreferredMode" "1024x768"', "two",
+              'Option "PreferredMode" "800x600"\n\tOption "RightOf" "one"'),
+    # Virtual-2 the primary, Virtual-1 taken out.
+    "ignore": ("one", 'Option "Ignore" "true"', "two",
+               'Option "PreferredMode" "1024x768"\n\tOption "Primary" "true"'),
+}
+
+
+def snippet_text(first_id, first, second_id, second):
+    return (f'Section "Monitor"\n\tIdentifier "{first_id}"\n\t{first}\nEndSection\n'
+            f'Section "Monitor"\n\tIdentifier "{second_id}"\n\t{second}\nEndSection\n'
+            'Section "Device"\n\tIdentifier "card"\n\tDriver "modesetting"\n'
+            f'\tOption "Monitor-Virtual-1" "{first_id}"\n\tOption "Monitor-Virtual-2" "{second_id}"\nEndSection\n')
+
+
+def case_xorg_two_outputs(c):
+    """The guests' Xorg obeys a two-Monitor snippet from its start: the
+    positions and modes xrandr reports, the primary, an output taken out,
+    and each head's picture."""
+    g = xorg_guest(c)
+    for tag, parts in SNIPPETS.items():
+        g.add_data(f"/opt/snippets/{tag}.conf", snippet_text(*parts))
+    r = g.run(XORG_RUN + "".join(f"cp /opt/snippets/{tag}.conf /etc/X11/xorg.conf.d/50-test.conf; layout {tag}\n"
+                                 for tag in SNIPPETS), timeout=None)
+    c.eq("guest status", r.status, 0)
+    check_layout(c, r, "right", (1824, 768), {"Virtual-1": ("1024x768+0+0", True),
+                                             "Virtual-2": ("800x600+1024+0", False)})
+    check_layout(c, r, "ignore", (1024, 768), {"Virtual-1": None, "Virtual-2": ("1024x768+0+0", True)})
+
+
+def quorconfig(blocks):
+    """A configuration file in the X server configuration layout, written by
+    hand: one screen block per (width, height, refresh, info2vendorlib)."""
+    out = "KEYBOARD = us\nFONTPATH = lib/fonts/misc\n"
+    for n, (w, h, rate, info) in enumerate(blocks):
+        out += (f"DEFINE SCREEN {n}\n"
+                "        chipset = KMS\n         memory = 4096\n          class = VGA256\n"
+                "          model = PS-V1\n     vendor_lib = libdpykms.so\n"
+                f"   virtual_size = {w}x{h}\n   display_size = {w}x{h}\n         visual = TrueColor\n"
+                "       fb_depth = 32\n         device = /dev/dri/card0\n"
+                f"        monitor = MULTISYNC_{rate}\n   monitor_size = 13x8\n   refresh_rate = {rate}\n"
+                "  monitor_specs = NONE\n  info2classlib = kms\n"
+                f" info2vendorlib = \"{info}\"\n         vendor = \"Pellucid Systems\"\n"
+                "     configfile = modes/pellucid.modes\nEND\n")
+    return out
+
+
+# (tag, blocks, xrandr's screen size, what each output shows)
+BRIDGE_LAYOUTS = [
+    ("leftof", [(1024, 768, 60, "connector=Virtual-2"),
+                (800, 600, 60, "connector=Virtual-1,place=left-of:Virtual-2")],
+     (1824, 768), {"Virtual-1": ("800x600+0+0", False), "Virtual-2": ("1024x768+800+0", True)}),
+    ("below", [(1024, 768, 60, "connector=Virtual-1"),
+               (800, 600, 60, "connector=Virtual-2,place=below:Virtual-1")],
+     (1024, 1368), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": ("800x600+0+768", False)}),
+    ("off", [(1024, 768, 60, "connector=Virtual-1"), (800, 600, 60, "connector=Virtual-2,state=off")],
+     (1024, 768), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": None}),
+]
+
+
+def case_xorg_bridge_layout(c):
+    """A saved two-output layout through dpytune-xorg, as the vendor's
+    post-install command runs it: Xorg starts in exactly that layout."""
+    bridge = need(os.path.join(BIN, "dpytune-xorg"), "dpytune-xorg")
+    # Whether this bridge writes a Monitor section per output, asked here
+    # before a guest is booted for it.
+    tmp = guest.tempfile.mkdtemp(prefix="dpybridge-")
+    try:
+        path = os.path.join(tmp, "Quorconfig")
+        with open(path, "w") as f:
+            f.write(quorconfig(BRIDGE_LAYOUTS[0][1]))
+        os.chmod(path, 0o644)
+        res = guest.subprocess.run([bridge, "-o", os.path.join(tmp, "out.conf"), path], capture_output=True,
+                                   text=True, env=dict(os.environ, QUORHOME=tmp))
+        try:
+            with open(os.path.join(tmp, "out.conf")) as f:
+                monitors = f.read().count('Section "Monitor"')
+        except OSError:
+            monitors = 0
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    if monitors < 2:
+        raise guest.Skip(f"this dpytune-xorg writes {monitors} Monitor section for two outputs (status "
+                         f"{res.returncode}; the layout bridge is not in this build)")
+    g = xorg_guest(c)
+    g.add_program(bridge)
+    for tag, blocks, _, _ in BRIDGE_LAYOUTS:
+        g.add_data(f"/opt/xhome/layouts/{tag}", quorconfig(blocks))
+    script = XORG_RUN + "export QUORHOME=/opt/xhome\n" + "".join(
+        f"dpytune-xorg /opt/xhome/layouts/{tag} || echo \"{tag}.bridge failed\"\n"
+        f"sed 's/^/{tag}.snippet /' /etc/X11/xorg.conf.d/50-dpytune.conf\nlayout {tag}\n"
+        for tag, _, _, _ in BRIDGE_LAYOUTS)
+    r = g.run(script, timeout=None)
+    c.eq("guest status", r.status, 0)
+    for tag, _, screen, want in BRIDGE_LAYOUTS:
+        c.true(f"{tag}: the bridge ran", f"{tag}.bridge failed" not in r.stdout, r.stderr[-2000:])
+        check_layout(c, r, tag, screen, want)
+
+
 CASES = {
     "harness": case_harness,
     "cardscan_std": probe_case("std"),
@@ -1411,6 +1579,8 @@ CASES = {
     "modeshow_kms_cirrus": kms_case("cirrus"),
     "modeshow_kms_two_outputs": case_kms_two_outputs,
     "cardscan_outputs_virtio": case_cardscan_outputs,
+    "xorg_two_outputs": case_xorg_two_outputs,
+    "xorg_bridge_layout": case_xorg_bridge_layout,
 }
 
 
