@@ -130,12 +130,19 @@ bool place(size_t u, const std::vector<uint32_t> &possible, const std::vector<in
     for (int c = 0; c < 32; ++c)
         if ((possible[u] >> c & 1) && c != current[u])
             order.push_back(c);
+    // A free one first: the others keep theirs where they can.
+    for (int c : order)
+        if (!seen[static_cast<size_t>(c)] && owner[static_cast<size_t>(c)] < 0) {
+            seen[static_cast<size_t>(c)] = true;
+            owner[static_cast<size_t>(c)] = static_cast<int>(u);
+            return true;
+        }
     for (int c : order) {
         if (seen[static_cast<size_t>(c)])
             continue;
         seen[static_cast<size_t>(c)] = true;
         int &o = owner[static_cast<size_t>(c)];
-        if (o < 0 || place(static_cast<size_t>(o), possible, current, owner, seen)) {
+        if (place(static_cast<size_t>(o), possible, current, owner, seen)) {
             o = static_cast<int>(u);
             return true;
         }
