@@ -1267,6 +1267,12 @@ guesttool crtc | sed "s/^/off.after./"
 
 two /tmp/unlisted.cfg "$k1024" "$unlisted" ""
 refused unlisted /tmp/unlisted.cfg
+
+# A board that never returns from a drawing call: the watchdog ends the
+# test with both outputs lit.
+sed 's/connector=Virtual-1/&,stall=line/' /tmp/two.cfg >/tmp/stall.cfg
+grep -q 'Virtual-1,stall=line' /tmp/stall.cfg || exit 11
+killed wedged /tmp/stall.cfg 0 800x600  # the last one set
 """
     r = g.run(script, timeout=None)
     kv = keyvals(r.stdout)
@@ -1329,6 +1335,14 @@ refused unlisted /tmp/unlisted.cfg
     c.true("off: Virtual-1 lit", off.get("crtc0", "").endswith("mode 1024x768"), str(off))
     c.eq("off: Virtual-2 left as it was", off.get("crtc1"), initial.get("crtc1"))
     c.eq("off: put back", sub(kv, "off.after."), initial)
+    # The watchdog's way out: the module set both modes, then wedged.
+    wedged = sub(kv, "wedged.during.")
+    c.true("wedged: both outputs lit", wedged.get("crtc0", "").endswith("mode 1024x768") and
+           wedged.get("crtc1", "").endswith("mode 800x600"), str(wedged))
+    c.eq("wedged: ended by the watchdog", kv.get("wedged.status"), "255")
+    after = sub(kv, "wedged.after.")
+    c.eq("wedged: put back", {k: after.get(k) for k in initial}, initial)
+    check_vt_restored(c, kv, "wedged.after.", "after the watchdog")
     check_refused(c, r, kv, "unlisted", "Virtual-2 does not offer 1152x864 at 60 Hz; nearest sizes: "
                   "1280x768 (60 Hz), 1024x768 (60 Hz), 1280x960 (60 Hz)", console)
 
