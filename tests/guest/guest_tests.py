@@ -1387,8 +1387,10 @@ def case_cardscan_outputs(c):
         c.eq(f"{name}: size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
         pref = mon.get("preferred") or {}
         c.eq(f"{name}: the EDID's preferred size", (pref.get("width"), pref.get("height")), (1280, 800))
-        modes = [f"{m['width']}x{m['height']}" for m in o.get("modes", [])]
-        c.eq(f"{name}: the kernel's modes", modes, sysfs.get(name, [])[1:])
+        # The kernel's list, in its order (sysfs gives sizes only).
+        once = lambda sizes: list(dict.fromkeys(sizes))
+        modes = once(f"{m['width']}x{m['height']}" for m in o.get("modes", []))
+        c.eq(f"{name}: the kernel's modes", modes, once(sysfs.get(name, [])[1:]))
         c.true(f"{name}: the text line", any(name in l for l in text), str(text))
     # Head 2: the kernel marks none preferred and lists no 1280x800, though
     # the EDID names it; the two facts are kept apart.
