@@ -1363,7 +1363,7 @@ def case_cardscan_outputs(c):
               "for c in /sys/class/drm/card0-*; do\n"
               "  echo \"sys ${c##*/card0-} $(cat $c/status) $(cat $c/modes | tr '\\n' ' ')\"; done\n"
               "cardscan --json | sed 's/^{/json {/'\n"
-              "cardscan | grep '^output:'\n")
+              "cardscan | grep '^output:' || true\n")
     c.eq("guest status", r.status, 0)
     lines = r.stdout.splitlines()
     sysfs = {l.split()[1]: l.split()[2:] for l in lines if l.startswith("sys ")}
