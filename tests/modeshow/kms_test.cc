@@ -3,13 +3,16 @@
 // the CRTCs for outputs lit together, the visuals of the depths it draws,
 // a layout of several screen blocks, and the restore entry's contract.
 #include <dlfcn.h>
+#include <stdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dm_interface.h"
 #include "modepick.h"
+#include "support.h"
 
 namespace {
 
@@ -305,6 +308,52 @@ TEST_F(KmsLayout, LayoutsItCannotShowAreRefused)
     slots[1].funcs = nullptr;
     EXPECT_EQ(init(-1, slots.data()), SI_FAIL);
     EXPECT_EQ(why(), "dpykms: screen 1 has no configuration");
+}
+
+// The mode test on a file of two blocks: both outputs lit, the whole test
+// drawn on each, one end_screen, the terminal given back.
+TEST(KmsLayoutRun, TheTestDrawsOnEveryOutput)
+{
+    mstest::TempDir tmp;
+    const std::string trace = tmp.file("trace"), log = tmp.file("console.log");
+    mstest::Screen first;
+    first.vendor_lib = "libdpykms.so";
+    first.visual = "TrueColor";
+    first.depth = 32;
+    first.width = 1024;
+    first.height = 768;
+    first.info2vendorlib = "scanout=memory,connector=Virtual-1,trace=" + trace;
+    mstest::Screen second = first;
+    second.width = 800;
+    second.height = 600;
+    second.depth = 16;
+    second.info2vendorlib = "connector=Virtual-2,place=right-of:Virtual-1";
+    const std::string cfg = mstest::write_config(tmp.file("Quorconfig"), first);
+    std::vector<std::string> more = mstest::read_lines(mstest::write_config(tmp.file("second"), second));
+    FILE *f = fopen(cfg.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    bool in_block = false;
+    for (const std::string &line : more) {
+        in_block = in_block || line == "DEFINE SCREEN 0";
+        if (in_block)
+            fprintf(f, "%s\n", line == "DEFINE SCREEN 0" ? "DEFINE SCREEN 1" : line.c_str());
+    }
+    fclose(f);
+    mstest::Result r = mstest::run_modeshow({"--console", "sim", "--hold", "1", "--confirm", cfg},
+                                            {{"DPYTUNE_SIM_CONSOLE", "log=" + log},
+                                             {"LD_LIBRARY_PATH", MODULE_DIR},
+                                             {"MODESHOW_DEMO", "40"},
+                                             {"DPYTUNE_CONSOLE", ""}});
+    EXPECT_EQ(r.status, 3) << r.err << r.out; // drawn to the end, nobody answered
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(mstest::read_lines(trace),
+              (std::vector<std::string>{"memory Virtual-1 1024x768", "memory Virtual-2 800x600", "drawing on Virtual-1",
+                                        "drawing on Virtual-2", "end_screen"}));
+    std::vector<std::string> console = mstest::read_lines(log);
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(), "close /dev/tty2");
+    EXPECT_NE(std::find(console.begin(), console.end(), "KDSETMODE 0"), console.end()) << "back in text mode";
+    EXPECT_NE(std::find(console.begin(), console.end(), mstest::kAutoMode), console.end());
 }
 
 TEST_F(KmsModule, RestoreIsSafeAtAnyTime)

@@ -326,6 +326,7 @@ struct Output {
     std::vector<uint16_t> palette;     // 3 x 256, C8 only
     bool palette_dirty = false;        // not yet in the gamma table
     bool c8 = false;
+    bool drawn = false; // a drawing call came (for the trace)
 
     SIVisual visual{};
 };
@@ -389,6 +390,10 @@ void load_palette(Output &o)
 
 void on_call(size_t i, const char *call)
 {
+    if (i < M.out.size() && !M.out[i].drawn) {
+        M.out[i].drawn = true;
+        M.trace.line("drawing on %s", M.out[i].name.c_str());
+    }
     if (i < M.out.size() && M.out[i].palette_dirty)
         load_palette(M.out[i]);
     if (M.set.stall == call)
@@ -1044,9 +1049,12 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         if (!o.off)
             lit.push_back(&o);
     if (M.set.memory) {
-        for (Output *o : lit)
+        for (Output *o : lit) {
+            o->name = o->connector;
             if (!(why = map_memory(*o)).empty())
                 return fail_init(slot, why);
+            M.trace.line("memory %s %dx%d", o->name.c_str(), o->w, o->h);
+        }
     } else if (!(why = set_modes(lit)).empty()) {
         return fail_init(slot, why);
     }
@@ -1060,8 +1068,6 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
                          o->depth == 24 ? 24 : o->fmt->bpp == 16 ? o->depth : o->fmt->bpp);
         kInstall[i](o->slot.flags, o->slot.funcs, M.set.version, o->w, o->h, &o->visual);
         o->slot.funcs->end_screen = kms_end_screen;
-        if (M.set.memory && o->name.empty())
-            o->name = o->connector;
         o->slot.flags->output_name = o->name.empty() ? nullptr : o->name.c_str();
         if (M.set.memory)
             shown += (shown.empty() ? "memory " : ", ") + std::to_string(o->w) + "x" + std::to_string(o->h);
