@@ -29,7 +29,8 @@ modesetting driver, xkbcomp and its data, the "fixed" and cursor fonts,
 xrandr and xsetroot, started in the guest by "xstart [XORG ARGS]" (it returns once the
 server answers xrandr; the server's log is /tmp/Xorg.0.log) and stopped by
 "xstop". The configuration it reads is the usual one: /etc/X11/xorg.conf and
-the snippets in /etc/X11/xorg.conf.d.
+the snippets in /etc/X11/xorg.conf.d. xrandr_layout reads xrandr's answer;
+TWO_HEADS and HEAD2_ON give a board with two connected outputs.
 
 Command line:
   guest.py [--vga std|cirrus|virtio|vmware|none] [--device DEV] [--append ARGS] [--module NAME]
@@ -335,6 +336,15 @@ MISC_FONTS = "/usr/share/fonts/X11/misc"
 FONTS_DIR = ("2\n6x13-ISO8859-1.pcf.gz -misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1\n"
              "cursor.pcf.gz cursor\n")
 FONTS_ALIAS = "fixed -misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1\n"
+
+# virtio-gpu with two heads, Virtual-1 and Virtual-2, one CRTC each (with
+# -vga none and the modules virtio_pci and virtio-gpu). With no display
+# window QEMU leaves head 2 disconnected; the kernel argument HEAD2_ON
+# connects it, with QEMU's EDID (1280x800 at 75 Hz, 325 x 203 mm), and the
+# kernel's list for it has no 1280x800 and no preferred mode. Screendumps
+# of a head name the device by its id.
+TWO_HEADS = "virtio-vga,max_outputs=2,id=video0"
+HEAD2_ON = "video=Virtual-2:e"
 
 XSTART = r"""#!/bin/sh
 # xstart [XORG ARGS]: start Xorg on :0 (vt7, as a display manager would) and
@@ -684,6 +694,22 @@ class Guest:
         with open(console_path, errors="replace") as f:
             console = f.read()
         return Result(status, dec["@@STDOUT"], dec["@@STDERR"], console, shots, work)
+
+
+def xrandr_layout(text):
+    """xrandr's answer: the screen's size, and per output it lists its
+    geometry on the screen ("WxH+X+Y", None when it shows nothing) and
+    whether it is the primary."""
+    screen, outputs = None, {}
+    for line in text.splitlines():
+        m = re.match(r"Screen 0: .*current (\d+) x (\d+)", line)
+        if m:
+            screen = (int(m.group(1)), int(m.group(2)))
+            continue
+        m = re.match(r"(\S+) (connected|disconnected)( primary)? (\d+x\d+\+\d+\+\d+)?", line)
+        if m:
+            outputs[m.group(1)] = (m.group(4), bool(m.group(3)))
+    return screen, outputs
 
 
 class Image:

@@ -914,13 +914,7 @@ def case_modeshow_confirm(c):
 
 # ---------------------------------------------------------------- mode setting
 
-# virtio-gpu with two heads, Virtual-1 and Virtual-2, one CRTC each. With no
-# display window QEMU leaves head 2 disconnected; video=Virtual-2:e
-# connects it, with QEMU's EDID (1280x800 at 75 Hz, 325 x 203 mm), and the
-# kernel's list for it has no 1280x800 and no preferred mode. Screendumps
-# name the device by its id.
-TWO_HEADS = "virtio-vga,max_outputs=2,id=video0"
-HEAD2_ON = "video=Virtual-2:e"
+TWO_HEADS, HEAD2_ON = guest.TWO_HEADS, guest.HEAD2_ON
 
 # The boards whose kernel driver sets modes (DRM/KMS), tested with the sample X
 # home's own entries for today's boards. Facts under QEMU 7.2 and Debian's
@@ -1408,21 +1402,6 @@ def case_cardscan_outputs(c):
 ROOT_COLOUR = (0x20, 0x60, 0xA0)
 
 
-def xrandr_layout(text):
-    """xrandr's answer: the screen's size, and per output that has a mode
-    on the screen (geometry "WxH+X+Y", primary)."""
-    screen, outputs = None, {}
-    for line in text.splitlines():
-        m = guest.re.match(r"Screen 0: .*current (\d+) x (\d+)", line)
-        if m:
-            screen = (int(m.group(1)), int(m.group(2)))
-            continue
-        m = guest.re.match(r"(\S+) (connected|disconnected)( primary)? (\d+x\d+\+\d+\+\d+)?", line)
-        if m:
-            outputs[m.group(1)] = (m.group(4), bool(m.group(3)))
-    return screen, outputs
-
-
 def xorg_guest(c, timeout=150):
     g = guest.Guest(vga="none", devices=[TWO_HEADS], append=HEAD2_ON, modules=["virtio_pci", "virtio-gpu"],
                     workdir=workdir(c.name), timeout=timeout)
@@ -1446,7 +1425,7 @@ def check_layout(c, r, tag, want_screen, want):
     None for an output that must be out of the X screen."""
     text = "\n".join(l[len(tag) + 8:] for l in r.stdout.splitlines() if l.startswith(f"{tag}.xrandr "))
     c.true(f"{tag}: Xorg started", f"{tag}.xstart failed" not in r.stdout and text, r.stderr[-2000:])
-    screen, outputs = xrandr_layout(text)
+    screen, outputs = guest.xrandr_layout(text)
     c.eq(f"{tag}: screen size", screen, want_screen)
     for head, name in enumerate(("Virtual-1", "Virtual-2")):
         got = outputs.get(name)
