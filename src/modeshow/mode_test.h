@@ -79,6 +79,15 @@ void display_question(void);
 // came, else 0.
 int wait_for_confirmation(int seconds);
 
+// ---- several outputs ----
+// The slots of the first blocks the module lit (the first always), into
+// lit; their count.
+int modeshow_lit_outputs(int blocks, int lit[SI_MAX_SCREENS]);
+// Points pSIScreen, pflags and HWroutines at that slot.
+void modeshow_use_output(int slot);
+// The output's name (the slot's output_name) above the banner.
+void display_output_name(void);
+
 // ---- watchdog over calls into the module ----
 // Each call into the display module is timed on its own; one that has not
 // returned after 10 seconds restores the console and ends the program.

@@ -134,6 +134,7 @@ int testmode(char *configfile)
     cfg->vendor_string = nullptr;
     pflags->module_version = 0;
     pflags->si_version = SI_VERSION;
+    pflags->screens = blocks; // the blocks after the first: other outputs
 
     watchdog_start();
     watchdog_set_limit(limit);
@@ -164,26 +165,37 @@ int testmode(char *configfile)
     }
 
     screenInit();
-    init_graphics();
+    // Every output the module lit gets the whole picture, one after the
+    // other; the question is asked on all of them.
+    int lit[SI_MAX_SCREENS];
+    const int outputs = modeshow_lit_outputs(blocks, lit);
+    for (int k = 0; k < outputs; ++k) {
+        modeshow_use_output(lit[k]);
+        init_graphics();
 
-    set_fg(whitePixel);
-    fill_rect(0, 0, screenWidth, screenHeight);
-    set_fg(blackPixel);
-    fill_rect(10, 10, screenWidth - 10, screenHeight - 10);
+        set_fg(whitePixel);
+        fill_rect(0, 0, screenWidth, screenHeight);
+        set_fg(blackPixel);
+        fill_rect(10, 10, screenWidth - 10, screenHeight - 10);
 
-    test_pattern();
+        test_pattern();
 
-    int n = demo_count(demo);
-    BitBltDemo(screenWidth, screenHeight, n);
-    display_resoln();
-    LinesDemo(screenWidth, screenHeight, n);
-    ScrollDemo(screenWidth, screenHeight, n / 16);
+        int n = demo_count(demo);
+        BitBltDemo(screenWidth, screenHeight, n);
+        display_resoln();
+        LinesDemo(screenWidth, screenHeight, n);
+        ScrollDemo(screenWidth, screenHeight, n / 16);
+        if (outputs > 1)
+            display_output_name();
+        if (modeshow_confirm)
+            display_question();
+    }
+    modeshow_use_output(0);
     watchdog_set_limit(0); // the hold is not the board's time
     modeshow_last_draw_seconds = now() - started;
 
     int confirmed = 1;
     if (modeshow_confirm) {
-        display_question();
         confirmed = wait_for_confirmation(modeshow_confirm_seconds);
     } else {
         dpy::sleep_through_ms(1000L * modeshow_hold_seconds);

@@ -152,7 +152,18 @@ TEST_F(ConfigRead, WhatCountsTowardTheBlock)
              return t.erase(at, t.find('\n', at) - at + 1);
          }(), 1},
         {"two blocks", b + b, 2},
-        {"three blocks keep two", b + b + b, 2},
+        {"a block per slot", [&] {
+             std::string t;
+             for (int i = 0; i < SI_MAX_SCREENS; i++)
+                 t += b;
+             return t;
+         }(), SI_MAX_SCREENS},
+        {"one block more than the slots is not kept", [&] {
+             std::string t;
+             for (int i = 0; i <= SI_MAX_SCREENS; i++)
+                 t += b;
+             return t;
+         }(), SI_MAX_SCREENS},
     };
     for (const BlockCase &c : cases) {
         r_configfile_reset();

@@ -18,13 +18,23 @@ Two serial ports:
          exit status and powers off when the host has answered "@@BYE"; a
          guest program that wants a picture of the screen runs "hostshot
          NAME", which prints "@@SCREENDUMP NAME" and waits for "@@ACK NAME",
-         sent once a QMP screendump of the settled screen is written; one
-         that wants a key pressed on the guest's keyboard runs "hostkey KEY"
-         (a QEMU key name: y, n, ret, ...), answered once QMP sent it.
+         sent once a QMP screendump of the settled screen is written
+         ("hostshot NAME HEAD" takes head HEAD of the display device, the
+         first -device with an id=); one that wants a key pressed on the
+         guest's keyboard runs "hostkey KEY" (a QEMU key name: y, n, ret,
+         ...), answered once QMP sent it.
+
+A guest can also carry Debian's X server (Guest.add_xorg): Xorg with the
+modesetting driver, xkbcomp and its data, the "fixed" and cursor fonts,
+xrandr and xsetroot, started in the guest by "xstart [XORG ARGS]" (it returns once the
+server answers xrandr; the server's log is /tmp/Xorg.0.log) and stopped by
+"xstop". The configuration it reads is the usual one: /etc/X11/xorg.conf and
+the snippets in /etc/X11/xorg.conf.d. xrandr_layout reads xrandr's answer;
+TWO_HEADS and HEAD2_ON give a board with two connected outputs.
 
 Command line:
   guest.py [--vga std|cirrus|virtio|vmware|none] [--device DEV] [--append ARGS] [--module NAME]
-           [--program HOST[:GUEST]] [--file HOST:GUEST] [--timeout S] -- COMMAND
+           [--program HOST[:GUEST]] [--file HOST:GUEST] [--xorg] [--timeout S] -- COMMAND
   guest.py --prepare      check the tools and unpack the kernel into the cache
 Exit status: the command's, 77 when something the guest needs is missing,
 125 when the guest failed (no boot, a hang past the time limit).
@@ -248,7 +258,7 @@ class Cpio:
 
 INIT = r"""#!/bin/busybox sh
 /bin/busybox --install -s /bin
-export PATH=/bin:/sbin
+export PATH=/bin:/sbin:/usr/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
@@ -312,8 +322,59 @@ HOSTKEY = HOST_REQUEST % dict(
 
 HOSTSHOT = HOST_REQUEST % dict(
     tool="hostshot",
-    usage="hostshot NAME: ask the host for a screendump now and wait until it is written.",
-    arg="name=${1:-shot}", request="SCREENDUMP $name", reply="$name")
+    usage="hostshot NAME [HEAD]: ask the host for a screendump (of that head) now and wait until it is written.",
+    arg="name=${1:-shot}; head=${2:+ $2}", request="SCREENDUMP $name$head", reply="$name")
+
+# Debian's X server as the guest carries it. Modules are loaded by name at
+# run time, so they come with their own libraries; glamor is left out (it
+# needs Mesa): the modesetting driver then draws with its shadow buffer.
+XORG_SERVER = "/usr/lib/xorg/Xorg"
+XORG_MODULES = ("drivers/modesetting_drv.so", "libshadow.so", "libshadowfb.so")
+XKB_DATA = "/usr/share/X11/xkb"
+MISC_FONTS = "/usr/share/fonts/X11/misc"
+# The two fonts the server cannot start without.
+FONTS_DIR = ("2\n6x13-ISO8859-1.pcf.gz -misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1\n"
+             "cursor.pcf.gz cursor\n")
+FONTS_ALIAS = "fixed -misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1\n"
+
+# virtio-gpu with two heads, Virtual-1 and Virtual-2, one CRTC each (with
+# -vga none and the modules virtio_pci and virtio-gpu). With no display
+# window QEMU leaves head 2 disconnected; the kernel argument HEAD2_ON
+# connects it, with QEMU's EDID (1280x800 at 75 Hz, 325 x 203 mm), and the
+# kernel's list for it has no 1280x800 and no preferred mode. Screendumps
+# of a head name the device by its id.
+TWO_HEADS = "virtio-vga,max_outputs=2,id=video0"
+HEAD2_ON = "video=Virtual-2:e"
+
+XSTART = r"""#!/bin/sh
+# xstart [XORG ARGS]: start Xorg on :0 (vt7, as a display manager would) and
+# return once it answers; status 1 with its log's errors when it does not
+# within 60 s.
+[ -e /tmp/.xorg.pid ] && { echo "xstart: a server is running" >&2; exit 1; }
+mkdir -p /tmp/.X11-unix /var/lib/xkb /var/log
+Xorg :0 vt7 -noreset -nolisten tcp -logfile /tmp/Xorg.0.log "$@" >/tmp/Xorg.out 2>&1 &
+echo $! >/tmp/.xorg.pid
+for i in $(seq 600); do
+    if ! kill -0 $(cat /tmp/.xorg.pid) 2>/dev/null; then
+        echo "xstart: Xorg ended:" >&2; grep '(EE)' /tmp/Xorg.0.log >&2; rm -f /tmp/.xorg.pid; exit 1
+    fi
+    xrandr -display :0 >/dev/null 2>&1 && exit 0
+    sleep 0.1
+done
+echo "xstart: Xorg does not answer:" >&2; grep '(EE)' /tmp/Xorg.0.log >&2
+exit 1
+"""
+
+XSTOP = r"""#!/bin/sh
+# xstop: end the server xstart started and wait until it has given the
+# console back.
+[ -e /tmp/.xorg.pid ] || exit 0
+pid=$(cat /tmp/.xorg.pid); rm -f /tmp/.xorg.pid
+kill $pid 2>/dev/null
+for i in $(seq 100); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done
+kill -9 $pid 2>/dev/null
+exit 1
+"""
 
 
 def _die_with_parent():
@@ -358,7 +419,11 @@ class Guest:
         self.vts_held = list(vts_held)
         self.files = []              # (host, guest)
         self.programs = []           # (host, guest)
+        self.data = []               # (guest path, bytes, mode)
+        self.xorg = False
         self.workdir = workdir
+        self.display_id = next((m.group(1) for d in self.devices
+                                for m in [re.search(r"(?:^|,)id=([^,]+)", d)] if m), None)
 
     def add_program(self, host, guest=None):
         """A program with the shared libraries it needs."""
@@ -371,6 +436,37 @@ class Guest:
         if not os.path.exists(host):
             raise FileNotFoundError(host)
         self.files.append((host, guest))
+
+    def add_data(self, guest, data, mode=0o644):
+        """A file with the given contents."""
+        self.data.append((guest, data.encode() if isinstance(data, str) else data, mode))
+
+    def add_xorg(self):
+        """Debian's X server with the modesetting driver, its keyboard
+        compiler and data, the two fonts it needs, xrandr and xsetroot, and the guest
+        commands xstart and xstop (see the top of this file)."""
+        for path, what in ((XORG_SERVER, "xserver-xorg-core"), (XKB_DATA, "xkb-data"),
+                           ("/usr/bin/xkbcomp", "x11-xkb-utils"), ("/usr/bin/xrandr", "x11-xserver-utils"),
+                           (os.path.join(MISC_FONTS, "cursor.pcf.gz"), "xfonts-base")):
+            if not os.path.exists(path):
+                raise Skip(f"{path} not found (install the Debian package {what})")
+        self.add_program(XORG_SERVER, XORG_SERVER)
+        for m in XORG_MODULES:
+            host = os.path.join(os.path.dirname(XORG_SERVER), "modules", m)
+            if os.path.exists(host):
+                self.add_program(host, host)
+        self.add_program("/usr/bin/xkbcomp", "/usr/bin/xkbcomp")
+        self.add_program("/usr/bin/xrandr", "/usr/bin/xrandr")
+        self.add_program("/usr/bin/xsetroot", "/usr/bin/xsetroot")
+        self.add_file(XKB_DATA, XKB_DATA)
+        for font in ("6x13-ISO8859-1.pcf.gz", "cursor.pcf.gz"):
+            self.add_file(os.path.join(MISC_FONTS, font), os.path.join(MISC_FONTS, font))
+        self.add_data(os.path.join(MISC_FONTS, "fonts.dir"), FONTS_DIR)
+        self.add_data(os.path.join(MISC_FONTS, "fonts.alias"), FONTS_ALIAS)
+        self.add_data("bin/xstart", XSTART, 0o755)
+        self.add_data("bin/xstop", XSTOP, 0o755)
+        self.add_data("etc/X11/xorg.conf.d/.keep", "")
+        self.xorg = True
 
     def _initramfs(self, path, command):
         c = Cpio()
@@ -410,6 +506,10 @@ class Guest:
                 c.add_tree(host, guest)
             else:
                 c.add_file(host, guest)
+        for guest, data, mode in self.data:
+            c.add_data(guest, data, mode)
+        if self.xorg:
+            c.add_symlink("bin/Xorg", XORG_SERVER)
         c.write(path)
 
     def run(self, command, timeout=None):
@@ -488,14 +588,20 @@ class Guest:
                 raise GuestError(f"QMP error: {msg['error']}")
             # greetings and events are skipped
 
-    def _settled_screendump(self, qmp_file, path, deadline):
+    def _settled_screendump(self, qmp_file, path, deadline, head=None):
         """A screendump of a screen that has stopped changing. Frame buffers
         with deferred I/O (the DRM drivers' emulated fbdev) reach the display
         some time after the program has drawn, so one picture may be stale:
-        take pictures until two in a row agree."""
+        take pictures until two in a row agree. head: that head of the
+        display device."""
+        args = {"filename": path}
+        if head is not None:
+            if not self.display_id:
+                raise GuestError("a screendump of a head needs a -device with an id=")
+            args.update(device=self.display_id, head=head)
         prev = None
         for _ in range(20):
-            self._qmp(qmp_file, {"execute": "screendump", "arguments": {"filename": path}})
+            self._qmp(qmp_file, {"execute": "screendump", "arguments": args})
             with open(path, "rb") as f:
                 cur = f.read()
             if cur == prev or time.monotonic() > deadline - 2:
@@ -551,10 +657,17 @@ class Guest:
                 elif line in data:
                     section = line
                 elif line.startswith("@@SCREENDUMP "):
-                    name = re.sub(r"[^A-Za-z0-9_.-]", "_", line.split(" ", 1)[1])
+                    words = line.split()
+                    name = re.sub(r"[^A-Za-z0-9_.-]", "_", words[1] if len(words) > 1 else "shot")
                     path = os.path.join(work, name + ".ppm")
                     try:
-                        self._settled_screendump(qmp_file, path, deadline)
+                        head = int(words[2]) if len(words) > 2 else None
+                    except ValueError:
+                        head = -1
+                    try:
+                        if head is not None and head < 0:
+                            raise GuestError(f"no head {words[2]}")
+                        self._settled_screendump(qmp_file, path, deadline, head)
                         shots[name] = path
                         ctl.sendall(f"@@ACK {name}\n".encode())
                     except GuestError as e:
@@ -581,6 +694,22 @@ class Guest:
         with open(console_path, errors="replace") as f:
             console = f.read()
         return Result(status, dec["@@STDOUT"], dec["@@STDERR"], console, shots, work)
+
+
+def xrandr_layout(text):
+    """xrandr's answer: the screen's size, and per output it lists its
+    geometry on the screen ("WxH+X+Y", None when it shows nothing) and
+    whether it is the primary."""
+    screen, outputs = None, {}
+    for line in text.splitlines():
+        m = re.match(r"Screen 0: .*current (\d+) x (\d+)", line)
+        if m:
+            screen = (int(m.group(1)), int(m.group(2)))
+            continue
+        m = re.match(r"(\S+) (connected|disconnected)( primary)? (\d+x\d+\+\d+\+\d+)?", line)
+        if m:
+            outputs[m.group(1)] = (m.group(4), bool(m.group(3)))
+    return screen, outputs
 
 
 class Image:
@@ -621,6 +750,7 @@ def main(argv=None):
     ap.add_argument("--module", action="append", default=[])
     ap.add_argument("--program", action="append", default=[], help="HOST[:GUEST]")
     ap.add_argument("--file", action="append", default=[], help="HOST:GUEST")
+    ap.add_argument("--xorg", action="store_true", help="carry Xorg, xrandr, xstart and xstop")
     ap.add_argument("--timeout", type=float, default=90)
     ap.add_argument("--workdir")
     ap.add_argument("--prepare", action="store_true",
@@ -643,6 +773,8 @@ def main(argv=None):
         for p in a.file:
             host, _, guest = p.partition(":")
             g.add_file(host, guest)
+        if a.xorg:
+            g.add_xorg()
         res = g.run(" ".join(cmd) + "\n")
     except Skip as e:
         print(f"guest: skipped: {e}", file=sys.stderr)

@@ -980,6 +980,8 @@ def case_modeshow_confirm(c):
 
 # ---------------------------------------------------------------- mode setting
 
+TWO_HEADS, HEAD2_ON = guest.TWO_HEADS, guest.HEAD2_ON
+
 # The boards whose kernel driver sets modes (DRM/KMS), tested with the sample X
 # home's own entries for today's boards. Facts under QEMU 7.2 and Debian's
 # kernel: on std, bochs-display and virtio the console comes up at 1280x800
@@ -1018,6 +1020,9 @@ KMS_BOARDS = {
                               "Virtual-2 on /dev/dri/card0 is not connected")]),
     "cirrus": dict(vga="cirrus", devices=[], modules=["cirrus"], driver="cirrus", console=(1024, 768),
                    tests=[("k800x16", (800, 600), 16), ("k1280x16", (1280, 1024), 16)]),
+    # Two outputs: Virtual-2 connected by the kernel's video= argument.
+    "virtio2": dict(vga="none", devices=[TWO_HEADS], append=HEAD2_ON, modules=["virtio_pci", "virtio-gpu"],
+                    driver="virtio_gpu", console=(1280, 800), tests=[]),
 }
 VIRTUAL = ("Pellucid Systems", "PS-V1")  # the virtual display, connector=Virtual-1
 ANY_KMS = ("Aurora Graphics", "AG-KMS")  # any board, 8, 16 and 32 bits
@@ -1061,7 +1066,7 @@ def sample_indexes(dpyconf):
 def kms_guest(c, board, timeout=200):
     b = KMS_BOARDS[board]
     g = modeshow_guest(c, "libdpykms.so", "mode-setting module", b["vga"], devices=b["devices"],
-                       modules=b["modules"], timeout=timeout)
+                       append=b.get("append", ""), modules=b["modules"], timeout=timeout)
     g.add_program(need(MODCALL, "modcall"))
     dpyconf = os.path.join(BIN, "dpyconf")
     prologue = (f"export QUORHOME={GUEST_XHOME_DIR} LD_LIBRARY_PATH={GUEST_MODULES}\n"
@@ -1250,6 +1255,365 @@ def kms_case(board, full=False):
     return run
 
 
+# ---------------------------------------------------------------- several outputs
+
+# A layout file from two one-block files: the first block as it is, the
+# second renumbered, on Virtual-2, with the extra settings.
+TWO_RUN = r"""
+two() {  # two OUT FIRST SECOND EXTRA
+    { cat "$2"; sed -e 's/^DEFINE SCREEN 0/DEFINE SCREEN 1/' -e "s/connector=Virtual-1/connector=Virtual-2$4/" \
+          -e '/^KEYBOARD/d' -e '/^FONTPATH/d' "$3"; } >"$1"
+    [ "$(grep -c '^DEFINE SCREEN' "$1")" = 2 ] || exit 13
+}
+shots() {  # shots TAG: both heads
+    hostshot $1.h0 0; hostshot $1.h1 1
+}
+"""
+
+
+def name_label(img, name):
+    """The white pixels of the output's name above the banner (the box the
+    mode test draws there, black elsewhere): None when the box is not
+    black around them."""
+    chars = len(name) + 3
+    tw = 32 * (chars // 2)
+    x0, top = img.width // 2 - tw // 2, img.height // 2 - 76
+    box = [(x, y) for y in range(top + 1, top + 39) for x in range(x0 + 1, x0 + tw - 1)]
+    lit = {(x, y) for x, y in box if min(img.at(x, y)) >= 240}
+    other = [p for p in box if p not in lit and max(img.at(*p)) > 15]
+    return None if other else lit
+
+
+def case_kms_two_outputs(c):
+    """Two outputs lit together by the mode-setting module, each in its own
+    mode on its own CRTC with the whole pattern and its name, the question
+    on both and one answer; put back after the answer and after SIGTERM; an
+    output switched off left alone; a mode one output does not list refused
+    with nothing changed."""
+    g, prologue = kms_guest(c, "virtio2")
+    console = KMS_BOARDS["virtio2"]["console"]
+    script = prologue + KMS_RUN + TWO_RUN + r"""
+two /tmp/two.cfg "$k1024" "$k800" ",place=right-of:Virtual-1"
+guesttool vt | sed "s/^/two.before./"
+modeshow --confirm --hold 30 /tmp/two.cfg >/tmp/two.out 2>/tmp/two.err & pid=$!
+vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p'); echo "two.testvt $vt"
+guesttool waitsleep $pid 60 >/dev/null
+shots two
+guesttool crtc | sed "s/^/two.during./"
+hostkey y
+wait $pid; echo "two.status $?"
+guesttool vtmode $vt | sed "s/^/two.after./"
+guesttool crtc | sed "s/^/two.after./"
+shots two.after
+echo "--- two out"; cat /tmp/two.out /tmp/two.err; echo "--- two end"
+
+modeshow --hold 60 /tmp/two.cfg >/tmp/term.out 2>/tmp/term.err & pid=$!
+vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p')
+guesttool waitsleep $pid 60 >/dev/null
+shots term
+guesttool crtc | sed "s/^/term.during./"
+kill -TERM $pid; wait $pid; echo "term.status $?"
+guesttool vtmode $vt | sed "s/^/term.after./"
+guesttool crtc | sed "s/^/term.after./"
+shots term.after
+
+two /tmp/off.cfg "$k1024" "$k800" ",state=off"
+modeshow --hold 60 /tmp/off.cfg >/tmp/off.out 2>/tmp/off.err & pid=$!
+guesttool waitgfx 60 >/dev/null
+guesttool waitsleep $pid 60 >/dev/null
+guesttool crtc | sed "s/^/off.during./"
+kill -TERM $pid; wait $pid; echo "off.status $?"
+guesttool crtc | sed "s/^/off.after./"
+
+two /tmp/unlisted.cfg "$k1024" "$unlisted" ""
+refused unlisted /tmp/unlisted.cfg
+
+# A board that never returns from a drawing call: the watchdog ends the
+# test with both outputs lit.
+sed 's/connector=Virtual-1/&,stall=line/' /tmp/two.cfg >/tmp/stall.cfg
+grep -q 'Virtual-1,stall=line' /tmp/stall.cfg || exit 11
+killed wedged /tmp/stall.cfg 0 800x600  # the last one set
+"""
+    r = g.run(script, timeout=None)
+    kv = keyvals(r.stdout)
+    c.eq("guest status", r.status, 0)
+    initial = sub(kv, "initial.")
+    c.eq("two CRTCs", sorted(initial), ["crtc0", "crtc1"])
+    # Y answers the one question: status 0, at once.
+    c.eq("two: status", kv.get("two.status"), "0")
+    c.eq("two: test VT", kv.get("two.testvt"), sub(kv, "two.before.").get("free"))
+    during = sub(kv, "two.during.")
+    c.true("two: Virtual-1 in 1024x768", during.get("crtc0", "").endswith("mode 1024x768"), str(during))
+    c.true("two: Virtual-2 in 800x600", during.get("crtc1", "").endswith("mode 800x600"), str(during))
+    c.true("two: a frame buffer of its own each", during.get("crtc0", "").split(" fb ")[-1:] !=
+           during.get("crtc1", "").split(" fb ")[-1:] and len(set(
+               v.split()[2] for v in during.values())) == 2, str(during))
+    out = block(r.stdout, "two")
+    c.true("two: nothing reported", out == "", out)
+    labels = {}
+    for head, (size, name) in enumerate((((1024, 768), "Virtual-1"), ((800, 600), "Virtual-2"))):
+        # The whole pattern (the hold without the question, which covers
+        # some of the points the pattern is checked at), and the name.
+        shot = r.shots.get(f"term.h{head}")
+        if shot is None:
+            c.true(f"term: screendump of head {head}", False)
+        else:
+            img = guest.Image(shot)
+            check_pattern(c, img, size[0], size[1], 32, 60)
+            lit = name_label(img, name)
+            c.true(f"head {head}: the name box", lit is not None and len(lit) > 100, f"{lit and len(lit)}")
+            labels[head] = lit or set()
+        # The question below the banner, on every head.
+        shot = r.shots.get(f"two.h{head}")
+        if shot is None:
+            c.true(f"two: screendump of head {head}", False)
+            continue
+        img = guest.Image(shot)
+        c.eq(f"two: head {head}: size", (img.width, img.height), size)
+        top = size[1] // 2 + 40
+        q = sum(1 for y in range(top + 4, top + 36) for x in range(0, size[0]) if min(img.at(x, y)) >= 240)
+        c.true(f"two: head {head}: the question", q > 300, f"{q} white pixels")
+    if len(labels) == 2:
+        # Same length, so the same place: they differ in the last digit only.
+        shift = {(x - 512 + 400, y - 384 + 300) for x, y in labels[0]}
+        c.true("each head has its own name", shift != labels[1] and len(shift ^ labels[1]) < 200,
+               f"{len(shift ^ labels[1])} pixels differ")
+    check_vt_restored(c, kv, "two.after.", "after the two-output test")
+    for tag in ("two", "term"):
+        after = sub(kv, f"{tag}.after.")
+        for key, before in initial.items():
+            c.eq(f"{tag}: {key} after the test", after.get(key), before)
+        for head in (0, 1):
+            shot = r.shots.get(f"{tag}.after.h{head}")
+            c.true(f"{tag}: screendump of head {head} afterwards", shot is not None)
+            if shot and head == 0:
+                check_text_console(c, shot, f"{tag}: head 0 after the test", console)
+    c.eq("term: ended by the signal", kv.get("term.status"), "143")
+    check_vt_restored(c, kv, "term.after.", "after SIGTERM")
+    # Switched off: Virtual-2 keeps what it showed; Virtual-1 is lit.
+    off = sub(kv, "off.during.")
+    c.true("off: Virtual-1 lit", off.get("crtc0", "").endswith("mode 1024x768"), str(off))
+    c.eq("off: Virtual-2 left as it was", off.get("crtc1"), initial.get("crtc1"))
+    c.eq("off: put back", sub(kv, "off.after."), initial)
+    # The watchdog's way out: the module set both modes, then wedged.
+    wedged = sub(kv, "wedged.during.")
+    c.true("wedged: both outputs lit", wedged.get("crtc0", "").endswith("mode 1024x768") and
+           wedged.get("crtc1", "").endswith("mode 800x600"), str(wedged))
+    c.eq("wedged: ended by the watchdog", kv.get("wedged.status"), "255")
+    after = sub(kv, "wedged.after.")
+    c.eq("wedged: put back", {k: after.get(k) for k in initial}, initial)
+    check_vt_restored(c, kv, "wedged.after.", "after the watchdog")
+    check_refused(c, r, kv, "unlisted", "Virtual-2 does not offer 1152x864 at 60 Hz; nearest sizes: "
+                  "1280x768 (60 Hz), 1024x768 (60 Hz), 1280x960 (60 Hz)", console)
+
+
+def case_cardscan_outputs(c):
+    """cardscan on the two-head board: one output: line per connector, and
+    the --json "outputs" elements with the name, status, monitor and modes;
+    QEMU's EDID on both heads, and the kernel's own list of modes."""
+    cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
+    host = guest.subprocess.run([cardscan, "--json"], capture_output=True, text=True).stdout
+    doc = json.loads(host[host.index("{"):]) if "{" in host else {}
+    if "outputs" not in doc:
+        raise guest.Skip("this cardscan prints no \"outputs\" (the probe of every output is not in this build)")
+    g = guest.Guest(vga="none", devices=[TWO_HEADS], append=HEAD2_ON, modules=["virtio_pci", "virtio-gpu"],
+                    workdir=workdir(c.name), timeout=150)
+    g.add_program(cardscan)
+    r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-2/edid ] && break; sleep 0.1; done\n"
+              "for c in /sys/class/drm/card0-*; do\n"
+              "  echo \"sys ${c##*/card0-} $(cat $c/status) $(cat $c/modes | tr '\\n' ' ')\"; done\n"
+              "cardscan --json | sed 's/^{/json {/'\n"
+              "cardscan | grep '^output:' || true\n")
+    c.eq("guest status", r.status, 0)
+    lines = r.stdout.splitlines()
+    sysfs = {l.split()[1]: l.split()[2:] for l in lines if l.startswith("sys ")}
+    c.eq("the kernel's connectors", {k: v[0] for k, v in sysfs.items()},
+         {"Virtual-1": "connected", "Virtual-2": "connected"})
+    docs = [json.loads(l[5:]) for l in lines if l.startswith("json {")]
+    c.eq("one document", len(docs), 1)
+    if not docs:
+        return
+    outs = {o.get("name"): o for o in docs[0].get("outputs", [])}
+    c.eq("outputs", sorted(outs), ["Virtual-1", "Virtual-2"])
+    text = [l for l in lines if l.startswith("output:")]
+    c.eq("one output: line per connector", len(text), 2)
+    for name in ("Virtual-1", "Virtual-2"):
+        o = outs.get(name)
+        if not o:
+            continue
+        c.eq(f"{name}: status", o.get("status"), "connected")
+        mon = o.get("monitor") or {}
+        c.eq(f"{name}: monitor", mon.get("name"), "QEMU Monitor")
+        c.eq(f"{name}: size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
+        pref = mon.get("preferred") or {}
+        c.eq(f"{name}: the EDID's preferred size", (pref.get("width"), pref.get("height")), (1280, 800))
+        # The kernel's list, in its order (sysfs gives sizes only).
+        once = lambda sizes: list(dict.fromkeys(sizes))
+        modes = once(f"{m['width']}x{m['height']}" for m in o.get("modes", []))
+        c.eq(f"{name}: the kernel's modes", modes, once(sysfs.get(name, [])[1:]))
+        c.true(f"{name}: the text line", any(name in l for l in text), str(text))
+    # Head 2: the kernel marks none preferred and lists no 1280x800, though
+    # the EDID names it; the two facts are kept apart.
+    v2 = outs.get("Virtual-2", {})
+    c.eq("Virtual-2: no mode marked preferred", [m for m in v2.get("modes", []) if m.get("preferred")], [])
+    c.true("Virtual-2: no 1280x800 in the kernel's list",
+           not any((m["width"], m["height"]) == (1280, 800) for m in v2.get("modes", [])), str(v2.get("modes")))
+    c.eq("the first connected one stays the monitor", docs[0].get("monitor"), outs.get("Virtual-1", {}).get("monitor"))
+
+
+# ---------------------------------------------------------------- Xorg in the guest
+
+# The root window's colour in the Xorg cases: a head that shows it shows
+# the X screen.
+ROOT_COLOUR = (0x20, 0x60, 0xA0)
+
+
+def xorg_guest(c, timeout=150):
+    g = guest.Guest(vga="none", devices=[TWO_HEADS], append=HEAD2_ON, modules=["virtio_pci", "virtio-gpu"],
+                    workdir=workdir(c.name), timeout=timeout)
+    g.add_xorg()
+    return g
+
+
+XORG_RUN = r"""
+layout() {  # layout TAG: Xorg on the snippets in place, what xrandr says, both heads
+    xstart || { echo "$1.xstart failed"; return; }
+    xsetroot -display :0 -solid '#%02x%02x%02x'
+    xrandr -display :0 | sed "s/^/$1.xrandr /"
+    hostshot $1.h0 0; hostshot $1.h1 1
+    xstop
+}
+""" % ROOT_COLOUR
+
+
+def check_layout(c, r, tag, want_screen, want):
+    """xrandr's layout and the heads: want maps output -> (geometry, primary),
+    None for an output that must be out of the X screen."""
+    text = "\n".join(l[len(tag) + 8:] for l in r.stdout.splitlines() if l.startswith(f"{tag}.xrandr "))
+    c.true(f"{tag}: Xorg started", f"{tag}.xstart failed" not in r.stdout and text, r.stderr[-2000:])
+    screen, outputs = guest.xrandr_layout(text)
+    c.eq(f"{tag}: screen size", screen, want_screen)
+    for head, name in enumerate(("Virtual-1", "Virtual-2")):
+        got = outputs.get(name)
+        shot = r.shots.get(f"{tag}.h{head}")
+        img = guest.Image(shot) if shot else None
+        colour = img and img.at(img.width // 2, img.height // 2)
+        if want[name] is None:
+            c.true(f"{tag}: {name} not in the X screen", got is None or got[0] is None, str(got))
+            c.true(f"{tag}: head {head} does not show the X screen", img is None or colour != ROOT_COLOUR,
+                   str(colour))
+            continue
+        c.eq(f"{tag}: {name}", got, want[name])
+        geometry = want[name][0]
+        size = tuple(int(v) for v in geometry.split("+")[0].split("x"))
+        c.true(f"{tag}: screendump of head {head}", img is not None)
+        if img:
+            c.eq(f"{tag}: head {head} in its mode", (img.width, img.height), size)
+            c.eq(f"{tag}: head {head} shows the X screen", colour, ROOT_COLOUR)
+
+
+# Hand-written Device and Monitor sections as the measured facts have them.
+SNIPPETS = {
+    # Virtual-2 right of Virtual-1.
+    "right": ("one", 'Option "PreferredMode" "1024x768"', "two",
+              'Option "PreferredMode" "800x600"\n\tOption "RightOf" "one"'),
+    # Virtual-2 the primary, Virtual-1 taken out.
+    "ignore": ("one", 'Option "Ignore" "true"', "two",
+               'Option "PreferredMode" "1024x768"\n\tOption "Primary" "true"'),
+}
+
+
+def snippet_text(first_id, first, second_id, second):
+    return (f'Section "Monitor"\n\tIdentifier "{first_id}"\n\t{first}\nEndSection\n'
+            f'Section "Monitor"\n\tIdentifier "{second_id}"\n\t{second}\nEndSection\n'
+            'Section "Device"\n\tIdentifier "card"\n\tDriver "modesetting"\n'
+            f'\tOption "Monitor-Virtual-1" "{first_id}"\n\tOption "Monitor-Virtual-2" "{second_id}"\nEndSection\n')
+
+
+def case_xorg_two_outputs(c):
+    """The guests' Xorg obeys a two-Monitor snippet from its start: the
+    positions and modes xrandr reports, the primary, an output taken out,
+    and each head's picture."""
+    g = xorg_guest(c)
+    for tag, parts in SNIPPETS.items():
+        g.add_data(f"/opt/snippets/{tag}.conf", snippet_text(*parts))
+    r = g.run(XORG_RUN + "".join(f"cp /opt/snippets/{tag}.conf /etc/X11/xorg.conf.d/50-test.conf; layout {tag}\n"
+                                 for tag in SNIPPETS), timeout=None)
+    c.eq("guest status", r.status, 0)
+    check_layout(c, r, "right", (1824, 768), {"Virtual-1": ("1024x768+0+0", True),
+                                             "Virtual-2": ("800x600+1024+0", False)})
+    check_layout(c, r, "ignore", (1024, 768), {"Virtual-1": None, "Virtual-2": ("1024x768+0+0", True)})
+
+
+def quorconfig(blocks):
+    """A configuration file in the X server configuration layout, written by
+    hand: one screen block per (width, height, refresh, info2vendorlib)."""
+    out = "KEYBOARD = us\nFONTPATH = lib/fonts/misc\n"
+    for n, (w, h, rate, info) in enumerate(blocks):
+        out += (f"DEFINE SCREEN {n}\n"
+                "        chipset = KMS\n         memory = 4096\n          class = VGA256\n"
+                "          model = PS-V1\n     vendor_lib = libdpykms.so\n"
+                f"   virtual_size = {w}x{h}\n   display_size = {w}x{h}\n         visual = TrueColor\n"
+                "       fb_depth = 32\n         device = /dev/dri/card0\n"
+                f"        monitor = MULTISYNC_{rate}\n   monitor_size = 13x8\n   refresh_rate = {rate}\n"
+                "  monitor_specs = NONE\n  info2classlib = kms\n"
+                f" info2vendorlib = \"{info}\"\n         vendor = \"Pellucid Systems\"\n"
+                "     configfile = modes/pellucid.modes\nEND\n")
+    return out
+
+
+# (tag, blocks, xrandr's screen size, what each output shows)
+BRIDGE_LAYOUTS = [
+    ("leftof", [(1024, 768, 60, "connector=Virtual-2"),
+                (800, 600, 60, "connector=Virtual-1,place=left-of:Virtual-2")],
+     (1824, 768), {"Virtual-1": ("800x600+0+0", False), "Virtual-2": ("1024x768+800+0", True)}),
+    ("below", [(1024, 768, 60, "connector=Virtual-1"),
+               (800, 600, 60, "connector=Virtual-2,place=below:Virtual-1")],
+     (1024, 1368), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": ("800x600+0+768", False)}),
+    ("off", [(1024, 768, 60, "connector=Virtual-1"), (800, 600, 60, "connector=Virtual-2,state=off")],
+     (1024, 768), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": None}),
+]
+
+
+def case_xorg_bridge_layout(c):
+    """A saved two-output layout through dpytune-xorg, as the vendor's
+    post-install command runs it: Xorg starts in exactly that layout."""
+    bridge = need(os.path.join(BIN, "dpytune-xorg"), "dpytune-xorg")
+    # Whether this bridge writes a Monitor section per output, asked here
+    # before a guest is booted for it.
+    tmp = guest.tempfile.mkdtemp(prefix="dpybridge-")
+    try:
+        path = os.path.join(tmp, "Quorconfig")
+        with open(path, "w") as f:
+            f.write(quorconfig(BRIDGE_LAYOUTS[0][1]))
+        os.chmod(path, 0o644)
+        res = guest.subprocess.run([bridge, "-o", os.path.join(tmp, "out.conf"), path], capture_output=True,
+                                   text=True, env=dict(os.environ, QUORHOME=tmp))
+        try:
+            with open(os.path.join(tmp, "out.conf")) as f:
+                monitors = f.read().count('Section "Monitor"')
+        except OSError:
+            monitors = 0
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    if monitors < 2:
+        raise guest.Skip(f"this dpytune-xorg writes {monitors} Monitor section for two outputs (status "
+                         f"{res.returncode}; the layout bridge is not in this build)")
+    g = xorg_guest(c)
+    g.add_program(bridge)
+    for tag, blocks, _, _ in BRIDGE_LAYOUTS:
+        g.add_data(f"/opt/xhome/layouts/{tag}", quorconfig(blocks))
+    script = XORG_RUN + "export QUORHOME=/opt/xhome\n" + "".join(
+        f"dpytune-xorg /opt/xhome/layouts/{tag} || echo \"{tag}.bridge failed\"\n"
+        f"sed 's/^/{tag}.snippet /' /etc/X11/xorg.conf.d/50-dpytune.conf\nlayout {tag}\n"
+        for tag, _, _, _ in BRIDGE_LAYOUTS)
+    r = g.run(script, timeout=None)
+    c.eq("guest status", r.status, 0)
+    for tag, _, screen, want in BRIDGE_LAYOUTS:
+        c.true(f"{tag}: the bridge ran", f"{tag}.bridge failed" not in r.stdout, r.stderr[-2000:])
+        check_layout(c, r, tag, screen, want)
+
+
 CASES = {
     "harness": case_harness,
     "cardscan_std": probe_case("std"),
@@ -1275,6 +1639,10 @@ CASES = {
     "modeshow_kms_bochs_display": kms_case("bochs_display"),
     "modeshow_kms_virtio": kms_case("virtio"),
     "modeshow_kms_cirrus": kms_case("cirrus"),
+    "modeshow_kms_two_outputs": case_kms_two_outputs,
+    "cardscan_outputs_virtio": case_cardscan_outputs,
+    "xorg_two_outputs": case_xorg_two_outputs,
+    "xorg_bridge_layout": case_xorg_bridge_layout,
 }
 
 

@@ -1,14 +1,18 @@
 // The mode-setting module where no device is needed: the choice of mode
 // from a connector's list (QEMU's bochs connector as the kernel lists it),
-// the visuals of the depths it draws, and the restore entry's contract.
+// the CRTCs for outputs lit together, the visuals of the depths it draws,
+// a layout of several screen blocks, and the restore entry's contract.
 #include <dlfcn.h>
+#include <stdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dm_interface.h"
 #include "modepick.h"
+#include "support.h"
 
 namespace {
 
@@ -70,6 +74,34 @@ TEST(KmsModes, RefreshFromTheConfigurationOrTheMonitorName)
     EXPECT_EQ(kms::wanted_refresh(0, "STDVGA"), 0);
     EXPECT_EQ(kms::wanted_refresh(0, "VGA_"), 0);
     EXPECT_EQ(kms::wanted_refresh(-1, nullptr), 0);
+}
+
+TEST(KmsCrtcs, EachOutputGetsOneOfItsOwn)
+{
+    struct Case {
+        const char *what;
+        std::vector<uint32_t> possible;
+        std::vector<int> current;
+        std::vector<int> crtc; // empty: not every output gets one
+        int most;
+    } cases[] = {
+        {"one output, one CRTC", {0x1}, {-1}, {0}, 1},
+        {"each its own, as virtio-gpu has them", {0x1, 0x2}, {0, 1}, {0, 1}, 2},
+        {"the ones they drive now are kept", {0x3, 0x3}, {1, 0}, {1, 0}, 2},
+        {"none driven: the first free ones", {0x7, 0x7, 0x7}, {-1, -1, -1}, {0, 1, 2}, 3},
+        // The first output's current CRTC is the only one the second can use.
+        {"one gives its CRTC up for another", {0x3, 0x1}, {0, -1}, {1, 0}, 2},
+        {"two outputs, one CRTC between them", {0x1, 0x1}, {0, -1}, {}, 1},
+        {"three outputs, two CRTCs", {0x3, 0x3, 0x3}, {0, 1, -1}, {}, 2},
+        {"an output no CRTC can drive", {0x1, 0x0}, {0, -1}, {}, 1},
+        {"a current CRTC it cannot use is ignored", {0x2}, {0}, {1}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kms::CrtcPlan p = kms::assign_crtcs(c.possible, c.current);
+        EXPECT_EQ(p.crtc, c.crtc);
+        EXPECT_EQ(p.most, c.most);
+    }
 }
 
 // The module in this process, on memory instead of a device.
@@ -153,6 +185,175 @@ TEST_F(KmsModule, VisualOfEachDepth)
         }
         EXPECT_EQ(funcs.end_screen(), SI_SUCCEED);
     }
+}
+
+// Several screen blocks, as the mode test hands them over: the slots one
+// after the other, the first one's flags saying how many.
+class KmsLayout : public KmsModule {
+protected:
+    struct Block {
+        int w, h, depth;
+        std::string settings;
+    };
+    int start(const std::vector<Block> &blocks, int screens = -1)
+    {
+        const size_t n = blocks.size();
+        cfgs.assign(n, ScreenConfig{});
+        infos.resize(n);
+        flagss.assign(n, SIFlags{});
+        funcss.assign(n, SIFunctions{});
+        slots.assign(n, SIScreen{});
+        for (size_t i = 0; i < n; ++i) {
+            cfgs[i].display_width = blocks[i].w;
+            cfgs[i].display_height = blocks[i].h;
+            cfgs[i].fb_depth = blocks[i].depth;
+            infos[i] = blocks[i].settings;
+            cfgs[i].info2vendorlib = infos[i].data();
+            slots[i] = SIScreen{&cfgs[i], &flagss[i], &funcss[i], {}};
+        }
+        flagss[0].screens = screens < 0 ? static_cast<int>(n) : screens;
+        return init(-1, slots.data());
+    }
+    std::string why() const { return cfgs[0].vendor_string ? cfgs[0].vendor_string : ""; }
+
+    std::vector<ScreenConfig> cfgs;
+    std::vector<std::string> infos;
+    std::vector<SIFlags> flagss;
+    std::vector<SIFunctions> funcss;
+    std::vector<SIScreen> slots;
+};
+
+TEST_F(KmsLayout, EveryOutputThatIsOnGetsItsOwnScreen)
+{
+    ASSERT_EQ(start({{1024, 768, 32, "scanout=memory,connector=Virtual-1"},
+                     {800, 600, 16, "connector=Virtual-2,place=right-of:Virtual-1,rotate=left"},
+                     {640, 480, 32, "connector=HDMI-A-1,state=off"}}),
+              SI_SUCCEED)
+        << why();
+    EXPECT_EQ(why(), "dpykms memory 1024x768, 800x600");
+    struct Want {
+        int w, h, depth;
+        const char *name;
+    } want[] = {{1024, 768, 32, "Virtual-1"}, {800, 600, 16, "Virtual-2"}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(flagss[i].width, want[i].w);
+        EXPECT_EQ(flagss[i].height, want[i].h);
+        ASSERT_NE(flagss[i].visual, nullptr);
+        EXPECT_EQ(flagss[i].visual->depth, want[i].depth);
+        EXPECT_STREQ(flagss[i].output_name, want[i].name);
+        EXPECT_EQ(flagss[i].module_version, 0x101) << "the first block's version, on every output";
+        ASSERT_NE(funcss[i].fill_rects, nullptr);
+        ASSERT_NE(funcss[i].end_screen, nullptr);
+    }
+    // Each output has a table and a visual of its own.
+    EXPECT_NE(funcss[0].fill_rects, funcss[1].fill_rects);
+    EXPECT_NE(flagss[0].visual, flagss[1].visual);
+    EXPECT_EQ(flagss[2].width, 0) << "the output switched off is not lit";
+    EXPECT_EQ(funcss[2].fill_rects, nullptr);
+    // One end_screen ends them all.
+    EXPECT_EQ(funcss[0].end_screen(), SI_SUCCEED);
+    SIRect r{0, 0, 10, 10};
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(reinterpret_cast<SIFillRectsFunc>(funcss[i].fill_rects)(0, 0, 1, &r), SI_FAIL);
+}
+
+TEST_F(KmsLayout, OneBlockUnlessTheCallerSaysMore)
+{
+    // A caller that knows one output leaves screens at 0: the blocks after
+    // the first are not looked at.
+    ASSERT_EQ(start({{640, 480, 32, "scanout=memory"}, {0, 0, 0, "not=read"}}, 0), SI_SUCCEED) << why();
+    EXPECT_EQ(why(), "dpykms memory 640x480");
+    EXPECT_EQ(flagss[0].output_name, nullptr);
+    EXPECT_EQ(flagss[1].width, 0);
+    EXPECT_EQ(funcss[0].end_screen(), SI_SUCCEED);
+}
+
+TEST_F(KmsLayout, LayoutsItCannotShowAreRefused)
+{
+    struct Case {
+        std::vector<Block> blocks;
+        std::string why;
+    } cases[] = {
+        {{{1024, 768, 32, "scanout=memory,state=off"}, {800, 600, 32, "connector=Virtual-2"}},
+         "dpykms: screen 0, the primary output, cannot be off"},
+        {{{1024, 768, 32, "scanout=memory,connector=Virtual-1"}, {800, 600, 32, "connector=Virtual-1"}},
+         "dpykms: two screens name Virtual-1"},
+        {{{1024, 768, 32, "scanout=memory"}, {800, 600, 32, "connector=Virtual-2,rotate=sideways"}},
+         "dpykms: screen 1: unknown rotation sideways"},
+        {{{1024, 768, 32, "scanout=memory"}, {800, 600, 32, "state=dim"}},
+         "dpykms: screen 1: unknown state dim (on or off)"},
+        {{{1024, 768, 32, "scanout=memory"}, {800, 600, 12, "connector=Virtual-2"}},
+         "dpykms: Virtual-2: cannot show 12 bits (8, 15, 16, 24 or 32)"},
+        {{{1024, 768, 32, "scanout=memory,device=/dev/dri/card0"}, {800, 600, 32, "device=/dev/dri/card1"}},
+         "dpykms: screen 1 is on /dev/dri/card1, not on /dev/dri/card0"},
+        // Switched off, its mode does not matter.
+        {{{1024, 768, 32, "scanout=memory"}, {0, 0, 12, "connector=Virtual-2,state=off"}}, "dpykms memory 1024x768"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const int ok = start(c.blocks);
+        EXPECT_EQ(why(), c.why);
+        EXPECT_EQ(ok, c.why.rfind("dpykms:", 0) == 0 ? SI_FAIL : SI_SUCCEED);
+        if (ok == SI_FAIL) {
+            for (const SIFlags &f : flagss)
+                EXPECT_EQ(f.width, 0) << "nothing lit";
+        } else {
+            EXPECT_EQ(funcss[0].end_screen(), SI_SUCCEED);
+        }
+    }
+    // A slot without its records.
+    ASSERT_EQ(start({{640, 480, 32, "scanout=memory"}, {640, 480, 32, ""}}), SI_SUCCEED);
+    funcss[0].end_screen();
+    slots[1].funcs = nullptr;
+    EXPECT_EQ(init(-1, slots.data()), SI_FAIL);
+    EXPECT_EQ(why(), "dpykms: screen 1 has no configuration");
+}
+
+// The mode test on a file of two blocks: both outputs lit, the whole test
+// drawn on each, one end_screen, the terminal given back.
+TEST(KmsLayoutRun, TheTestDrawsOnEveryOutput)
+{
+    mstest::TempDir tmp;
+    const std::string trace = tmp.file("trace"), log = tmp.file("console.log");
+    mstest::Screen first;
+    first.vendor_lib = "libdpykms.so";
+    first.visual = "TrueColor";
+    first.depth = 32;
+    first.width = 1024;
+    first.height = 768;
+    first.info2vendorlib = "scanout=memory,connector=Virtual-1,trace=" + trace;
+    mstest::Screen second = first;
+    second.width = 800;
+    second.height = 600;
+    second.depth = 16;
+    second.info2vendorlib = "connector=Virtual-2,place=right-of:Virtual-1";
+    const std::string cfg = mstest::write_config(tmp.file("Quorconfig"), first);
+    std::vector<std::string> more = mstest::read_lines(mstest::write_config(tmp.file("second"), second));
+    FILE *f = fopen(cfg.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    bool in_block = false;
+    for (const std::string &line : more) {
+        in_block = in_block || line == "DEFINE SCREEN 0";
+        if (in_block)
+            fprintf(f, "%s\n", line == "DEFINE SCREEN 0" ? "DEFINE SCREEN 1" : line.c_str());
+    }
+    fclose(f);
+    mstest::Result r = mstest::run_modeshow({"--console", "sim", "--hold", "1", "--confirm", cfg},
+                                            {{"DPYTUNE_SIM_CONSOLE", "log=" + log},
+                                             {"LD_LIBRARY_PATH", MODULE_DIR},
+                                             {"MODESHOW_DEMO", "40"},
+                                             {"DPYTUNE_CONSOLE", ""}});
+    EXPECT_EQ(r.status, 3) << r.err << r.out; // drawn to the end, nobody answered
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(mstest::read_lines(trace),
+              (std::vector<std::string>{"memory Virtual-1 1024x768", "memory Virtual-2 800x600", "drawing on Virtual-1",
+                                        "drawing on Virtual-2", "end_screen"}));
+    std::vector<std::string> console = mstest::read_lines(log);
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(), "close /dev/tty2");
+    EXPECT_NE(std::find(console.begin(), console.end(), "KDSETMODE 0"), console.end()) << "back in text mode";
+    EXPECT_NE(std::find(console.begin(), console.end(), mstest::kAutoMode), console.end());
 }
 
 TEST_F(KmsModule, RestoreIsSafeAtAnyTime)

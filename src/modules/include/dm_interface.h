@@ -8,6 +8,16 @@
  * to, the function table and ScreenConfig.vendor_string, and returns
  * non-zero on success.
  *
+ * Several outputs: the first slot's SIFlags.screens says how many slots,
+ * the first and the ones right after it in memory, hold screen blocks of
+ * the file (0 or 1: the first only, as a caller that knows of one output
+ * leaves it).  A module that lights several outputs fills the flags and the
+ * table of every further slot it lights as it does the first one's; each
+ * table draws on its own output, each slot's width, height and visual are
+ * its output's, and output_name names the output.  A slot it does not
+ * light (an output switched off) keeps width 0.  The first slot's
+ * end_screen ends every output.
+ *
  * Records are plain C structs in their natural x86-64 layout; the int
  * fields of SIFlags and SIVisual sit at fixed offsets (checked below).
  * Every drawing call returns SI_SUCCEED (1) or SI_FAIL (0).
@@ -67,7 +77,8 @@ typedef struct SIFlags {
     int16_t module_version; /* 0: old module with the older argument layouts */
     int32_t width;          /* pixels */
     int32_t height;
-    int32_t reserved12[4];
+    int32_t screens;        /* set by the caller: slots with blocks, from this one */
+    int32_t reserved16[3];
     int32_t bitmap_caps;    /* non-zero: draw_bitmap usable */
     int32_t fill_caps;
     int32_t reserved36;
@@ -75,7 +86,8 @@ typedef struct SIFlags {
     int32_t reserved44;
     int32_t copy_caps;
     int32_t text_caps;
-    int32_t reserved56[12];
+    const char *output_name; /* the output this slot draws on, or null */
+    int32_t reserved64[10];
     SIVisual *visual;
     char reserved_end[128 - 104 - sizeof(void *)];
 } SIFlags;
@@ -220,6 +232,8 @@ DM_STATIC_ASSERT(offsetof(SIFlags, line_caps) == 40, "line_caps");
 DM_STATIC_ASSERT(offsetof(SIFlags, copy_caps) == 48, "copy_caps");
 DM_STATIC_ASSERT(offsetof(SIFlags, text_caps) == 52, "text_caps");
 DM_STATIC_ASSERT(offsetof(SIFlags, visual) == 104, "visual");
+DM_STATIC_ASSERT(offsetof(SIFlags, screens) == 12, "screens");
+DM_STATIC_ASSERT(offsetof(SIFlags, output_name) == 56, "output_name");
 DM_STATIC_ASSERT(offsetof(SIVisual, red_mask) == 20, "red_mask");
 DM_STATIC_ASSERT(offsetof(SIVisual, blue_shift) == 40, "blue_shift");
 DM_STATIC_ASSERT(sizeof(SIColor) == 12, "colour entry is 12 bytes");

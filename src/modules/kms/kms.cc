@@ -2,24 +2,33 @@
  * libdpykms.so: a display module that sets the mode through the kernel's
  * mode setting (DRM/KMS) and draws into a dumb buffer.
  *
- * Initialisation opens the DRM device, becomes its master, picks the
- * connector's mode of the configured display size and refresh (the
- * configuration's refresh rate, else the number after the last "_" of the
- * monitor name, else the monitor's preferred refresh for that size; a
- * refresh within 1 Hz matches), remembers what the CRTC shows, creates a
- * dumb buffer in the configured depth (8 bits: C8 with the palette in the
- * CRTC's gamma table, refused where the driver has none; 15: XRGB1555;
- * 16: RGB565; 24 and 32: XRGB8888) and sets the mode.  end_screen, and
- * DM_RestoreScreen on the ways out through a signal or the watchdog, put
- * the remembered CRTC back, so the console returns in the mode it had.  A
- * failing initialisation leaves the device as it found it and names the
- * reason in the vendor string.
+ * Initialisation opens the DRM device, becomes its master and reads the
+ * board once (CRTCs, connectors with their modes, encoders); then, for
+ * every output of the layout that is on (one screen block each, see
+ * dm_interface.h), it picks the connector's mode of the block's display
+ * size and refresh (the configuration's refresh rate, else the number
+ * after the last "_" of the monitor name, else the monitor's preferred
+ * refresh for that size; a refresh within 1 Hz matches) and a CRTC of its
+ * own, remembers what those CRTCs show, creates a dumb buffer per output
+ * in its depth (8 bits: C8 with the palette in the CRTC's gamma table,
+ * refused where the driver has none; 15: XRGB1555; 16: RGB565; 24 and 32:
+ * XRGB8888) and sets the modes.  end_screen, and DM_RestoreScreen on the
+ * ways out through a signal or the watchdog, put every remembered CRTC
+ * back, so the console returns in the modes it had.  A failing
+ * initialisation (a mode an output does not list, too few CRTCs, ...)
+ * leaves the device as it found it and names the reason in the vendor
+ * string.
  *
  * Settings (info2vendorlib, comma-separated key=value pairs, all optional):
  *   device=PATH      the DRM device (default: the first /dev/dri/card* that
  *                    has a connected connector)
- *   connector=NAME   the connector by its kernel name, such as HDMI-A-1,
- *                    DP-2, eDP-1 or Virtual-1 (default: the first connected)
+ *   connector=NAME   the block's connector by its kernel name, such as
+ *                    HDMI-A-1, DP-2, eDP-1 or Virtual-1 (default: the first
+ *                    connected one that no other block names)
+ *   state=off        the block's output is left as it is (not for screen 0)
+ *   place=, rotate=  the layout's, for the X server: the test shows every
+ *                    output on its own and unrotated
+ * All but connector= and state= are taken from the first block.
  *   version=N        module_version to report (default 0x101); 0 offers the
  *                    older argument layouts of fill_rects and draw_polyline
  *   trace=PATH       append one line per step of the mode setting to PATH
@@ -50,11 +59,13 @@
 #include <xf86drmMode.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "debug.h"
@@ -71,12 +82,11 @@ namespace {
 // Plain data only: DM_RestoreScreen reads it from a signal handler.  The
 // flags are taken with an atomic exchange, so each step runs once however
 // often and from wherever the restore is called.
+constexpr int kMaxOutputs = SI_MAX_SCREENS;
 constexpr int kMaxConnectors = 16;
-struct Saved {
-    int fd;
+struct SavedCrtc {
     int crtc_armed;  // the CRTC may show our frame buffer: put it back
     int gamma_armed; // the palette went into the CRTC's gamma table
-    int master;      // we hold DRM master
     uint32_t crtc, fb, x, y;
     int mode_valid;
     drmModeModeInfo mode;
@@ -85,28 +95,45 @@ struct Saved {
     uint32_t gamma_size;
     uint16_t *gamma[3]; // the table as it was, in storage the module keeps
 };
-Saved R = {-1, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, 0, 0, {}};
+struct Saved {
+    int fd;
+    int master; // we hold DRM master
+    int ncrtcs;
+    SavedCrtc crtcs[kMaxOutputs];
+};
+Saved R = {-1, 0, 0, {}};
 
 bool take(int &flag)
 {
     return __atomic_exchange_n(&flag, 0, __ATOMIC_SEQ_CST) != 0;
 }
 
+void put_back(SavedCrtc &s)
+{
+    if (take(s.crtc_armed)) {
+        if (s.mode_valid)
+            drmModeSetCrtc(R.fd, s.crtc, s.fb, s.x, s.y, s.connectors, s.nconnectors, &s.mode);
+        else
+            drmModeSetCrtc(R.fd, s.crtc, 0, 0, 0, nullptr, 0, nullptr);
+    }
+    if (take(s.gamma_armed))
+        drmModeCrtcSetGamma(R.fd, s.crtc, s.gamma_size, s.gamma[0], s.gamma[1], s.gamma[2]);
+}
+
 // Async-signal-safe: ioctls only (libdrm's calls allocate nothing), errno
 // kept.  No lazy symbol lookup happens here: the module is linked to be
 // bound when it is loaded, and the mode test loads it, and with it libdrm,
-// with immediate binding.
+// with immediate binding.  The CRTCs that were off go off first, so that
+// a connector one of ours took from another CRTC is free again when that
+// one gets it back.
 void restore_screen()
 {
     int saved_errno = errno;
-    if (take(R.crtc_armed)) {
-        if (R.mode_valid)
-            drmModeSetCrtc(R.fd, R.crtc, R.fb, R.x, R.y, R.connectors, R.nconnectors, &R.mode);
-        else
-            drmModeSetCrtc(R.fd, R.crtc, 0, 0, 0, nullptr, 0, nullptr);
-    }
-    if (take(R.gamma_armed))
-        drmModeCrtcSetGamma(R.fd, R.crtc, R.gamma_size, R.gamma[0], R.gamma[1], R.gamma[2]);
+    const int n = __atomic_load_n(&R.ncrtcs, __ATOMIC_SEQ_CST);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n && i < kMaxOutputs; ++i)
+            if ((R.crtcs[i].mode_valid != 0) == (pass == 1))
+                put_back(R.crtcs[i]);
     if (take(R.master))
         drmDropMaster(R.fd);
     errno = saved_errno;
@@ -260,87 +287,126 @@ std::string format_name(uint32_t fourcc)
     return s;
 }
 
-struct Module {
-    // settings
+// The module-wide settings come from the first screen block; a further
+// block adds only its output's.
+struct Settings {
     std::string device;
     std::string connector;
+    bool off = false;
     int version = 0x101;
+    std::string trace;
     std::string stall;
     int crash = 0;
     bool memory = false;
-    debug::Trace trace;
+};
+
+// One screen block of the layout.
+struct Output {
+    Slot slot;
+    std::string connector; // as configured, "" for the first free connected one
+    bool off = false;
+    int w = 0, h = 0, depth = 0;
+    const Format *fmt = nullptr;
+    double refresh = 0;
 
     // the device
-    int fd = -1;
-    std::string driver;
-    std::string conn_name;
+    std::string name; // the connector's kernel name
+    uint32_t conn_id = 0;
+    drmModeModeInfo mode{};
+    long hz = 0;
+    int crtc_index = -1;
+    SavedCrtc *saved = nullptr;
     uint32_t handle = 0;
     bool have_handle = false;
     uint32_t fb = 0;
+    uint32_t pitch = 0;
     void *map = MAP_FAILED;
     size_t map_len = 0;
-    std::vector<uint16_t> saved_gamma; // R.gamma points into it
+    std::vector<uint16_t> saved_gamma; // saved->gamma points into it
     std::vector<uint16_t> palette;     // 3 x 256, C8 only
     bool palette_dirty = false;        // not yet in the gamma table
     bool c8 = false;
+    bool drawn = false; // a drawing call came (for the trace)
 
     SIVisual visual{};
+};
+
+struct Module {
+    Settings set;
+    debug::Trace trace;
+
+    int fd = -1;
+    std::string device;
+    std::string driver;
+    std::vector<Output> out; // the blocks, in file order
     std::string vendor_string;
 };
 
 Module M;
-Flusher flusher;
-raster::Screen display;
-using Calls = raster::Calls<display>;
+Flusher flushers[kMaxOutputs];
+raster::Screen displays[kMaxOutputs];
 
 // Everything back as it was, the device closed.
 void release()
 {
-    flusher.stop();
-    if (M.fd >= 0 && (R.crtc_armed || R.gamma_armed))
-        M.trace.line("restore crtc %u fb %u", R.crtc, R.fb);
+    for (Flusher &f : flushers)
+        f.stop();
+    if (M.fd >= 0)
+        for (int i = 0; i < R.ncrtcs; ++i)
+            if (R.crtcs[i].crtc_armed || R.crtcs[i].gamma_armed)
+                M.trace.line("restore crtc %u fb %u", R.crtcs[i].crtc, R.crtcs[i].fb);
     restore_screen();
-    display.live = false;
-    if (M.map != MAP_FAILED)
-        munmap(M.map, M.map_len);
-    M.map = MAP_FAILED;
+    for (raster::Screen &d : displays)
+        d.live = false;
+    for (Output &o : M.out) {
+        if (o.map != MAP_FAILED)
+            munmap(o.map, o.map_len);
+        o.map = MAP_FAILED;
+        if (M.fd >= 0) {
+            if (o.fb)
+                drmModeRmFB(M.fd, o.fb);
+            if (o.have_handle)
+                drmModeDestroyDumbBuffer(M.fd, o.handle);
+        }
+        o.fb = 0;
+        o.have_handle = false;
+    }
     if (M.fd >= 0) {
-        if (M.fb)
-            drmModeRmFB(M.fd, M.fb);
-        if (M.have_handle)
-            drmModeDestroyDumbBuffer(M.fd, M.handle);
         R.fd = -1;
         close(M.fd);
     }
+    __atomic_store_n(&R.ncrtcs, 0, __ATOMIC_SEQ_CST);
     M.fd = -1;
-    M.fb = 0;
-    M.have_handle = false;
     M.trace.close();
 }
 
-void load_palette()
+void load_palette(Output &o)
 {
-    M.palette_dirty = false;
-    uint16_t *pal = M.palette.data();
-    if (drmModeCrtcSetGamma(M.fd, R.crtc, 256, pal, pal + 256, pal + 512) != 0)
+    o.palette_dirty = false;
+    uint16_t *pal = o.palette.data();
+    if (drmModeCrtcSetGamma(M.fd, o.saved->crtc, 256, pal, pal + 256, pal + 512) != 0)
         M.trace.line("palette: %s", strerror(errno));
 }
 
-void on_call(const char *call)
+void on_call(size_t i, const char *call)
 {
-    if (M.palette_dirty)
-        load_palette();
-    if (M.stall == call)
+    if (i < M.out.size() && !M.out[i].drawn) {
+        M.out[i].drawn = true;
+        M.trace.line("drawing on %s", M.out[i].name.c_str());
+    }
+    if (i < M.out.size() && M.out[i].palette_dirty)
+        load_palette(M.out[i]);
+    if (M.set.stall == call)
         for (;;)
             pause();
     if (!strcmp(call, "fill"))
-        debug::crash(M.crash);
+        debug::crash(M.set.crash);
 }
 
-void on_damage(int x1, int y1, int x2, int y2)
+void on_damage(size_t i, int x1, int y1, int x2, int y2)
 {
-    if (flusher.running())
-        flusher.damage(x1, y1, x2, y2);
+    if (flushers[i].running())
+        flushers[i].damage(x1, y1, x2, y2);
 }
 
 SIBool kms_end_screen(void)
@@ -350,66 +416,101 @@ SIBool kms_end_screen(void)
     return SI_SUCCEED;
 }
 
-SIBool kms_set_colormap(int32_t, int32_t, SIColor *e, int32_t count)
+SIBool set_colormap(size_t i, SIColor *e, int32_t count)
 {
-    if (!display.live)
+    if (i >= M.out.size() || !displays[i].live)
         return SI_FAIL;
-    if (!M.c8)
+    Output &o = M.out[i];
+    if (!o.c8)
         return SI_SUCCEED; // nothing to load
-    for (int i = 0; i < count; ++i) {
-        if (e[i].pixel < 0 || e[i].pixel > 255)
+    for (int k = 0; k < count; ++k) {
+        if (e[k].pixel < 0 || e[k].pixel > 255)
             continue;
-        const size_t p = static_cast<size_t>(e[i].pixel);
-        M.palette[p] = e[i].red;
-        M.palette[256 + p] = e[i].green;
-        M.palette[512 + p] = e[i].blue;
+        const size_t p = static_cast<size_t>(e[k].pixel);
+        o.palette[p] = e[k].red;
+        o.palette[256 + p] = e[k].green;
+        o.palette[512 + p] = e[k].blue;
     }
     // Loaded with the next drawing call: a table commit may wait for a
     // frame, and the test sets its colours one entry at a time.
-    M.palette_dirty = !M.memory;
+    o.palette_dirty = !M.set.memory;
     return SI_SUCCEED;
 }
 
-SIBool kms_get_colormap(int32_t, int32_t, SIColor *e, int32_t count)
+SIBool get_colormap(size_t i, SIColor *e, int32_t count)
 {
-    if (!display.live || !M.c8)
+    if (i >= M.out.size() || !displays[i].live || !M.out[i].c8)
         return SI_FAIL;
-    for (int i = 0; i < count; ++i) {
-        const size_t p = static_cast<size_t>(e[i].pixel) & 255;
-        e[i].red = M.palette[p];
-        e[i].green = M.palette[256 + p];
-        e[i].blue = M.palette[512 + p];
+    const Output &o = M.out[i];
+    for (int k = 0; k < count; ++k) {
+        const size_t p = static_cast<size_t>(e[k].pixel) & 255;
+        e[k].red = o.palette[p];
+        e[k].green = o.palette[256 + p];
+        e[k].blue = o.palette[512 + p];
     }
     return SI_SUCCEED;
 }
 
-std::string parse_settings(const char *text)
+// The table entries of output I: plain C functions, one set per output.
+template <size_t I> struct Entries {
+    using Calls = raster::Calls<displays[I]>;
+    static void enter(const char *call) { on_call(I, call); }
+    static void damage(int x1, int y1, int x2, int y2) { on_damage(I, x1, y1, x2, y2); }
+    static SIBool set_cmap(int32_t, int32_t, SIColor *e, int32_t n) { return set_colormap(I, e, n); }
+    static SIBool get_cmap(int32_t, int32_t, SIColor *e, int32_t n) { return get_colormap(I, e, n); }
+    static void install(SIFlags *flags, SIFunctions *funcs, int version, int w, int h, SIVisual *visual)
+    {
+        displays[I].enter = enter;
+        displays[I].damage = damage;
+        Calls::install(flags, funcs, version, w, h, visual);
+        funcs->set_colormap = set_cmap;
+        funcs->get_colormap = get_cmap;
+    }
+};
+
+using InstallFunc = void (*)(SIFlags *, SIFunctions *, int, int, int, SIVisual *);
+template <size_t... I> constexpr std::array<InstallFunc, sizeof...(I)> installers(std::index_sequence<I...>)
 {
-    return settings::each_item(text, [](const settings::Item &it) -> std::string {
+    return {Entries<I>::install...};
+}
+constexpr auto kInstall = installers(std::make_index_sequence<kMaxOutputs>());
+
+// One block's settings into s; "" or the reason they are bad.
+std::string parse_settings(const char *text, Settings &s)
+{
+    return settings::each_item(text, [&](const settings::Item &it) -> std::string {
         const std::string &v = it.value;
         if (!it.has_value || v.empty())
             return "setting without a value: " + it.key;
         if (it.key == "device") {
-            M.device = v;
+            s.device = v;
         } else if (it.key == "connector") {
-            M.connector = v;
+            s.connector = v;
+        } else if (it.key == "state") {
+            if (v != "on" && v != "off")
+                return "unknown state " + v + " (on or off)";
+            s.off = v == "off";
+        } else if (it.key == "place" || it.key == "rotate") {
+            // The layout's: where the X server puts the output.  The test
+            // shows each output on its own, unrotated.
+            if (it.key == "rotate" && v != "normal" && v != "left" && v != "right" && v != "inverted")
+                return "unknown rotation " + v;
         } else if (it.key == "version") {
-            return settings::version_of(v, &M.version);
+            return settings::version_of(v, &s.version);
         } else if (it.key == "trace") {
-            if (!M.trace.open(v))
-                return "cannot open " + v + ": " + strerror(errno);
+            s.trace = v;
         } else if (it.key == "stall") {
             if (v != "fill" && v != "line" && v != "copy" && v != "bitmap")
                 return "unknown call to stall: " + v;
-            M.stall = v;
+            s.stall = v;
         } else if (it.key == "crash") {
-            M.crash = debug::crash_signal(v);
-            if (!M.crash)
+            s.crash = debug::crash_signal(v);
+            if (!s.crash)
                 return "unknown signal to crash with: " + v;
         } else if (it.key == "scanout") {
             if (v != "memory")
                 return "unknown scanout " + v;
-            M.memory = true;
+            s.memory = true;
         } else {
             return "unknown setting " + it.key;
         }
@@ -421,61 +522,6 @@ std::string connector_name(const drmModeConnector *c)
 {
     const char *type = drmModeGetConnectorTypeName(c->connector_type);
     return std::string(type ? type : "Unknown") + "-" + std::to_string(c->connector_type_id);
-}
-
-struct Resources {
-    drmModeRes *res = nullptr;
-    explicit Resources(int fd) : res(drmModeGetResources(fd)) {}
-    Resources(const Resources &) = delete;
-    Resources &operator=(const Resources &) = delete;
-    ~Resources() { drmModeFreeResources(res); }
-};
-
-struct Connector {
-    drmModeConnector *c = nullptr;
-    Connector() = default;
-    Connector(const Connector &) = delete;
-    Connector &operator=(const Connector &) = delete;
-    Connector(Connector &&o) noexcept : c(o.c) { o.c = nullptr; }
-    Connector &operator=(Connector &&o) noexcept
-    {
-        std::swap(c, o.c);
-        return *this;
-    }
-    ~Connector() { drmModeFreeConnector(c); }
-};
-
-// The connector to use on an open device: the named one, else the first
-// connected one.  Empty with the reason in why.
-Connector find_connector(int fd, const std::string &path, std::string *why)
-{
-    Resources r(fd);
-    if (!r.res) {
-        *why = path + " is not a mode-setting device: " + strerror(errno);
-        return Connector();
-    }
-    std::string names;
-    for (int i = 0; i < r.res->count_connectors; ++i) {
-        Connector c;
-        c.c = drmModeGetConnector(fd, r.res->connectors[i]);
-        if (!c.c)
-            continue;
-        const std::string name = connector_name(c.c);
-        const bool connected = c.c->connection == DRM_MODE_CONNECTED;
-        names += (names.empty() ? "" : ", ") + name + (connected ? "" : " (not connected)");
-        if (M.connector.empty() ? connected : name == M.connector) {
-            if (!connected) {
-                *why = name + " on " + path + " is not connected";
-                return Connector();
-            }
-            return c;
-        }
-    }
-    if (!M.connector.empty())
-        *why = "no connector " + M.connector + " on " + path + " (it has " + (names.empty() ? "none" : names) + ")";
-    else
-        *why = "no connected connector on " + path + (names.empty() ? "" : " (" + names + ")");
-    return Connector();
 }
 
 // /dev/dri/card0, card1, ... in the order of their numbers.
@@ -495,29 +541,150 @@ std::vector<std::string> cards()
     return out;
 }
 
-// Opens the device and finds its connector: the configured device, else
-// the first card with a connected connector (the named one, if named).
-Connector open_device(std::string *why)
-{
-    std::vector<std::string> paths = M.device.empty() ? cards() : std::vector<std::string>{M.device};
-    if (paths.empty()) {
-        *why = "no DRM device (no /dev/dri/card*)";
-        return Connector();
+// ---- what the board has, read once ----
+
+struct Encoder {
+    uint32_t id = 0, crtc_id = 0, possible = 0;
+};
+
+struct Conn {
+    uint32_t id = 0;
+    std::string name;
+    bool connected = false;
+    uint32_t encoder_id = 0;
+    std::vector<uint32_t> encoders;
+    std::vector<drmModeModeInfo> modes;
+};
+
+struct Board {
+    std::vector<uint32_t> crtcs;
+    std::vector<Conn> conns;
+    std::vector<Encoder> encoders;
+
+    const Conn *conn(const std::string &name) const
+    {
+        for (const Conn &c : conns)
+            if (c.name == name)
+                return &c;
+        return nullptr;
     }
+    const Encoder *encoder(uint32_t id) const
+    {
+        for (const Encoder &e : encoders)
+            if (e.id == id)
+                return &e;
+        return nullptr;
+    }
+    int crtc_index(uint32_t id) const
+    {
+        for (size_t i = 0; i < crtcs.size(); ++i)
+            if (crtcs[i] == id)
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::string names() const
+    {
+        std::string s;
+        for (const Conn &c : conns)
+            s += (s.empty() ? "" : ", ") + c.name + (c.connected ? "" : " (not connected)");
+        return s;
+    }
+};
+
+// The device's CRTCs, connectors (with their modes) and encoders; false
+// when it has no mode setting.
+bool read_board(int fd, Board *b)
+{
+    drmModeRes *res = drmModeGetResources(fd);
+    if (!res)
+        return false;
+    b->crtcs.assign(res->crtcs, res->crtcs + res->count_crtcs);
+    for (int i = 0; i < res->count_connectors; ++i) {
+        drmModeConnector *c = drmModeGetConnector(fd, res->connectors[i]);
+        if (!c)
+            continue;
+        Conn k;
+        k.id = c->connector_id;
+        k.name = connector_name(c);
+        k.connected = c->connection == DRM_MODE_CONNECTED;
+        k.encoder_id = c->encoder_id;
+        k.encoders.assign(c->encoders, c->encoders + c->count_encoders);
+        k.modes.assign(c->modes, c->modes + c->count_modes);
+        b->conns.push_back(std::move(k));
+        drmModeFreeConnector(c);
+    }
+    for (int i = 0; i < res->count_encoders; ++i) {
+        drmModeEncoder *e = drmModeGetEncoder(fd, res->encoders[i]);
+        if (e)
+            b->encoders.push_back(Encoder{e->encoder_id, e->crtc_id, e->possible_crtcs});
+        drmModeFreeEncoder(e);
+    }
+    drmModeFreeResources(res);
+    return true;
+}
+
+// The connector of every output that is on, on this board: the named one,
+// else the first connected one no other block names.  "" or the reason.
+std::string find_connectors(const Board &b, const std::string &path)
+{
+    std::vector<std::string> taken;
+    for (const Output &o : M.out)
+        if (!o.connector.empty())
+            taken.push_back(o.connector);
+    for (Output &o : M.out) {
+        if (o.off)
+            continue;
+        const Conn *c = nullptr;
+        if (!o.connector.empty()) {
+            c = b.conn(o.connector);
+            if (!c)
+                return "no connector " + o.connector + " on " + path + " (it has " +
+                       (b.conns.empty() ? "none" : b.names()) + ")";
+            if (!c->connected)
+                return o.connector + " on " + path + " is not connected";
+        } else {
+            for (const Conn &k : b.conns)
+                if (k.connected && std::find(taken.begin(), taken.end(), k.name) == taken.end()) {
+                    c = &k;
+                    break;
+                }
+            if (!c)
+                return (M.out.size() > 1 ? "no further connected connector on " : "no connected connector on ") +
+                       path + (b.conns.empty() ? "" : " (" + b.names() + ")");
+            taken.push_back(c->name);
+        }
+        o.name = c->name;
+        o.conn_id = c->id;
+    }
+    return "";
+}
+
+// Opens the device and reads its board: the configured device, else the
+// first card that has the outputs' connectors.  "" or the reason.
+std::string open_device(Board *board)
+{
+    std::vector<std::string> paths = M.set.device.empty() ? cards() : std::vector<std::string>{M.set.device};
+    if (paths.empty())
+        return "no DRM device (no /dev/dri/card*)";
     std::string first_why;
     for (const std::string &path : paths) {
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
         std::string reason;
-        Connector c;
+        Board b;
         if (fd < 0)
             reason = "cannot open " + path + ": " + strerror(errno);
+        else if (!read_board(fd, &b))
+            reason = path + " is not a mode-setting device: " + strerror(errno);
         else
-            c = find_connector(fd, path, &reason);
-        if (c.c) {
+            reason = find_connectors(b, path);
+        if (reason.empty()) {
             M.fd = fd;
             M.device = path;
-            M.trace.line("open %s connector %s", path.c_str(), connector_name(c.c).c_str());
-            return c;
+            for (const Output &o : M.out)
+                if (!o.off)
+                    M.trace.line("open %s connector %s", path.c_str(), o.name.c_str());
+            *board = std::move(b);
+            return "";
         }
         if (fd >= 0)
             close(fd);
@@ -525,41 +692,10 @@ Connector open_device(std::string *why)
         if (first_why.empty())
             first_why = reason;
     }
-    *why = first_why;
-    return Connector();
+    return first_why;
 }
 
-// The CRTC for the connector: the one driving it now, else the first its
-// encoders can use.  The CRTC's index in the resources goes to *index.
-uint32_t crtc_for(const drmModeConnector *c, const drmModeRes *res, int *index)
-{
-    auto index_of = [&](uint32_t id) {
-        for (int i = 0; i < res->count_crtcs; ++i)
-            if (res->crtcs[i] == id)
-                return i;
-        return -1;
-    };
-    if (c->encoder_id) {
-        drmModeEncoder *e = drmModeGetEncoder(M.fd, c->encoder_id);
-        uint32_t id = e ? e->crtc_id : 0;
-        drmModeFreeEncoder(e);
-        if (id && (*index = index_of(id)) >= 0)
-            return id;
-    }
-    for (int k = 0; k < c->count_encoders; ++k) {
-        drmModeEncoder *e = drmModeGetEncoder(M.fd, c->encoders[k]);
-        uint32_t possible = e ? e->possible_crtcs : 0;
-        drmModeFreeEncoder(e);
-        for (int i = 0; i < res->count_crtcs && i < 32; ++i)
-            if (possible & (1u << i)) {
-                *index = i;
-                return res->crtcs[i];
-            }
-    }
-    return 0;
-}
-
-// The formats the CRTC's primary plane scans out; empty when the driver
+// The formats a CRTC's primary plane scans out; empty when the driver
 // does not say (no universal planes).
 std::vector<uint32_t> primary_formats(int crtc_index)
 {
@@ -589,32 +725,29 @@ std::vector<uint32_t> primary_formats(int crtc_index)
 }
 
 // Remembers what the CRTC shows and which connectors it drives.
-bool remember_crtc(uint32_t crtc, const drmModeRes *res, uint32_t own_connector)
+bool remember_crtc(SavedCrtc &s, uint32_t crtc, const Board &b, uint32_t own_connector)
 {
     drmModeCrtc *c = drmModeGetCrtc(M.fd, crtc);
     if (!c)
         return false;
-    R.crtc = crtc;
-    R.fb = c->buffer_id;
-    R.x = c->x;
-    R.y = c->y;
-    R.mode_valid = c->mode_valid;
-    R.mode = c->mode;
-    R.gamma_size = static_cast<uint32_t>(c->gamma_size);
+    s.crtc = crtc;
+    s.fb = c->buffer_id;
+    s.x = c->x;
+    s.y = c->y;
+    s.mode_valid = c->mode_valid;
+    s.mode = c->mode;
+    s.gamma_size = static_cast<uint32_t>(c->gamma_size);
     drmModeFreeCrtc(c);
-    R.nconnectors = 0;
-    for (int i = 0; i < res->count_connectors && R.nconnectors < kMaxConnectors; ++i) {
-        drmModeConnector *k = drmModeGetConnectorCurrent(M.fd, res->connectors[i]);
-        drmModeEncoder *e = k && k->encoder_id ? drmModeGetEncoder(M.fd, k->encoder_id) : nullptr;
-        if (e && e->crtc_id == crtc)
-            R.connectors[R.nconnectors++] = k->connector_id;
-        drmModeFreeEncoder(e);
-        drmModeFreeConnector(k);
+    s.nconnectors = 0;
+    for (const Conn &k : b.conns) {
+        const Encoder *e = k.encoder_id ? b.encoder(k.encoder_id) : nullptr;
+        if (e && e->crtc_id == crtc && s.nconnectors < kMaxConnectors)
+            s.connectors[s.nconnectors++] = k.id;
     }
-    if (R.mode_valid && R.nconnectors == 0)
-        R.connectors[R.nconnectors++] = own_connector;
-    M.trace.line("crtc %u shows fb %u %ux%u, %d connectors", R.crtc, R.fb, R.mode_valid ? R.mode.hdisplay : 0,
-          R.mode_valid ? R.mode.vdisplay : 0, R.nconnectors);
+    if (s.mode_valid && s.nconnectors == 0)
+        s.connectors[s.nconnectors++] = own_connector;
+    M.trace.line("crtc %u shows fb %u %ux%u, %d connectors", s.crtc, s.fb, s.mode_valid ? s.mode.hdisplay : 0,
+                 s.mode_valid ? s.mode.vdisplay : 0, s.nconnectors);
     return true;
 }
 
@@ -632,43 +765,180 @@ double refresh_of(const drmModeModeInfo &m)
     return r;
 }
 
-void set_visual(const Format &f, int depth)
+void set_visual(Output &o)
 {
-    M.visual = SIVisual{};
-    M.visual.depth = depth;
-    M.visual.cmap_count = 1;
-    if (f.bits[0] == 0) {
-        M.visual.c_class = SI_PseudoColor;
-        M.visual.cmap_size = 256;
+    o.visual = SIVisual{};
+    o.visual.depth = o.depth;
+    o.visual.cmap_count = 1;
+    if (o.fmt->bits[0] == 0) {
+        o.visual.c_class = SI_PseudoColor;
+        o.visual.cmap_size = 256;
         return;
     }
-    M.visual.c_class = SI_TrueColor;
-    raster::set_components(M.visual, f.bits[0], f.bits[1], f.bits[2]);
+    o.visual.c_class = SI_TrueColor;
+    raster::set_components(o.visual, o.fmt->bits[0], o.fmt->bits[1], o.fmt->bits[2]);
 }
 
 // The mapping a dumb buffer of that size would have (pitch in 64-byte
 // steps, shared pages faulted in one by one), for drawing without a
 // device; cleared as a dumb buffer is before it is shown.
-std::string map_memory(int w, int h, int bpp, uint32_t *pitch)
+std::string map_memory(Output &o)
 {
-    *pitch = static_cast<uint32_t>((w * bpp / 8 + 63) / 64 * 64);
-    M.map_len = static_cast<size_t>(*pitch) * static_cast<size_t>(h);
-    M.map = mmap(nullptr, M.map_len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (M.map == MAP_FAILED)
-        return std::string("cannot map ") + std::to_string(M.map_len) + " bytes: " + strerror(errno);
-    memset(M.map, 0, M.map_len);
+    o.pitch = static_cast<uint32_t>((o.w * o.fmt->bpp / 8 + 63) / 64 * 64);
+    o.map_len = static_cast<size_t>(o.pitch) * static_cast<size_t>(o.h);
+    o.map = mmap(nullptr, o.map_len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (o.map == MAP_FAILED)
+        return std::string("cannot map ") + std::to_string(o.map_len) + " bytes: " + strerror(errno);
+    memset(o.map, 0, o.map_len);
     return "";
 }
 
-// Opens the device, sets the mode; "" or the reason it cannot.
-std::string set_mode(int w, int h, double refresh, const Format &fmt, int depth, uint32_t *pitch,
-                     std::string *shown)
+std::string and_list(const std::vector<std::string> &names)
 {
-    std::string why;
-    Connector conn = open_device(&why);
-    if (!conn.c)
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return s;
+}
+
+// ---- the mode setting: the board read once, then pick, buffer, set ----
+
+// Each output's mode from its connector's list, a CRTC of its own that
+// scans out its format, and what those CRTCs show now.
+std::string pick(const Board &b, std::vector<Output *> &lit)
+{
+    for (Output *o : lit) {
+        const Conn &c = *b.conn(o->name);
+        std::vector<kms::Mode> modes;
+        for (const drmModeModeInfo &m : c.modes)
+            modes.push_back(kms::Mode{m.hdisplay, m.vdisplay, refresh_of(m), (m.type & DRM_MODE_TYPE_PREFERRED) != 0});
+        kms::Pick p = kms::pick_mode(modes, o->w, o->h, o->refresh, o->name);
+        if (p.index < 0)
+            return p.why;
+        o->mode = c.modes[static_cast<size_t>(p.index)];
+        o->hz = lround(modes[static_cast<size_t>(p.index)].refresh);
+        M.trace.line("mode %s %s %ux%u@%ld", o->name.c_str(), o->mode.name, o->mode.hdisplay, o->mode.vdisplay,
+                     o->hz);
+    }
+
+    std::vector<uint32_t> possible;
+    std::vector<int> current;
+    for (const Output *o : lit) {
+        const Conn &c = *b.conn(o->name);
+        uint32_t bits = 0;
+        for (uint32_t id : c.encoders)
+            if (const Encoder *e = b.encoder(id))
+                bits |= e->possible;
+        bits &= b.crtcs.size() >= 32 ? ~0u : (1u << b.crtcs.size()) - 1;
+        const Encoder *e = c.encoder_id ? b.encoder(c.encoder_id) : nullptr;
+        possible.push_back(bits);
+        current.push_back(e && e->crtc_id ? b.crtc_index(e->crtc_id) : -1);
+    }
+    kms::CrtcPlan plan = kms::assign_crtcs(possible, current);
+    if (plan.crtc.empty()) {
+        if (lit.size() == 1)
+            return "no CRTC can drive " + lit[0]->name;
+        std::vector<std::string> names;
+        for (const Output *o : lit)
+            names.push_back(o->name);
+        return "not enough CRTCs: " + and_list(names) + " need one each, and the board can drive " +
+               std::to_string(plan.most) + " of them at once (it has " + std::to_string(b.crtcs.size()) + ")";
+    }
+
+    for (size_t i = 0; i < lit.size(); ++i) {
+        Output &o = *lit[i];
+        o.crtc_index = plan.crtc[i];
+        const uint32_t crtc = b.crtcs[static_cast<size_t>(o.crtc_index)];
+        std::vector<uint32_t> formats = primary_formats(o.crtc_index);
+        if (!formats.empty() && std::find(formats.begin(), formats.end(), o.fmt->fourcc) == formats.end()) {
+            std::string offered;
+            for (uint32_t f : formats)
+                offered += (offered.empty() ? "" : ", ") + format_name(f);
+            return M.driver + " cannot scan out " + std::to_string(o.depth) + " bits (" + format_name(o.fmt->fourcc) +
+                   ") on " + o.name + "; it offers " + offered;
+        }
+        o.saved = &R.crtcs[i];
+        if (!remember_crtc(*o.saved, crtc, b, o.conn_id))
+            return "cannot read CRTC " + std::to_string(crtc) + ": " + strerror(errno);
+        __atomic_store_n(&R.ncrtcs, static_cast<int>(i + 1), __ATOMIC_SEQ_CST);
+        if (o.c8) {
+            SavedCrtc &s = *o.saved;
+            if (s.gamma_size != 256)
+                return "8 bits need a palette, and the CRTC of " + o.name + " has " +
+                       (s.gamma_size ? "a gamma table of " + std::to_string(s.gamma_size) + " entries, not 256"
+                                     : std::string("no gamma table (") + M.driver + ")");
+            o.saved_gamma.assign(3 * 256, 0);
+            for (int k = 0; k < 3; ++k)
+                s.gamma[k] = o.saved_gamma.data() + 256 * k;
+            if (drmModeCrtcGetGamma(M.fd, crtc, 256, s.gamma[0], s.gamma[1], s.gamma[2]) != 0)
+                return "cannot read the gamma table of " + o.name + ": " + strerror(errno);
+            o.palette = o.saved_gamma; // a grey ramp until the test loads its colours
+        }
+    }
+    return "";
+}
+
+// The output's dumb buffer, its frame buffer and its mapping, cleared.
+std::string buffer(Output &o)
+{
+    uint64_t size = 0;
+    if (drmModeCreateDumbBuffer(M.fd, static_cast<uint32_t>(o.w), static_cast<uint32_t>(o.h),
+                                static_cast<uint32_t>(o.fmt->bpp), 0, &o.handle, &o.pitch, &size) != 0)
+        return "cannot create a " + std::to_string(o.w) + "x" + std::to_string(o.h) + "x" +
+               std::to_string(o.fmt->bpp) + " dumb buffer: " + strerror(errno);
+    o.have_handle = true;
+    const uint32_t handles[4] = {o.handle}, pitches[4] = {o.pitch}, offsets[4] = {0};
+    if (drmModeAddFB2(M.fd, static_cast<uint32_t>(o.w), static_cast<uint32_t>(o.h), o.fmt->fourcc, handles,
+                      pitches, offsets, &o.fb, 0) != 0) {
+        o.fb = 0;
+        return M.driver + " refuses a " + format_name(o.fmt->fourcc) + " frame buffer: " + strerror(errno);
+    }
+    uint64_t offset = 0;
+    if (drmModeMapDumbBuffer(M.fd, o.handle, &offset) != 0)
+        return std::string("cannot map the dumb buffer: ") + strerror(errno);
+    o.map_len = static_cast<size_t>(size);
+    o.map = mmap(nullptr, o.map_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, static_cast<off_t>(offset));
+    if (o.map == MAP_FAILED)
+        return std::string("cannot map the dumb buffer: ") + strerror(errno);
+    memset(o.map, 0, o.map_len); // video memory may hold an old picture
+    M.trace.line("dumb %dx%d bpp %d pitch %u fb %u", o.w, o.h, o.fmt->bpp, o.pitch, o.fb);
+    return "";
+}
+
+// Shows the output's buffer in its mode on its CRTC.
+std::string set(Output &o, size_t index)
+{
+    uint32_t id = o.conn_id;
+    drmModeModeInfo m = o.mode;
+    arm(o.saved->crtc_armed); // from here a signal puts the old state back
+    if (drmModeSetCrtc(M.fd, o.saved->crtc, o.fb, 0, 0, &id, 1, &m) != 0) {
+        int e = errno;
+        // The call failed, so this CRTC shows what it showed; the outputs
+        // set before it are put back by the caller's release.
+        __atomic_store_n(&o.saved->crtc_armed, 0, __ATOMIC_SEQ_CST);
+        return "cannot set " + std::string(o.mode.name) + " at " + std::to_string(o.hz) + " Hz on " + o.name +
+               ": " + strerror(e);
+    }
+    if (o.c8)
+        arm(o.saved->gamma_armed);
+    M.trace.line("set %s on crtc %u", o.mode.name, o.saved->crtc);
+
+    // Drivers that show the buffer only when told say so by taking this.
+    if (drmModeDirtyFB(M.fd, o.fb, nullptr, 0) == 0) {
+        flushers[index].start(M.fd, o.fb, o.w, o.h);
+        M.trace.line("flushing");
+    }
+    return "";
+}
+
+// Opens the device and lights every output that is on; "" or the reason
+// it cannot, with everything as it was.
+std::string set_modes(std::vector<Output *> &lit)
+{
+    Board board;
+    std::string why = open_device(&board);
+    if (!why.empty())
         return why;
-    M.conn_name = connector_name(conn.c);
     drmVersionPtr ver = drmGetVersion(M.fd);
     M.driver = ver && ver->name ? ver->name : "?";
     drmFreeVersion(ver);
@@ -688,87 +958,14 @@ std::string set_mode(int w, int h, double refresh, const Format &fmt, int depth,
         return M.driver + " on " + M.device + " offers no dumb buffers";
     drmSetClientCap(M.fd, DRM_CLIENT_CAP_UNIVERSAL_PLANES, 1);
 
-    std::vector<kms::Mode> modes;
-    for (int i = 0; i < conn.c->count_modes; ++i) {
-        const drmModeModeInfo &m = conn.c->modes[i];
-        modes.push_back(kms::Mode{m.hdisplay, m.vdisplay, refresh_of(m), (m.type & DRM_MODE_TYPE_PREFERRED) != 0});
-    }
-    kms::Pick pick = kms::pick_mode(modes, w, h, refresh, M.conn_name);
-    if (pick.index < 0)
-        return pick.why;
-    const drmModeModeInfo mode = conn.c->modes[pick.index];
-    const long hz = lround(modes[static_cast<size_t>(pick.index)].refresh);
-    M.trace.line("mode %s %ux%u@%ld", mode.name, mode.hdisplay, mode.vdisplay, hz);
-
-    Resources res(M.fd);
-    int crtc_index = -1;
-    uint32_t crtc = res.res ? crtc_for(conn.c, res.res, &crtc_index) : 0;
-    if (!crtc)
-        return "no CRTC can drive " + M.conn_name;
-    std::vector<uint32_t> formats = primary_formats(crtc_index);
-    if (!formats.empty() && std::find(formats.begin(), formats.end(), fmt.fourcc) == formats.end()) {
-        std::string offered;
-        for (uint32_t f : formats)
-            offered += (offered.empty() ? "" : ", ") + format_name(f);
-        return M.driver + " cannot scan out " + std::to_string(depth) + " bits (" + format_name(fmt.fourcc) +
-               ") on " + M.conn_name + "; it offers " + offered;
-    }
-    if (!remember_crtc(crtc, res.res, conn.c->connector_id))
-        return "cannot read CRTC " + std::to_string(crtc) + ": " + strerror(errno);
-    if (M.c8) {
-        if (R.gamma_size != 256)
-            return "8 bits need a palette, and the CRTC of " + M.conn_name + " has " +
-                   (R.gamma_size ? "a gamma table of " + std::to_string(R.gamma_size) + " entries, not 256"
-                                 : std::string("no gamma table (") + M.driver + ")");
-        M.saved_gamma.assign(3 * 256, 0);
-        for (int k = 0; k < 3; ++k)
-            R.gamma[k] = M.saved_gamma.data() + 256 * k;
-        if (drmModeCrtcGetGamma(M.fd, crtc, 256, R.gamma[0], R.gamma[1], R.gamma[2]) != 0)
-            return "cannot read the gamma table of " + M.conn_name + ": " + strerror(errno);
-        M.palette = M.saved_gamma; // a grey ramp until the test loads its colours
-    }
-
-    uint64_t size = 0;
-    if (drmModeCreateDumbBuffer(M.fd, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                                static_cast<uint32_t>(fmt.bpp), 0, &M.handle, pitch, &size) != 0)
-        return "cannot create a " + std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(fmt.bpp) +
-               " dumb buffer: " + strerror(errno);
-    M.have_handle = true;
-    const uint32_t handles[4] = {M.handle}, pitches[4] = {*pitch}, offsets[4] = {0};
-    if (drmModeAddFB2(M.fd, static_cast<uint32_t>(w), static_cast<uint32_t>(h), fmt.fourcc, handles, pitches,
-                      offsets, &M.fb, 0) != 0) {
-        M.fb = 0;
-        return M.driver + " refuses a " + format_name(fmt.fourcc) + " frame buffer: " + strerror(errno);
-    }
-    uint64_t offset = 0;
-    if (drmModeMapDumbBuffer(M.fd, M.handle, &offset) != 0)
-        return std::string("cannot map the dumb buffer: ") + strerror(errno);
-    M.map_len = static_cast<size_t>(size);
-    M.map = mmap(nullptr, M.map_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, static_cast<off_t>(offset));
-    if (M.map == MAP_FAILED)
-        return std::string("cannot map the dumb buffer: ") + strerror(errno);
-    memset(M.map, 0, M.map_len); // video memory may hold an old picture
-    M.trace.line("dumb %dx%d bpp %d pitch %u fb %u", w, h, fmt.bpp, *pitch, M.fb);
-
-    uint32_t id = conn.c->connector_id;
-    drmModeModeInfo m = mode;
-    arm(R.crtc_armed); // from here a signal puts the old state back
-    if (drmModeSetCrtc(M.fd, crtc, M.fb, 0, 0, &id, 1, &m) != 0) {
-        int e = errno;
-        __atomic_store_n(&R.crtc_armed, 0, __ATOMIC_SEQ_CST); // nothing changed
-        return "cannot set " + std::string(mode.name) + " at " + std::to_string(hz) + " Hz on " + M.conn_name +
-               ": " + strerror(e);
-    }
-    if (M.c8)
-        arm(R.gamma_armed);
-    M.trace.line("set %s on crtc %u", mode.name, crtc);
-
-    // Drivers that show the buffer only when told say so by taking this.
-    if (drmModeDirtyFB(M.fd, M.fb, nullptr, 0) == 0) {
-        flusher.start(M.fd, M.fb, w, h);
-        M.trace.line("flushing");
-    }
-    *shown = M.device + " " + M.driver + " " + M.conn_name + " " + mode.name + "@" + std::to_string(hz);
+    if (!(why = pick(board, lit)).empty())
+        return why;
+    for (Output *o : lit)
+        if (!(why = buffer(*o)).empty())
+            return why;
+    for (size_t i = 0; i < lit.size(); ++i)
+        if (!(why = set(*lit[i], static_cast<size_t>(lit[i] - M.out.data()))).empty())
+            return why;
     return "";
 }
 
@@ -776,7 +973,55 @@ SIBool fail_init(const Slot &slot, const std::string &why)
 {
     M.trace.line("fail: %s", why.c_str());
     release();
-    return slot.fail(M.vendor_string, "dpykms", why, M.version);
+    return slot.fail(M.vendor_string, "dpykms", why, M.set.version);
+}
+
+// The blocks the caller handed over, with their settings and modes; ""
+// or what is wrong with them.
+std::string read_layout(SIScreen *screen, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Output o;
+        if (!o.slot.take(&screen[i]))
+            return "screen " + std::to_string(i) + " has no configuration";
+        Settings s;
+        std::string bad = parse_settings(o.slot.cfg->info2vendorlib, s);
+        if (i == 0)
+            M.set = s;
+        if (!bad.empty())
+            return count > 1 ? "screen " + std::to_string(i) + ": " + bad : bad;
+        if (i > 0 && !s.device.empty() && s.device != M.set.device)
+            return "screen " + std::to_string(i) + " is on " + s.device + ", not on " +
+                   (M.set.device.empty() ? "the first screen's device" : M.set.device);
+        o.connector = s.connector;
+        o.off = s.off;
+        if (i == 0 && o.off)
+            return "screen 0, the primary output, cannot be off";
+        for (const Output &other : M.out)
+            if (!o.connector.empty() && other.connector == o.connector)
+                return "two screens name " + o.connector;
+        const ScreenConfig *cfg = o.slot.cfg;
+        o.w = cfg->display_width;
+        o.h = cfg->display_height;
+        o.depth = cfg->fb_depth;
+        o.refresh = kms::wanted_refresh(cfg->refresh_rate, cfg->monitor);
+        M.out.push_back(std::move(o));
+    }
+    for (Output &o : M.out) {
+        if (o.off)
+            continue;
+        const std::string who = M.out.size() > 1 ? (o.connector.empty() ? "screen " + std::to_string(&o - M.out.data())
+                                                                         : o.connector) + ": " : "";
+        o.fmt = format_of(o.depth);
+        if (!o.fmt)
+            return who + "cannot show " + std::to_string(o.depth) + " bits (8, 15, 16, 24 or 32)";
+        if (o.w <= 0 || o.h <= 0 || o.w > 16384 || o.h > 16384)
+            return who + "no display size " + std::to_string(o.w) + "x" + std::to_string(o.h);
+        o.c8 = o.fmt->bits[0] == 0;
+        if (o.c8 && M.set.memory)
+            o.palette.assign(3 * 256, 0);
+    }
+    return "";
 }
 
 } // namespace
@@ -790,42 +1035,49 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
 
     release();
     M = Module();
-    display = raster::Screen();
-    std::string bad = parse_settings(cfg->info2vendorlib);
-    if (!bad.empty())
-        return fail_init(slot, bad);
-
-    const int w = cfg->display_width, h = cfg->display_height, depth = cfg->fb_depth;
-    const Format *fmt = format_of(depth);
-    if (!fmt)
-        return fail_init(slot, "cannot show " + std::to_string(depth) + " bits (8, 15, 16, 24 or 32)");
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
-        return fail_init(slot, "no display size " + std::to_string(w) + "x" + std::to_string(h));
-    M.c8 = fmt->bits[0] == 0;
-    if (M.c8 && M.memory)
-        M.palette.assign(3 * 256, 0);
-
-    uint32_t pitch = 0;
-    std::string shown;
-    std::string why = M.memory ? map_memory(w, h, fmt->bpp, &pitch)
-                               : set_mode(w, h, kms::wanted_refresh(cfg->refresh_rate, cfg->monitor), *fmt, depth,
-                                          &pitch, &shown);
+    for (raster::Screen &d : displays)
+        d = raster::Screen();
+    const int count = std::min(std::max(slot.flags->screens, 1), kMaxOutputs);
+    std::string why = read_layout(screen, count);
     if (!why.empty())
         return fail_init(slot, why);
-    if (M.memory)
-        shown = "memory " + std::to_string(w) + "x" + std::to_string(h);
+    if (!M.set.trace.empty() && !M.trace.open(M.set.trace))
+        return fail_init(slot, "cannot open " + M.set.trace + ": " + strerror(errno));
 
-    set_visual(*fmt, depth);
-    const int bytes = fmt->bpp / 8;
-    display.enter = on_call;
-    display.damage = on_damage;
-    display.show(M.map, bytes, w, h, static_cast<int>(pitch) / bytes, depth == 24 ? 24 : fmt->bpp == 16 ? depth : fmt->bpp);
+    std::vector<Output *> lit;
+    for (Output &o : M.out)
+        if (!o.off)
+            lit.push_back(&o);
+    if (M.set.memory) {
+        for (Output *o : lit) {
+            o->name = o->connector;
+            if (!(why = map_memory(*o)).empty())
+                return fail_init(slot, why);
+            M.trace.line("memory %s %dx%d", o->name.c_str(), o->w, o->h);
+        }
+    } else if (!(why = set_modes(lit)).empty()) {
+        return fail_init(slot, why);
+    }
 
-    Calls::install(slot.flags, slot.funcs, M.version, w, h, &M.visual);
-    SIFunctions *funcs = slot.funcs;
-    funcs->end_screen = kms_end_screen;
-    funcs->set_colormap = kms_set_colormap;
-    funcs->get_colormap = kms_get_colormap;
+    std::string shown;
+    for (Output *o : lit) {
+        const size_t i = static_cast<size_t>(o - M.out.data());
+        set_visual(*o);
+        const int bytes = o->fmt->bpp / 8;
+        displays[i].show(o->map, bytes, o->w, o->h, static_cast<int>(o->pitch) / bytes,
+                         o->depth == 24 ? 24 : o->fmt->bpp == 16 ? o->depth : o->fmt->bpp);
+        kInstall[i](o->slot.flags, o->slot.funcs, M.set.version, o->w, o->h, &o->visual);
+        o->slot.funcs->end_screen = kms_end_screen;
+        o->slot.flags->output_name = o->name.empty() ? nullptr : o->name.c_str();
+        if (M.set.memory)
+            shown += (shown.empty() ? "memory " : ", ") + std::to_string(o->w) + "x" + std::to_string(o->h);
+        else
+            shown += (shown.empty() ? M.device + " " + M.driver + " " : ", ") + o->name + " " + o->mode.name + "@" +
+                     std::to_string(o->hz);
+    }
+    for (Output &o : M.out)
+        if (o.off)
+            o.slot.flags->width = 0;
 
     M.vendor_string = "dpykms " + shown;
     cfg->vendor_string = const_cast<char *>(M.vendor_string.c_str());

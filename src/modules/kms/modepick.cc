@@ -117,4 +117,57 @@ double wanted_refresh(double refresh_rate, const char *monitor)
     return monitor_name_rate(monitor);
 }
 
+namespace {
+
+// An augmenting path from output u (the usual bipartite matching): the
+// CRTC it drives now is tried first.
+bool place(size_t u, const std::vector<uint32_t> &possible, const std::vector<int> &current,
+           std::vector<int> &owner, std::vector<bool> &seen)
+{
+    std::vector<int> order;
+    if (current[u] >= 0 && current[u] < 32 && (possible[u] >> current[u] & 1))
+        order.push_back(current[u]);
+    for (int c = 0; c < 32; ++c)
+        if ((possible[u] >> c & 1) && c != current[u])
+            order.push_back(c);
+    // A free one first: the others keep theirs where they can.
+    for (int c : order)
+        if (!seen[static_cast<size_t>(c)] && owner[static_cast<size_t>(c)] < 0) {
+            seen[static_cast<size_t>(c)] = true;
+            owner[static_cast<size_t>(c)] = static_cast<int>(u);
+            return true;
+        }
+    for (int c : order) {
+        if (seen[static_cast<size_t>(c)])
+            continue;
+        seen[static_cast<size_t>(c)] = true;
+        int &o = owner[static_cast<size_t>(c)];
+        if (place(static_cast<size_t>(o), possible, current, owner, seen)) {
+            o = static_cast<int>(u);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+CrtcPlan assign_crtcs(const std::vector<uint32_t> &possible, const std::vector<int> &current)
+{
+    std::vector<int> owner(32, -1);
+    CrtcPlan plan;
+    for (size_t u = 0; u < possible.size(); ++u) {
+        std::vector<bool> seen(32, false);
+        if (place(u, possible, current, owner, seen))
+            ++plan.most;
+    }
+    if (plan.most != static_cast<int>(possible.size()))
+        return plan;
+    plan.crtc.assign(possible.size(), -1);
+    for (int c = 0; c < 32; ++c)
+        if (owner[static_cast<size_t>(c)] >= 0)
+            plan.crtc[static_cast<size_t>(owner[static_cast<size_t>(c)])] = c;
+    return plan;
+}
+
 } // namespace kms

@@ -4,6 +4,8 @@
 #ifndef DPY_KMS_MODEPICK_H
 #define DPY_KMS_MODEPICK_H
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,16 @@ struct Pick {
 // first).  connector names the connector in the reason.
 Pick pick_mode(const std::vector<Mode> &modes, int width, int height, double refresh,
                const std::string &connector);
+
+// CRTCs for outputs lit together.  possible[i]: the CRTC indexes (bits)
+// output i's encoders can use; current[i]: the index driving it now, or
+// -1.  Each output gets a CRTC of its own, the one it has now where that
+// leaves enough for the others.
+struct CrtcPlan {
+    std::vector<int> crtc; // per output; empty when not every output gets one
+    int most = 0;          // how many of the outputs can be lit at once
+};
+CrtcPlan assign_crtcs(const std::vector<uint32_t> &possible, const std::vector<int> &current);
 
 // The refresh a configuration asks for: its refresh rate, else the number
 // after the last "_" of the monitor name, else 0 (any).
