@@ -96,5 +96,9 @@
 #define TXT_IN_20            CATMSG("118", "20")
 #define TXT_CM_50            CATMSG("119", "50")
 #define TXT_ERR_PREINSTALL   CATMSG("120", "Error Vendor's PREINSTALL command failed")
+/* Texts of this layer that the Parts do not have. */
+#define TXT_NO_BACKUP        CATMSG("150", \
+    "This is the first configuration: there was none before it, so no\n" \
+    "backup (Quorconfig.bak) was made.")
 
 #endif

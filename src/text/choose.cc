@@ -237,11 +237,12 @@ bool Same(const setup::MonitorSize &a, const setup::MonitorSize &b) {
 
 bool SaveFlow(Prompt &p, State &st) {
     if (!st.tested && !p.yes_no(setup::text(TXT_T_ASK_UNTESTED), false)) return false;
-    setup::Step step = setup::save(st.choice, &st.newfile);
+    bool backed_up = true;
+    setup::Step step = setup::save(st.choice, &st.newfile, &backed_up);
     if (step == setup::Step::failed) SaveFailed();
     if (step != setup::Step::done) return false;
-    st.saved = true;
-    p.say(setup::text(TXT_T_SAVED));
+    st.saved = st.wrote = true;
+    p.say(setup::text(backed_up ? TXT_T_SAVED : TXT_NO_BACKUP));
     p.say(setup::text(TXT_LOGOUT));
     return true;
 }

@@ -145,6 +145,7 @@ void Restore(Prompt &p, State &st, bool backup) {
         p.sayf(TXT_T_UNCHANGED, error.c_str());
         return;
     }
+    st.wrote = true;
     p.say(setup::text(backup ? TXT_T_DONE_BACKUP : TXT_T_DONE_VGA));
     bool dropped = st.changed && !st.saved;
     LoadCurrent(st);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -41,6 +42,37 @@ std::string VFormatted(const char *id, va_list ap) {
 }
 
 }  // namespace
+
+std::string printable(const std::string &s) {
+    std::string out;
+    mbstate_t st{};
+    const char *p = s.c_str(), *end = p + s.size();
+    char buf[16];
+    while (p < end) {
+        wchar_t wc;
+        size_t len = mbrtowc(&wc, p, (size_t)(end - p), &st);
+        if (len == (size_t)-1 || len == (size_t)-2 || len == 0) {
+            // A byte the locale does not know (or a NUL) could be half of
+            // an escape sequence for the terminal: shown as its value.
+            st = mbstate_t{};
+            snprintf(buf, sizeof buf, "\\x%02x", (unsigned char)*p);
+            out += buf;
+            p++;
+            continue;
+        }
+        if (wc == L'\n' || wc == L'\t' || !iswcntrl((wint_t)wc)) {
+            out.append(p, len);
+        } else if (wc < 0x20 || wc == 0x7f) {
+            out += '^';
+            out += (char)(wc == 0x7f ? '?' : wc + '@');
+        } else {
+            snprintf(buf, sizeof buf, "<%02x>", (unsigned)wc);
+            out += buf;
+        }
+        p += len;
+    }
+    return out;
+}
 
 std::string formatted(const char *id, ...) {
     va_list ap;
@@ -85,14 +117,16 @@ std::string lower(const std::string &s) {
 
 Prompt::Prompt(FILE *in, FILE *out) : in_(in), out_(out), width_(TerminalWidth(out)) {}
 
-void Prompt::heading(const std::string &title) {
+void Prompt::heading(const std::string &raw) {
+    std::string title = printable(raw);
     int w = columns(title);
     int left = w < width_ ? (width_ - w) / 2 : 0;
     fprintf(out_, "\n%*s%s\n%*s%s\n", left, "", title.c_str(), left, "",
             std::string(w, '=').c_str());
 }
 
-void Prompt::say(const std::string &lines) {
+void Prompt::say(const std::string &raw) {
+    std::string lines = printable(raw);
     fputs(lines.c_str(), out_);
     if (lines.empty() || lines.back() != '\n') fputc('\n', out_);
 }
@@ -105,28 +139,41 @@ void Prompt::sayf(const char *id, ...) {
     say(s);
 }
 
-std::string Prompt::line() {
+bool Prompt::line(std::string *answer) {
     fflush(out_);
-    char *buf = nullptr;
-    size_t cap = 0;
-    ssize_t n = getline(&buf, &cap, in_);
-    if (n < 0) {
-        free(buf);
+    // At most kMaxReply bytes are kept; the rest of a longer line is read
+    // and dropped, so that no input can make the program grow.
+    std::string s;
+    bool too_long = false;
+    int c;
+    while ((c = getc(in_)) != EOF && c != '\n') {
+        if (s.size() < (size_t)kMaxReply)
+            s += (char)c;
+        else
+            too_long = true;
+    }
+    if (c == EOF && s.empty() && !too_long) {
         fputc('\n', out_);
         if (eof_) eof_();
         exit(0);
     }
-    std::string s(buf, (size_t)n);
-    free(buf);
     // Piped answers are not echoed by a terminal: show them, so that the
     // output reads as the dialogue it was.
-    if (!isatty(fileno(in_))) fprintf(out_, "%s%s", s.c_str(), s.back() == '\n' ? "" : "\n");
-    return trim(s);
+    if (!isatty(fileno(in_)))
+        fprintf(out_, "%s%s\n", printable(s).c_str(), too_long ? "..." : "");
+    if (too_long) {
+        sayf(TXT_T_TOO_LONG, kMaxReply);
+        return false;
+    }
+    *answer = trim(s);
+    return true;
 }
 
 std::string Prompt::ask(const std::string &question, const std::string &dflt) {
-    fprintf(out_, "%s [%s]: ", question.c_str(), dflt.c_str());
-    std::string a = line();
+    std::string a;
+    do
+        fprintf(out_, "%s [%s]: ", printable(question).c_str(), printable(dflt).c_str());
+    while (!line(&a));
     return a.empty() ? dflt : a;
 }
 

@@ -40,8 +40,12 @@ public:
     // Called at the end of the input; must not return.
     void on_end_of_input(std::function<void()> handler) { eof_ = std::move(handler); }
 
+    // The longest answer taken; a longer one is refused and asked again.
+    static constexpr int kMaxReply = 512;
+
 private:
-    std::string line();
+    // The next answer, trimmed; false (after saying so) for one too long.
+    bool line(std::string *answer);
     FILE *in_, *out_;
     int width_;
     std::function<void()> eof_;
@@ -50,6 +54,10 @@ private:
 // A printf text from a catalog format (setup::checked_format), whole.
 std::string formatted(const char *id, ...);
 
+// The text with its control characters made visible and harmless ("^[" for
+// ESC, "<9b>" for C1 controls, "\x9b" for bytes the locale cannot show);
+// line breaks and tabs stay.  Everything the prompt prints goes through it.
+std::string printable(const std::string &s);
 // Columns a text takes on the terminal (multibyte aware).
 int columns(const std::string &s);
 // The text with its leading and trailing blanks removed.

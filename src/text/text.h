@@ -18,6 +18,7 @@ struct State {
     // As the window's flags: a change of board or mode needs a test; any
     // change is unsaved until a save.
     bool changed = false, saved = true, tested = true;
+    bool wrote = false;         // a save or a restore changed the X home
     char *newfile = nullptr;    // the last generated file
     const char *chipname = nullptr;
     int detected_memory = -1;

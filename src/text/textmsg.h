@@ -111,5 +111,9 @@
 #define TXT_T_BAD_OPTION     CATMSG("381", "%s: unknown or misplaced option: %s")
 #define TXT_T_REFUSED        CATMSG("382", \
     "Not changed: the privilege check refused changes to the configuration.")
+#define TXT_T_EOF_WROTE      CATMSG("383", \
+    "End of input: quitting. What was saved stays installed; nothing else is changed.")
+#define TXT_T_TOO_LONG       CATMSG("384", \
+    "That answer is longer than %d characters and was not taken; type it again.")
 
 #endif
