@@ -78,7 +78,7 @@ bool restore_backup(std::string *error) {
 void tidy_x_home() {
     std::string config = Defaults("Quorconfig"), ignored;
     dpy::recover_exchange(config, config + ".bak", &ignored);
-    for (const std::string &f : {config, config + ".bak", config + ".swap.journal",
+    for (const std::string &f : {config, config + ".bak", config + ".swap", config + ".swap.journal",
                                  std::string(dpy::xhome()) + "/lib/fs/config"})
         dpy::remove_stale_temporaries(f);
 }

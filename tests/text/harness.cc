@@ -99,6 +99,7 @@ void TextSession::SetUp() {
     setenv("LD_LIBRARY_PATH", TEXT_MODULE_DIR, 1);
     setenv("LC_ALL", "C", 1);
     unsetenv("MODESHOW_DEMO");
+    unsetenv("DPYTUNE_TEST_NO_RENAME_EXCHANGE");
 }
 
 void TextSession::TearDown() {

@@ -225,13 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"BackupMissing", {"--restore-backup", "--yes", "--ignore-priv-check"},
                    NoBackup, "", false, 1, ScriptCase::untouched,
                    "Nothing was changed: cannot open "},
+        // Through the journal (as where the file system cannot exchange two
+        // names), the place of the set-aside file must be free.
         ScriptCase{"BackupCannotSetAside",
                    {"--restore-backup", "--yes", "--ignore-priv-check"},
                    [](TextSession &t, const std::string &x) {
                        dpytest::write_file(x + "/defaults/Quorconfig.bak", "older\n");
                        BlockAside(t, x);
+                       setenv("DPYTUNE_TEST_NO_RENAME_EXCHANGE", "1", 1);
                    },
-                   "", false, 1, ScriptCase::untouched, "Nothing was changed: cannot replace"},
+                   "", false, 1, ScriptCase::untouched,
+                   "Nothing was changed: cannot exchange "},
         // The privilege check refuses any user but root; the files' own
         // rights still guard them when the check is ignored.
         ScriptCase{"OtherUserRefused", {"--restore-vga", "--yes"}, nullptr, "", true, 1,
