@@ -105,6 +105,16 @@ const char *const *last_preference;
 
 const char *const *dpy::font_preference() { return last_preference; }
 
+const char *const *dpy::font_preference_for(int monitor_height, int mode_height)
+{
+    static const char *const prefer75[2] = {"75dpi", "100dpi"};
+    static const char *const prefer100[2] = {"100dpi", "75dpi"};
+    // A height of 0 inches or less means an unbounded dot density: 100dpi.
+    if (monitor_height > 0 && 100 - mode_height / monitor_height >= 12)
+        return prefer75;
+    return prefer100;
+}
+
 bool dpy::fontserver_file(const char *const pair[2], FontServerFile *out, bool quiet)
 {
     out->path = std::string(dpy::xhome()) + "/lib/fs/config";
@@ -193,12 +203,7 @@ bool dpy::rewrite_fontserver(const char *const pair[2], bool quiet)
 extern "C" int WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
                                    int mode_height)
 {
-    static const char *const prefer75[2] = {"75dpi", "100dpi"};
-    static const char *const prefer100[2] = {"100dpi", "75dpi"};
-    // A height of 0 inches or less means an unbounded dot density: 100dpi.
-    const char *const *pair = prefer100;
-    if (monitor_height > 0 && 100 - mode_height / monitor_height >= 12)
-        pair = prefer75;
+    const char *const *pair = dpy::font_preference_for(monitor_height, mode_height);
 
     if (fontpath_line && strlen(fontpath_line) >= kPrefixLen) {
         std::vector<std::string> elems =

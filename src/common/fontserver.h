@@ -13,6 +13,10 @@ namespace dpy {
 // directory first ({"75dpi", "100dpi"} or the reverse); null before any.
 const char *const *font_preference();
 
+// The preference for a screen: the vertical dots per inch, mode height in
+// pixels by monitor height in inches, below 89 prefer 75dpi.
+const char *const *font_preference_for(int monitor_height, int mode_height);
+
 struct FontServerFile {
     std::string path;       // <X home>/lib/fs/config
     bool present = false;   // there is a catalogue to rewrite
