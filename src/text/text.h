@@ -3,6 +3,7 @@
 #define DPYTUNE_TEXT_TEXT_H
 
 #include <string>
+#include <vector>
 
 #include "prompt.h"
 #include "setup.h"
@@ -37,6 +38,14 @@ void ChooseTestSave(Prompt &p, State &st);
 // Save as the menu and Quit do it (asking first while untested); true
 // when saved.
 bool SaveFlow(Prompt &p, State &st);
+
+// The rows of a mode list: the lines, each of those that would read alike
+// followed by what tells it from the others (its depth, visual or the
+// class library's setting).
+std::vector<std::string> ModeRows(const setup::ModeLines &ml);
+// Whether a typed text picks out mode row i: a size ("1024", "1024x7"),
+// or the start of the model's or the monitor's name, in either case.
+bool ModeMatches(const std::string &typed, int i);
 
 // Lines of the choice: board, mode, monitor size and memory.
 void PrintChoice(Prompt &p, const State &st);

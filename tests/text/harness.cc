@@ -63,6 +63,8 @@ std::string Tmux::screen() {
     return tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", "text"}).out;
 }
 
+std::string Tmux::visible() { return tmux({"capture-pane", "-p", "-J", "-t", "text"}).out; }
+
 bool Tmux::wait_for(const std::string &text, int times, int timeout_ms) {
     for (int t = 0; t < timeout_ms; t += 100) {
         if (Count(screen(), text) >= times) return true;

@@ -255,5 +255,27 @@ TEST_F(Safety, EndOfInputAfterASaveDoesNotClaimNoChanges) {
         << r.out;
 }
 
+// ---- lists ----
+
+// Rows that would read alike say what tells them apart: 24 and 32 bits
+// both show 16777216 colours; the same depth in two visuals.
+TEST_F(Safety, ModeRowsThatReadAlikeSayWhatDiffers) {
+    std::string modes = xhome_ + "/lib/display/modes/larkspur.modes";
+    write_file(modes, read_file(modes) +
+                          "NCR22E\t800x600\tSVGA_56\t24\tTrueColor\tbanked\n"
+                          "NCR22E\t800x600\tSVGA_56\t32\tTrueColor\tbanked\n"
+                          "NCR22E\t640x480\tSTDVGA\t8\tGrayScale\tbanked\n");
+    // The board, then the mode typed by its size: several match, shown.
+    dpytest::Result r = Run({"--ignore-priv-check"}, "4\nlark\n800x600\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *row : {"SVGA_56             16777216  (24 bits)\n",
+                            "SVGA_56             16777216  (32 bits)\n",
+                            "STDVGA              256  (PseudoColor)\n",
+                            "STDVGA              256  (GrayScale)\n", "Several modes match \"800x600\""})
+        EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+    // Rows that differ in the list already are left as they are.
+    EXPECT_NE(r.out.find("MULTISYNC_72        256\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace texttest
