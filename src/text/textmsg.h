@@ -73,7 +73,7 @@
 #define TXT_T_TEST_HOWTO     CATMSG("362", \
     "The test switches to a free virtual terminal and shows a test pattern.\n" \
     "Press Y or Return there when the pattern and its text look right;\n" \
-    "without that the test does not count.  If the screen stays dark, wait:\n" \
+    "without that the test does not count. If the screen stays dark, wait:\n" \
     "the terminal comes back by itself.")
 #define TXT_T_CONFIRMED      CATMSG("363", "The test was confirmed.")
 #define TXT_T_NOT_CONFIRMED  CATMSG("364", \
