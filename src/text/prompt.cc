@@ -16,21 +16,23 @@ namespace text {
 
 namespace {
 
-int TerminalWidth(FILE *out) {
+// Columns (or rows) of the terminal out, else of the environment variable
+// (COLUMNS, LINES), else 0.
+int TerminalExtent(FILE *out, bool rows, const char *variable) {
     struct winsize ws{};
-    if (ioctl(fileno(out), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-    const char *c = getenv("COLUMNS");
-    int n = c ? atoi(c) : 0;
+    if (ioctl(fileno(out), TIOCGWINSZ, &ws) == 0 && (rows ? ws.ws_row : ws.ws_col) > 0)
+        return rows ? ws.ws_row : ws.ws_col;
+    const char *v = getenv(variable);
+    int n = v ? atoi(v) : 0;
+    return n > 0 ? n : 0;
+}
+
+int TerminalWidth(FILE *out) {
+    int n = TerminalExtent(out, false, "COLUMNS");
     return n > 0 ? n : 80;
 }
 
-int TerminalHeight(FILE *out) {
-    struct winsize ws{};
-    if (ioctl(fileno(out), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
-    const char *c = getenv("LINES");
-    int n = c ? atoi(c) : 0;
-    return n > 0 ? n : 0;
-}
+int TerminalHeight(FILE *out) { return TerminalExtent(out, true, "LINES"); }
 
 // Columns to wrap at: the terminal's; a pipe or a file is not wrapped.
 int WrapWidth(FILE *out) {
