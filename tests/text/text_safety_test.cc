@@ -225,21 +225,40 @@ TEST_F(Safety, ControlCharactersInVendorTextsAreShownHarmlessly) {
         << r.out;
 }
 
+// The largest resident size (KB) of the shell command line and what it ran.
+long PeakKilobytes(const std::string &cmd) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    int st;
+    struct rusage ru {};
+    wait4(pid, &st, 0, &ru);
+    return ru.ru_maxrss;
+}
+
 TEST_F(Safety, OverlongReplyIsRefusedAndReadInBoundedMemory) {
     // 64 MB of one answer, made in the pipe (so that no process of the
     // test holds it), then Quit.
     const long size = 64l << 20;
-    std::string cmd = "{ head -c " + std::to_string(size) + " /dev/zero | tr '\\0' 4; " +
-                      "printf '\\n5\\n'; } | " + CommandLine({"--ignore-priv-check"});
-    dpytest::Result r = dpytest::run_program("/bin/sh", {"-c", cmd}, xhome_);
+    auto input = [this](long bytes) {
+        return "{ head -c " + std::to_string(bytes) + " /dev/zero | tr '\\0' 4; " +
+               "printf '\\n5\\n'; } | " + CommandLine({"--ignore-priv-check"});
+    };
+    dpytest::Result r = dpytest::run_program("/bin/sh", {"-c", input(size)}, xhome_);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("That answer is longer than 512 characters and was not taken; "
                          "type it again.\nChoice [1]: 5\n"),
               std::string::npos);
     EXPECT_LT(r.out.size(), 64u << 10);
-    struct rusage ru;
-    getrusage(RUSAGE_CHILDREN, &ru);
-    EXPECT_LT(ru.ru_maxrss, (size >> 10) / 4) << "kilobytes: the answer was kept";
+    // Against the same run with a short answer: the long one is not kept.
+    setenv("QUORHOME", xhome_.c_str(), 1);
+    const long base = PeakKilobytes(input(1)), peak = PeakKilobytes(input(size));
+    EXPECT_LT(peak - base, (size >> 10) / 8) << "kilobytes: " << base << " then " << peak;
 }
 
 TEST_F(Safety, EndOfInputAfterASaveDoesNotClaimNoChanges) {
