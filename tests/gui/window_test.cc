@@ -1535,4 +1535,6 @@ TEST_F(WindowTest, FirstSaveWithoutAConfigurationSaysSo) {
     Pump(50);
     EXPECT_EQ(ReadFile(config + ".bak"), ReadFile(config));
     EXPECT_EQ(MessageText(dialogs[DLG_LOGOUT]), ggt(TXT_LOGOUT));
+    // As leaving through the logout notice would.
+    setup::remove_generated(newfile);
 }
