@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fontserver.h"
 #include "util.h"
 #include "vconfig.h"
 
@@ -98,17 +99,38 @@ bool ends_with_comma(const std::string &s)
 }
 } // namespace
 
-extern "C" int WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
+namespace {
+const char *const *last_preference;
+} // namespace
+
+const char *const *dpy::font_preference() { return last_preference; }
+
+const char *const *dpy::font_preference_for(int monitor_height, int mode_height)
 {
-    std::string path = std::string(dpy::xhome()) + "/lib/fs/config";
+    static const char *const prefer75[2] = {"75dpi", "100dpi"};
+    static const char *const prefer100[2] = {"100dpi", "75dpi"};
+    // A height of 0 inches or less means an unbounded dot density: 100dpi.
+    if (monitor_height > 0 && 100 - mode_height / monitor_height >= 12)
+        return prefer75;
+    return prefer100;
+}
+
+bool dpy::fontserver_file(const char *const pair[2], FontServerFile *out, bool quiet)
+{
+    out->path = std::string(dpy::xhome()) + "/lib/fs/config";
+    out->present = false;
+    out->content.clear();
+    const std::string &path = out->path;
     std::string why;
     dpy::File cfg(dpy::open_regular(path.c_str(), &why));
     if (!cfg) {
         // No font server configured is no failure; anything else in its
         // place is worth naming.
-        fprintf(stderr, "can't open fontserver config file: %s%s\n",
-                path.c_str(), dpy::open_reason(errno, why).c_str());
-        return 1;
+        int err = errno;
+        if (!quiet || err != ENOENT)
+            fprintf(stderr, "can't open fontserver config file: %s%s\n", path.c_str(),
+                    dpy::open_reason(err, why).c_str());
+        return err == ENOENT;
     }
 
     // Whole lines, however long; the last catalogue line counts, and a
@@ -136,39 +158,52 @@ extern "C" int WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
     cfg.reset();
     if (read_error) {
         fprintf(stderr, "can't read fontserver config file: %s\n", path.c_str());
-        return 0;
+        return false;
     }
     // Nothing to reorder: the configuration stays as it is.
     if (!have_catalogue)
-        return 1;
+        return true;
 
     std::vector<std::string> elems = catalogue_list(catalogue);
     reorder(elems, pair[0], pair[1]);
     kept += "catalogue = " + join_commas(elems) + "\n";
+    out->content = std::move(kept);
+    out->present = true;
+    return true;
+}
+
+extern "C" int WorkOn100dpiN75dpiForFontserver(const char *const pair[2])
+{
+    return dpy::rewrite_fontserver(pair, false) ? 1 : 0;
+}
+
+bool dpy::rewrite_fontserver(const char *const pair[2], bool quiet)
+{
+    dpy::FontServerFile fsf;
+    if (!pair || !dpy::fontserver_file(pair, &fsf, quiet))
+        return false;
+    if (!fsf.present)
+        return 1;
     // Made beside the configuration and renamed over it: at every moment
     // the font server finds the old file or the whole new one.
     std::string error;
+    const std::string &kept = fsf.content;
     if (!dpy::replace_file(
-            path,
+            fsf.path,
             [&kept](FILE *f) {
                 return fwrite(kept.data(), 1, kept.size(), f) == kept.size();
             },
             &error)) {
         fprintf(stderr, "can't write tmpfile: %s\n", error.c_str());
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 extern "C" int WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
                                    int mode_height)
 {
-    static const char *const prefer75[2] = {"75dpi", "100dpi"};
-    static const char *const prefer100[2] = {"100dpi", "75dpi"};
-    // A height of 0 inches or less means an unbounded dot density: 100dpi.
-    const char *const *pair = prefer100;
-    if (monitor_height > 0 && 100 - mode_height / monitor_height >= 12)
-        pair = prefer75;
+    const char *const *pair = dpy::font_preference_for(monitor_height, mode_height);
 
     if (fontpath_line && strlen(fontpath_line) >= kPrefixLen) {
         std::vector<std::string> elems =
@@ -178,5 +213,9 @@ extern "C" int WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
             memcpy(fontpath_line + kPrefixLen, joined.data(), joined.size());
         }
     }
-    return WorkOn100dpiN75dpiForFontserver(pair);
+    // The font server's file is only read here (a configuration that it
+    // could not follow is not made); Save writes it with the configuration.
+    last_preference = pair;
+    dpy::FontServerFile fsf;
+    return dpy::fontserver_file(pair, &fsf) ? 1 : 0;
 }

@@ -104,9 +104,11 @@ char *make_configfile(VendorEntry **vendors, int vendor_index,
                       int height_inches);
 
 /* Puts the 75dpi or the 100dpi directory first in a "FONTPATH = " line
- * (in place) and in the font server's catalogue.  Both return 0 when the
- * font server's configuration was there but could not be rewritten (it is
- * then left as it was), else 1. */
+ * (in place) and decides the font server's order, without writing its file
+ * (Save and dpyconf write do, with WorkOn100dpiN75dpiForFontserver); 0
+ * when the font server's configuration is there but cannot be read.  The
+ * second rewrites the font server's catalogue now: 0 when it was there but
+ * could not be rewritten (it is then left as it was).  Else both 1. */
 int WorkOn100dpiN75dpi(char *fontpath_line, int monitor_height,
                         int mode_height);
 /* pair[0] preferred, pair[1] the other: {"75dpi","100dpi"} or reverse. */

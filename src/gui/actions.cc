@@ -110,9 +110,10 @@ void DoTestThenSave(Widget w) {
 }
 
 void DoSave(Widget w, XtPointer, XtPointer) {
-    if (!Continue(setup::save(CurrentChoice(), &newfile))) return;
+    bool backed_up = true;
+    if (!Continue(setup::save(CurrentChoice(), &newfile, &backed_up))) return;
     infoptr->saved = 1;
-    PostLogoutMsgDialog(w);
+    PostLogoutMsgDialog(w, backed_up ? nullptr : TXT_NO_BACKUP);
 }
 
 void LogoutCB(Widget w, XtPointer, XtPointer) {

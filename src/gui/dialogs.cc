@@ -137,10 +137,15 @@ void PostExitDialog1(Widget w) {
           TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr});
 }
 
-void PostLogoutMsgDialog(Widget w) {
+void PostLogoutMsgDialog(Widget w) { PostLogoutMsgDialog(w, nullptr); }
+
+void PostLogoutMsgDialog(Widget w, const char *note) {
+    // The text is set at every post: a note of one save is not the next one's.
+    std::string text = note ? std::string(ggt(note)) + "\n\n" + ggt(TXT_LOGOUT) : ggt(TXT_LOGOUT);
     Post(DLG_LOGOUT, w,
          {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_LOGOUT, false, true, LogoutCB, TXT_OK,
-          TXT_OK_MNE, nullptr, nullptr, nullptr});
+          TXT_OK_MNE, nullptr, nullptr, nullptr},
+         text.c_str());
 }
 
 void PostTestChipSetWarning(Widget w) {

@@ -256,7 +256,9 @@ void PostTestDialog(Widget w);
 void PostSaveDialog(Widget w);
 void PostExitDialog(Widget w);
 void PostExitDialog1(Widget w);
+/* The logout notice; a note (a message id) goes before it. */
 void PostLogoutMsgDialog(Widget w);
+void PostLogoutMsgDialog(Widget w, const char *note);
 void PostTestChipSetWarning(Widget w);
 /* Says why a test did not count (message id). */
 void PostTestResultDialog(Widget w, const char *message_id);

@@ -39,6 +39,7 @@ bool Readable(const std::string &path, std::string *error) {
 namespace setup {
 
 int read_configuration(const char *name) {
+    tidy_x_home();
     std::string path = std::string(dpy::xhome()) + "/" + name;
     std::string why;
     FILE *fp = dpy::open_regular(path.c_str(), &why);
@@ -67,22 +68,19 @@ bool restore_standard_vga(std::string *error) {
 
 bool restore_backup(std::string *error) {
     std::string config = Defaults("Quorconfig"), backup = config + ".bak";
+    // A swap that an earlier run left half-done is settled first.
+    if (!dpy::recover_exchange(config, backup, error)) return false;
     if (!Readable(backup, error)) return false;
     if (!Present(config)) return dpy::copy_replace(backup, config, error);
-    // The installed file is set aside whole first, so that each of the two
-    // stays complete on disk whatever step fails.
-    std::string aside = config + ".swap";
-    if (!dpy::copy_replace(config, aside, error)) return false;
-    if (!dpy::copy_replace(backup, config, error)) {
-        unlink(aside.c_str());
-        return false;
-    }
-    if (rename(aside.c_str(), backup.c_str()) != 0) {
-        *error = "cannot rename " + aside + " to " + backup + ": " + strerror(errno) +
-                 " (the previous configuration is kept there)";
-        return false;
-    }
-    return true;
+    return dpy::exchange_files(config, backup, error);
+}
+
+void tidy_x_home() {
+    std::string config = Defaults("Quorconfig"), ignored;
+    dpy::recover_exchange(config, config + ".bak", &ignored);
+    for (const std::string &f : {config, config + ".bak", config + ".swap", config + ".swap.journal",
+                                 std::string(dpy::xhome()) + "/lib/fs/config"})
+        dpy::remove_stale_temporaries(f);
 }
 
 }  // namespace setup

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "fileio.h"
+#include "fontserver.h"
 #include "modeshow.h"
 #include "setup.h"
 #include "util.h"
@@ -62,16 +64,44 @@ Step prepare(const Choice &c, char **generated) {
     return Step::done;
 }
 
-Step save(const Choice &c, char **generated) {
+Step save(const Choice &c, char **generated, bool *backed_up) {
     Step s = prepare(c, generated);
     if (s != Step::done) return s;
     VendorEntry *v = Entry(c.vendor_index);
-    if (!Run(v ? v->postinstall_cmd : nullptr, TXT_ERR_POSTINSTALL)) return Step::failed;
-    // Backup first, then the new file, each renamed into place whole: a
-    // Save cut short by a full disk or a kill leaves the old files.
+    // Every file of the install is made whole beside its target before
+    // the vendor's command runs: what can fail is seen first, and nothing
+    // is in place until the command has succeeded.  Then each is renamed
+    // into place: a Save cut short by a full disk or a kill leaves the old
+    // files.
     std::string config = std::string(dpy::xhome()) + "/defaults/Quorconfig";
     std::string error;
-    if (!dpy::install_with_backup(*generated, config, &error)) {
+    struct stat st;
+    const bool have_config = lstat(config.c_str(), &st) == 0;
+    if (backed_up) *backed_up = have_config;
+    dpy::PendingReplace backup, install, fonts;
+    bool ok = (!have_config || dpy::prepare_copy(backup, config, config + ".bak", &error)) &&
+              dpy::prepare_copy(install, *generated, config, &error);
+    dpy::FontServerFile fsf;
+    const char *const *pair = dpy::font_preference();
+    if (ok && pair) {
+        if (!dpy::fontserver_file(pair, &fsf, true)) {
+            error = "cannot read " + fsf.path;
+            ok = false;
+        } else if (fsf.present) {
+            const std::string &text = fsf.content;
+            ok = fonts.prepare(
+                fsf.path,
+                [&text](FILE *f) { return fwrite(text.data(), 1, text.size(), f) == text.size(); },
+                &error);
+        }
+    }
+    if (!ok) {
+        fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+        return Step::failed;
+    }
+    if (!Run(v ? v->postinstall_cmd : nullptr, TXT_ERR_POSTINSTALL)) return Step::failed;
+    if ((have_config && !backup.commit(&error)) || !install.commit(&error) ||
+        (fonts.ready() && !fonts.commit(&error))) {
         fprintf(stderr, "%s: %s\n", program_name, error.c_str());
         return Step::failed;
     }
@@ -81,8 +111,11 @@ Step save(const Choice &c, char **generated) {
 TestOutcome run_test(const char *generated, int vendor_index, bool confirm) {
     VendorEntry *v = Entry(vendor_index);
     const char *cmd = v ? v->test_cmd : nullptr;
+    // The file has served once the test is over (a save generates its
+    // own): none stays in /tmp, whichever way the front end is left.
     if (!cmd || strcmp(cmd, "builtin") != 0) {
         process_command(cmd);
+        remove_generated(generated);
         return {false, 0, false, true};
     }
     modeshow_confirm = confirm ? 1 : 0;
@@ -90,6 +123,7 @@ TestOutcome run_test(const char *generated, int vendor_index, bool confirm) {
     int status = testmode(const_cast<char *>(generated));
     bool confirmed = modeshow_confirmed == 1;
     modeshow_confirm = 0;
+    remove_generated(generated);
     return {true, status, confirmed, !confirm || (status == 1 && confirmed)};
 }
 

@@ -181,9 +181,12 @@ enum class Step {
 /* The first steps of a test and of a save: generate the file (*generated
  * gets the result) and run the entry's pre-install command once. */
 Step prepare(const Choice &c, char **generated);
-/* Save: prepare, the post-install command, then the backup of the
- * installed file and the new file put in its place. */
-Step save(const Choice &c, char **generated);
+/* Save: prepare; the backup of the installed file, the new file and the
+ * font server's configuration with its new order, each made whole beside
+ * its target; the post-install command; then each put in its place.
+ * Without an installed file there is no backup to make (*backed_up, when
+ * given, says whether one was made). */
+Step save(const Choice &c, char **generated, bool *backed_up = nullptr);
 
 struct TestOutcome {
     bool builtin;       /* the built-in mode test ran (else the vendor's) */
@@ -208,10 +211,15 @@ void remove_generated(const char *path);
  * old backup stays.  False, with nothing changed and *error saying why,
  * when the standard VGA file cannot be read or a copy fails. */
 bool restore_standard_vga(std::string *error);
-/* The backup ("Quorconfig.bak") and the installed file trade places.
- * False, with nothing changed and *error saying why, when there is no
- * backup or a copy fails. */
+/* The backup ("Quorconfig.bak") and the installed file trade places, in
+ * one step or through a journal that the next run reads to finish or undo
+ * a swap cut short.  False, with nothing changed and *error saying why,
+ * when there is no backup or the swap cannot be made. */
 bool restore_backup(std::string *error);
+/* Settles a swap of the installed file and its backup that was cut short,
+ * and removes the new files of ours that a killed run left in the X home.
+ * read_configuration does it first. */
+void tidy_x_home();
 
 /* ---- privilege ---- */
 

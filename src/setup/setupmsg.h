@@ -96,5 +96,41 @@
 #define TXT_IN_20            CATMSG("118", "20")
 #define TXT_CM_50            CATMSG("119", "50")
 #define TXT_ERR_PREINSTALL   CATMSG("120", "Error Vendor's PREINSTALL command failed")
+/* Texts of this layer that the Parts do not have. */
+#define TXT_NO_BACKUP        CATMSG("240", \
+    "This is the first configuration: there was none before it, so no\n" \
+    "backup (Quorconfig.bak) was made.")
+/* The layout of several outputs: what is wrong with one. */
+#define TXT_LAY_NONE_ON      CATMSG("250", \
+    "No output is switched on. Switch on at least one.")
+#define TXT_LAY_NO_PRIMARY   CATMSG("251", \
+    "No output is the primary one. Make one of the outputs that are on the primary.")
+#define TXT_LAY_PRIMARIES    CATMSG("252", \
+    "%s are all marked as the primary output; only one can be.")
+#define TXT_LAY_PRIMARY_OFF  CATMSG("253", \
+    "The primary output %s is switched off. Switch it on, or make another output the primary.")
+#define TXT_LAY_NO_MODE      CATMSG("254", \
+    "%s is switched on but has no mode. Choose a mode for it.")
+#define TXT_LAY_MODE_UNLISTED CATMSG("255", \
+    "%s does not offer the mode %dx%d. Choose one of the modes it offers.")
+#define TXT_LAY_UNKNOWN_REF  CATMSG("256", \
+    "%s is placed relative to %s, which is not connected. Place it relative to a connected output, or at a position.")
+#define TXT_LAY_OFF_REF      CATMSG("257", \
+    "%s is placed relative to %s, which is switched off. Place it relative to an output that is on, or at a position.")
+#define TXT_LAY_SELF_REF     CATMSG("258", \
+    "%s is placed relative to itself. Place it relative to another output, or at a position.")
+#define TXT_LAY_CYCLE        CATMSG("259", \
+    "%s cannot be placed: the placements of %s go round in a circle. Give one of them a position.")
+#define TXT_LAY_NEGATIVE     CATMSG("260", \
+    "The position of %s (%d, %d) is negative. A position starts at 0, 0 in the top left corner.")
+#define TXT_LAY_TOO_BIG      CATMSG("261", \
+    "Together the outputs take %dx%d pixels, but the board can show at most %dx%d. Choose smaller modes, or let outputs show the same picture.")
+#define TXT_LAY_TOO_MANY     CATMSG("262", \
+    "%d outputs are switched on, but the board can drive only %d at a time. Switch one off.")
+#define TXT_LAY_TWICE        CATMSG("263", "%s is listed twice.")
+#define TXT_LAY_CHAIN        CATMSG("265", \
+    "%s cannot be placed, because %s, which it is placed relative to, cannot be placed.")
+#define TXT_LAY_BAD_ITEM     CATMSG("264", \
+    "Screen %d of the configuration has a setting that is not understood and is left out: %s")
 
 #endif

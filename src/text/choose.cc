@@ -13,10 +13,6 @@ namespace text {
 
 namespace {
 
-bool AllDigits(const std::string &s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // ---- board ----
 
 // The boards in the order shown: the detected choices first (when the
@@ -39,60 +35,29 @@ std::vector<int> BoardOrder(const State &st, int *detected_count) {
     return order;
 }
 
-// A line of a list to choose from, after its number.
-void NumberedLine(Prompt &p, int number, int digits, const std::string &line) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%*d ", digits, number);
-    p.say(buf + line);
-}
-
-void BoardLine(Prompt &p, int number, int digits, int vendor_index) {
-    NumberedLine(p, number, digits, vendordata[vendor_index]->list_line);
-}
-
 // The board for the choice; its modes are loaded when this returns.
 int AskBoard(Prompt &p, const State &st, int current) {
     p.heading(setup::text(TXT_T_BOARD_TITLE));
     int detected = 0;
     std::vector<int> order = BoardOrder(st, &detected);
-    int n = (int)order.size();
-    int digits = (int)std::to_string(n).size();
-    p.say(std::string(digits, ' ') + st.vendor_header);
-    for (int k = 0; k < n; k++) {
-        if (detected > 0 && (k == 0 || k == detected))
-            p.say(setup::text(k == 0 ? TXT_T_DETECTED : TXT_T_OTHERS) + std::string(":"));
-        BoardLine(p, k + 1, digits, order[k]);
+    Prompt::List list;
+    list.header = st.vendor_header;
+    for (size_t k = 0; k < order.size(); k++) {
+        list.rows.push_back(vendordata[order[k]]->list_line);
+        list.sections.push_back(detected > 0 && (k == 0 || (int)k == detected)
+                                    ? setup::text(k == 0 ? TXT_T_DETECTED : TXT_T_OTHERS)
+                                    : "");
     }
-    int dflt = (int)(std::find(order.begin(), order.end(), current) - order.begin()) + 1;
-    if (dflt > n) dflt = 1;
-    for (;;) {
-        std::string a = p.ask(setup::text(TXT_T_ASK_BOARD), std::to_string(dflt));
-        int pick = -1;
-        if (AllDigits(a)) {
-            long k = strtol(a.c_str(), nullptr, 10);
-            if (k < 1 || k > n) {
-                p.sayf(TXT_T_BAD_NUMBER, 1, n);
-                continue;
-            }
-            pick = order[k - 1];
-        } else {
-            // The start of a vendor name, in either case.
-            std::vector<int> hits;
-            for (int k = 0; k < n; k++) {
-                std::string v = lower(vendordata[order[k]]->vendor ? vendordata[order[k]]->vendor : "");
-                if (v.compare(0, a.size(), lower(a)) == 0) hits.push_back(k);
-            }
-            if (hits.empty()) {
-                p.sayf(TXT_T_NO_VENDOR, a.c_str());
-                continue;
-            }
-            if (hits.size() > 1) {
-                for (int k : hits) BoardLine(p, k + 1, digits, order[k]);
-                p.sayf(TXT_T_SEVERAL, a.c_str());
-                continue;
-            }
-            pick = order[hits[0]];
-        }
+    // The start of a vendor name, in either case.
+    list.matches = [&order](const std::string &a, int k) {
+        const char *v = vendordata[order[k]]->vendor;
+        return lower(v ? v : "").compare(0, a.size(), lower(a)) == 0;
+    };
+    list.none_id = TXT_T_NO_VENDOR;
+    list.several_id = TXT_T_SEVERAL;
+    int dflt = (int)(std::find(order.begin(), order.end(), current) - order.begin());
+    for (bool show = true;; show = false) {
+        int pick = order[p.choose(list, setup::text(TXT_T_ASK_BOARD), dflt, show)];
         if (LoadModes(pick) > 0) return pick;
         const char *file = vendordata[pick]->configfile;
         p.sayf(TXT_T_NO_MODES, file ? file : "");
@@ -107,11 +72,13 @@ int AskMode(Prompt &p, int dflt) {
     int base[3];
     setup::mode_title_widths(base);
     setup::ModeLines ml = setup::mode_lines(modedata, mode_count, base);
-    int digits = (int)std::to_string(mode_count).size();
-    p.say(std::string(digits, ' ') + setup::mode_header(ml.widths));
-    for (int i = 0; i < mode_count; i++) NumberedLine(p, i + 1, digits, ml.lines[i]);
-    if (dflt < 0 || dflt >= mode_count) dflt = 0;
-    return p.number(setup::text(TXT_T_ASK_MODE), 1, mode_count, dflt + 1) - 1;
+    Prompt::List list;
+    list.header = setup::mode_header(ml.widths);
+    list.rows = ModeRows(ml);
+    list.matches = ModeMatches;
+    list.none_id = TXT_T_NO_MODE_MATCH;
+    list.several_id = TXT_T_SEVERAL_MODES;
+    return p.choose(list, setup::text(TXT_T_ASK_MODE), dflt);
 }
 
 // ---- monitor size ----
@@ -237,11 +204,12 @@ bool Same(const setup::MonitorSize &a, const setup::MonitorSize &b) {
 
 bool SaveFlow(Prompt &p, State &st) {
     if (!st.tested && !p.yes_no(setup::text(TXT_T_ASK_UNTESTED), false)) return false;
-    setup::Step step = setup::save(st.choice, &st.newfile);
+    bool backed_up = true;
+    setup::Step step = setup::save(st.choice, &st.newfile, &backed_up);
     if (step == setup::Step::failed) SaveFailed();
     if (step != setup::Step::done) return false;
-    st.saved = true;
-    p.say(setup::text(TXT_T_SAVED));
+    st.saved = st.wrote = true;
+    p.say(setup::text(backed_up ? TXT_T_SAVED : TXT_NO_BACKUP));
     p.say(setup::text(TXT_LOGOUT));
     return true;
 }
@@ -259,9 +227,16 @@ void ChooseTestSave(Prompt &p, State &st) {
     if (warned) p.say(setup::memory_warning(m, c.mem_choice));
     c.size = AskSize(p, c.size);
     int stated = c.mem_choice;
-    c.mem_choice = AskMemory(p, st, c.mem_choice);
-    if (setup::check_memory(m, c.mem_choice) == 1 && (!warned || c.mem_choice != stated))
-        p.say(setup::memory_warning(m, c.mem_choice));
+    // A size the mode does not fit: the warning, and the question again
+    // unless the user keeps it.
+    for (;;) {
+        c.mem_choice = AskMemory(p, st, c.mem_choice);
+        if (setup::check_memory(m, c.mem_choice) != 1) break;
+        if (!warned || c.mem_choice != stated) p.say(setup::memory_warning(m, c.mem_choice));
+        warned = true;
+        stated = c.mem_choice;
+        if (p.yes_no(setup::text(TXT_T_KEEP_MEMORY), false)) break;
+    }
 
     // The window's rules: another board or mode needs a test; any change
     // is unsaved, and so is any choice while nothing could be read.

@@ -1,5 +1,6 @@
 // The installed configuration: reading it into the choice, showing it, and
 // going back to the standard VGA file or to the backup.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -40,6 +41,48 @@ std::string BoardOf(int vendor_index) {
 }
 
 }  // namespace
+
+std::vector<std::string> ModeRows(const setup::ModeLines &ml) {
+    std::vector<std::string> rows = ml.lines;
+    const int n = std::min((int)rows.size(), mode_count);
+    // What is added to each row of a group that reads alike, one field at
+    // a time until the rows differ.
+    using Field = std::string (*)(const ModeEntry *);
+    const Field fields[] = {
+        [](const ModeEntry *m) { return formatted(TXT_T_BITS, m->fb_depth); },
+        [](const ModeEntry *m) { return std::string(m->visual ? m->visual : ""); },
+        [](const ModeEntry *m) { return std::string(m->info2classlib ? m->info2classlib : ""); },
+    };
+    for (Field f : fields) {
+        std::vector<std::string> next = rows;
+        bool changed = false;
+        for (int i = 0; i < n; i++) {
+            bool alike = false, differs = false;
+            for (int k = 0; k < n; k++)
+                if (k != i && rows[k] == rows[i]) {
+                    alike = true;
+                    differs |= f(modedata[k]) != f(modedata[i]);
+                }
+            if (alike && differs) {
+                next[i] = rows[i] + "  (" + f(modedata[i]) + ")";
+                changed = true;
+            }
+        }
+        if (changed) rows = next;
+    }
+    return rows;
+}
+
+bool ModeMatches(const std::string &typed, int i) {
+    const ModeEntry *m = i >= 0 && i < mode_count ? modedata[i] : nullptr;
+    if (!m || typed.empty()) return false;
+    auto starts = [&typed](const std::string &s) {
+        return lower(s).compare(0, typed.size(), lower(typed)) == 0;
+    };
+    std::string w = std::to_string(m->width), h = std::to_string(m->height);
+    return starts(w + "x" + h) || starts(h) || starts(m->model ? m->model : "") ||
+           starts(m->monitor ? m->monitor : "");
+}
 
 std::string UnitWord(int unit) { return setup::text(unit == UNIT_CM ? TXT_CM : TXT_INCH); }
 
@@ -105,8 +148,9 @@ void PrintChoice(Prompt &p, const State &st) {
     int base[3];
     setup::mode_title_widths(base);
     setup::ModeLines ml = setup::mode_lines(modedata, mode_count, base);
-    if (c.mode_index >= 0 && c.mode_index < (int)ml.lines.size())
-        Field(p, TXT_T_MODE, trim(ml.lines[c.mode_index]));
+    std::vector<std::string> rows = ModeRows(ml);
+    if (c.mode_index >= 0 && c.mode_index < (int)rows.size())
+        Field(p, TXT_T_MODE, trim(rows[c.mode_index]));
     Field(p, TXT_T_SIZE, SizeText(c.size));
     Field(p, TXT_T_MEMORY, MemoryText(c.mem_choice));
 }
@@ -145,6 +189,7 @@ void Restore(Prompt &p, State &st, bool backup) {
         p.sayf(TXT_T_UNCHANGED, error.c_str());
         return;
     }
+    st.wrote = true;
     p.say(setup::text(backup ? TXT_T_DONE_BACKUP : TXT_T_DONE_VGA));
     bool dropped = st.changed && !st.saved;
     LoadCurrent(st);

@@ -145,7 +145,7 @@ int main(int argc, char **argv) {
     for (int sig : {SIGHUP, SIGINT, SIGTERM}) signal(sig, EndBySignal);
     Prompt p(stdin, stdout);
     p.on_end_of_input([&p] {
-        p.say(setup::text(TXT_T_EOF));
+        p.say(setup::text(st.wrote ? TXT_T_EOF_WROTE : TXT_T_EOF));
         exit(0);
     });
 

@@ -3,6 +3,7 @@
 #define DPYTUNE_TEXT_TEXT_H
 
 #include <string>
+#include <vector>
 
 #include "prompt.h"
 #include "setup.h"
@@ -18,6 +19,7 @@ struct State {
     // As the window's flags: a change of board or mode needs a test; any
     // change is unsaved until a save.
     bool changed = false, saved = true, tested = true;
+    bool wrote = false;         // a save or a restore changed the X home
     char *newfile = nullptr;    // the last generated file
     const char *chipname = nullptr;
     int detected_memory = -1;
@@ -36,6 +38,14 @@ void ChooseTestSave(Prompt &p, State &st);
 // Save as the menu and Quit do it (asking first while untested); true
 // when saved.
 bool SaveFlow(Prompt &p, State &st);
+
+// The rows of a mode list: the lines, each of those that would read alike
+// followed by what tells it from the others (its depth, visual or the
+// class library's setting).
+std::vector<std::string> ModeRows(const setup::ModeLines &ml);
+// Whether a typed text picks out mode row i: a size ("1024", "1024x7"),
+// or the start of the model's or the monitor's name, in either case.
+bool ModeMatches(const std::string &typed, int i);
 
 // Lines of the choice: board, mode, monitor size and memory.
 void PrintChoice(Prompt &p, const State &st);

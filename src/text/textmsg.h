@@ -55,7 +55,8 @@
 #define TXT_T_NO_MODES       CATMSG("336", \
     "This board has no mode-information file (%s); choose another board.")
 #define TXT_T_MODE_TITLE     CATMSG("340", "Mode")
-#define TXT_T_ASK_MODE       CATMSG("341", "Mode (a number)")
+#define TXT_T_ASK_MODE       CATMSG("341", \
+    "Mode (a number, a size such as 1024, or the start of a model or monitor name)")
 #define TXT_T_SIZE_TITLE     CATMSG("345", "Monitor size")
 #define TXT_T_SIZE_LISTED    CATMSG("346", "The diagonal, in inches (in) or centimetres (cm):")
 #define TXT_T_ASK_SIZE       CATMSG("347", \
@@ -72,7 +73,7 @@
 #define TXT_T_TEST_HOWTO     CATMSG("362", \
     "The test switches to a free virtual terminal and shows a test pattern.\n" \
     "Press Y or Return there when the pattern and its text look right;\n" \
-    "without that the test does not count.  If the screen stays dark, wait:\n" \
+    "without that the test does not count. If the screen stays dark, wait:\n" \
     "the terminal comes back by itself.")
 #define TXT_T_CONFIRMED      CATMSG("363", "The test was confirmed.")
 #define TXT_T_NOT_CONFIRMED  CATMSG("364", \
@@ -111,5 +112,19 @@
 #define TXT_T_BAD_OPTION     CATMSG("381", "%s: unknown or misplaced option: %s")
 #define TXT_T_REFUSED        CATMSG("382", \
     "Not changed: the privilege check refused changes to the configuration.")
+#define TXT_T_EOF_WROTE      CATMSG("383", \
+    "End of input: quitting. What was saved stays installed; nothing else is changed.")
+#define TXT_T_PAGE           CATMSG("385", \
+    "Rows %d to %d of %d: + shows the next rows, - the ones before; type a number, or text to narrow the list.")
+#define TXT_T_LAST_PAGE      CATMSG("386", "These are the last rows; - shows the ones before.")
+#define TXT_T_FIRST_PAGE     CATMSG("387", "These are the first rows; + shows the next ones.")
+#define TXT_T_MORE_HITS      CATMSG("388", "... and %d more.")
+#define TXT_T_NO_MODE_MATCH  CATMSG("389", "No mode matches \"%s\".")
+#define TXT_T_SEVERAL_MODES  CATMSG("390", \
+    "Several modes match \"%s\"; type the number of one, or more of what you look for.")
+#define TXT_T_BITS           CATMSG("391", "%d bits")
+#define TXT_T_KEEP_MEMORY    CATMSG("392", "Keep this video memory size anyway?")
+#define TXT_T_TOO_LONG       CATMSG("384", \
+    "That answer is longer than %d characters and was not taken; type it again.")
 
 #endif

@@ -81,6 +81,12 @@ TEST_F(ConfigWrite, LayoutAndPath)
     EXPECT_EQ(write(), kExpected);
     EXPECT_EQ(std::string(unique_quorconfig),
               "/tmp/QUORCONFIG." + std::to_string(getpid()));
+    // Generating only decides the font server's order; its file is
+    // rewritten by a save (here as Save and dpyconf write do it).
+    EXPECT_EQ(read_file(home / "lib/fs/config"), "catalogue = /f/100dpi,/f/75dpi\n");
+    ASSERT_NE(dpy::font_preference(), nullptr);
+    EXPECT_STREQ(dpy::font_preference()[0], "75dpi");
+    EXPECT_EQ(WorkOn100dpiN75dpiForFontserver(dpy::font_preference()), 1);
     EXPECT_EQ(read_file(home / "lib/fs/config"),
               "catalogue = /f/75dpi,/f/100dpi\n");
 }

@@ -165,6 +165,44 @@ TEST_F(SampleHome, WriteGeneratesWhatReadAccepts)
     unlink(path.c_str());
 }
 
+// The font server's file follows a write only once the configuration is
+// whole: a write cut short (a full /tmp, here a file-size limit) leaves it
+// as it was.
+TEST_F(SampleHome, WriteThatFailsLeavesTheFontServerFile)
+{
+    const std::string fsconf = xhome() + "/lib/fs/config";
+    const std::string before = read_file(fsconf);
+    Result r = run_program("/bin/sh",
+                           {"-c", std::string("trap '' XFSZ; ulimit -f 1; exec ") +
+                                      DPYCONF_PATH + " write 1 0 6 4 1024"},
+                           xhome());
+    remove_generated_by(r.pid);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("dpyconf: cannot create the configuration file"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(fsconf), before);
+}
+
+// No vendor database is a failure; an empty one is not.
+TEST_F(SampleHome, VendorsWithoutTheDatabaseFails)
+{
+    const std::string db = xhome() + "/lib/display/VendorInfo";
+    fs::remove(db);
+    for (bool as_json : {false, true}) {
+        Result r = dpyconf(as_json ? std::vector<std::string>{"--json", "vendors"}
+                                   : std::vector<std::string>{"vendors"},
+                           xhome());
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("Cannot open Vendor database file : " + db), std::string::npos)
+            << r.out;
+    }
+    EXPECT_EQ(dpyconf({"vendors", xhome() + "/lib/display/nosuch"}, xhome()).status, 1);
+    write_file(db, "# no boards yet\n");
+    Result empty = dpyconf({"vendors"}, xhome());
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_NE(empty.out.find("count: 0"), std::string::npos);
+}
+
 // The shipped configurations are what the writer makes for their board
 // and mode, byte for byte.
 TEST_F(SampleHome, ShippedConfigurationsAreTheWritersOwn)

@@ -197,8 +197,8 @@ TEST_F(FontServer, AWriteCutShortLeavesTheOldFile)
         _exit(r == 0 && leftovers().empty() ? 0 : 1);
     };
     EXPECT_EXIT(cut_short(), testing::ExitedWithCode(0),
-                "^can't write tmpfile: cannot write " + home.path() +
-                    "/lib/fs/\\.config\\.[A-Za-z0-9]{6}: File too large\n$");
+                "^can't write tmpfile: cannot write a new file beside " + home.path() +
+                    "/lib/fs/config: File too large\n$");
     EXPECT_EQ(config(), before);
 }
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "common.h"
+#include "fontserver.h"
 #include "vconfig.h"
 
 namespace dpytest {
@@ -242,6 +243,8 @@ inline std::string expected_config(const std::string &source, const std::string 
         return "make_configfile failed";
     std::string text = read_file(path);
     unlink(path);
+    // A save rewrites the font server's file with the order decided.
+    WorkOn100dpiN75dpiForFontserver(dpy::font_preference());
     if (fs_config)
         *fs_config = read_file(scratch + "/lib/fs/config");
     replace_all(text, scratch, target);

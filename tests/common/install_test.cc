@@ -110,11 +110,15 @@ TEST(InstallWithBackup, KeepsThePreviousFileAsTheBackup)
     EXPECT_EQ(read_file(dir / "Quorconfig"), "next\n");
     EXPECT_EQ(read_file(dir / "Quorconfig.bak"), "current\n");
 
-    // Nothing to back up: nothing is installed either.
+    // The first install: nothing to back up, and the old backup stays.
     fs::remove(dir / "Quorconfig");
-    EXPECT_FALSE(dpy::install_with_backup(dir / "generated", dir / "Quorconfig", &error));
+    bool backed_up = true;
+    EXPECT_TRUE(dpy::install_with_backup(dir / "generated", dir / "Quorconfig", &error,
+                                         &backed_up))
+        << error;
+    EXPECT_FALSE(backed_up);
     EXPECT_EQ(read_file(dir / "Quorconfig.bak"), "current\n");
-    EXPECT_FALSE(fs::exists(dir / "Quorconfig"));
+    EXPECT_EQ(read_file(dir / "Quorconfig"), "next\n");
 }
 
 // A copy of the sample X home on a small file system of its own (options

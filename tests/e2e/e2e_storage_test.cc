@@ -127,7 +127,9 @@ TEST_F(Storage, NoRoomForTheNewFileKeepsThePreviousOne) {
     EXPECT_GT(ReadFile("/tmp/QUORCONFIG." + std::to_string(pid)).size(), 1024u)
         << "the generated file must need a second block";
     EXPECT_NE(Err(pid).find("No space left on device"), std::string::npos) << Err(pid);
-    EXPECT_EQ(ReadFile(Backup()), compact);
+    // Both new files are made whole before either is put in place: with
+    // no room for the second, nothing is put in place, not even the backup.
+    EXPECT_FALSE(fs::exists(Backup()));
     EXPECT_EQ(ReadFile(Config()), compact) << "the previous configuration was lost";
 }
 

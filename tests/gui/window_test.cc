@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include <X11/extensions/XTest.h>
 #include <Xm/MessageB.h>
@@ -1469,4 +1470,71 @@ TEST_F(WindowTest, MonitorTextsInGerman) {
     EXPECT_EQ(LabelText(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON)), "Weiter");
     Pump(300);
     testx::save_png(XtDisplay(dlg), XtWindow(XtParent(dlg)), "gui-dialog-monitor-de");
+}
+
+// ---- what a test and a save leave ----
+
+// Every file and folder under dir, with the contents of each file.
+static std::map<std::string, std::string> TreeSnapshot(const std::string &dir) {
+    std::map<std::string, std::string> out;
+    for (const auto &e : fs::recursive_directory_iterator(dir))
+        out[fs::relative(e.path(), dir)] = e.is_regular_file() ? ReadFile(e.path()) : "/";
+    return out;
+}
+
+// A test that is not saved changes nothing in the X home (the font
+// server's file included) and leaves no generated file in /tmp, neither
+// after the test nor after Cancel and No.
+TEST_F(WindowTest, TestLeavesTheXHomeAsItWasAndNoGeneratedFile) {
+    setenv("DPYTUNE_CONSOLE", "sim", 1);
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    modeshow_confirm_seconds = 1;
+    modeshow_hold_seconds = 0;
+    const std::string png = "/tmp/dpytune-gui-test-" + std::to_string(getpid()) + ".png";
+    dpy::set_string(vendordata[ci.vendor_index]->info2vendorlib, ("png=" + png).c_str());
+    const auto before = TreeSnapshot(xhome_);
+    ASSERT_TRUE(dpy::sim_console().configure("key=y@0.2"));
+    ci.changed = 1;
+    ci.saved = 0;
+    DoTest(ci.toplevel);
+    Pump(100);
+    unlink(png.c_str());
+    EXPECT_EQ(ci.tested, 1);
+    EXPECT_EQ(TreeSnapshot(xhome_), before);
+    const std::string generated = "/tmp/QUORCONFIG." + std::to_string(getpid());
+    EXPECT_FALSE(fs::exists(generated)) << "the generated file stayed after the test";
+    XtCallCallbacks(Child(ci.toplevel, "*cancel"), XmNactivateCallback, nullptr);
+    ASSERT_TRUE(Managed(dialogs[DLG_EXIT]));
+    EXPECT_EXIT(XtCallCallbacks(XtNameToWidget(dialogs[DLG_EXIT], "btn4"), XmNactivateCallback,
+                                nullptr),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(fs::exists(generated));
+    EXPECT_EQ(TreeSnapshot(xhome_), before);
+}
+
+// With nothing installed yet, Save installs the configuration with no
+// backup to make and says so in its notice; the next Save makes one.
+TEST_F(WindowTest, FirstSaveWithoutAConfigurationSaysSo) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    const std::string config = XHomeFile("defaults/Quorconfig");
+    fs::remove(config);
+    ci.tested = 1;
+    ci.saved = 0;
+    DoSave(ci.toplevel, nullptr, nullptr);
+    Pump(50);
+    EXPECT_TRUE(fs::exists(config));
+    EXPECT_FALSE(fs::exists(config + ".bak"));
+    ASSERT_TRUE(Managed(dialogs[DLG_LOGOUT]));
+    EXPECT_EQ(MessageText(dialogs[DLG_LOGOUT]),
+              std::string(ggt(TXT_NO_BACKUP)) + "\n\n" + ggt(TXT_LOGOUT));
+    XtUnmanageChild(dialogs[DLG_LOGOUT]);
+    ci.saved = 0;
+    DoSave(ci.toplevel, nullptr, nullptr);
+    Pump(50);
+    EXPECT_EQ(ReadFile(config + ".bak"), ReadFile(config));
+    EXPECT_EQ(MessageText(dialogs[DLG_LOGOUT]), ggt(TXT_LOGOUT));
+    // As leaving through the logout notice would.
+    setup::remove_generated(newfile);
 }

@@ -63,6 +63,8 @@ std::string Tmux::screen() {
     return tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", "text"}).out;
 }
 
+std::string Tmux::visible() { return tmux({"capture-pane", "-p", "-J", "-t", "text"}).out; }
+
 bool Tmux::wait_for(const std::string &text, int times, int timeout_ms) {
     for (int t = 0; t < timeout_ms; t += 100) {
         if (Count(screen(), text) >= times) return true;
@@ -99,6 +101,7 @@ void TextSession::SetUp() {
     setenv("LD_LIBRARY_PATH", TEXT_MODULE_DIR, 1);
     setenv("LC_ALL", "C", 1);
     unsetenv("MODESHOW_DEMO");
+    unsetenv("DPYTUNE_TEST_NO_RENAME_EXCHANGE");
 }
 
 void TextSession::TearDown() {

@@ -33,6 +33,8 @@ public:
     void key(const std::string &name);
     // The pane, history included, lines joined where they wrapped.
     std::string screen();
+    // Only what the pane shows now, lines joined where they wrapped.
+    std::string visible();
     // The screen once it holds the text the given number of times (or
     // more); false after the timeout.
     bool wait_for(const std::string &text, int times = 1, int timeout_ms = 15000);

@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Piped, RefusedAnswersAndEndOfInput) {
     dpytest::Result r = Run({"--ignore-priv-check"},
                             "0\nabc\n4\nzzz\nmarlowe\n99\norrin\nlark\n"
-                            "0\nx\n2\n18 in\n17 furlongs\n17 in\n5\n1/2\nmaybe\nno\n");
+                            "0\nx\n2\n18 in\n17 furlongs\n17 in\n5\n1/2\nmaybe\nno\n1/2\nyes\n"
+                            "no\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string &o = r.out;
     EXPECT_EQ(Count(o, "Type a number from 1 to 5."), 2);
@@ -92,7 +93,8 @@ TEST_F(Piped, RefusedAnswersAndEndOfInput) {
     EXPECT_NE(o.find("This board has no mode-information file (modes/orrin.modes); "
                      "choose another board."),
               std::string::npos);
-    EXPECT_EQ(Count(o, "Type a number from 1 to 9."), 2);
+    EXPECT_EQ(Count(o, "Type a number from 1 to 9."), 1);
+    EXPECT_NE(o.find("No mode matches \"x\"."), std::string::npos);
     EXPECT_EQ(Count(o, "Type a listed size with its unit, for example 17 in or 43 cm, or Other."),
               2);
     EXPECT_NE(o.find("Type one of 1/2, 1, 2, 3, 4."), std::string::npos);
@@ -103,6 +105,9 @@ TEST_F(Piped, RefusedAnswersAndEndOfInput) {
               std::string::npos)
         << o;
     EXPECT_NE(o.find("Answer yes or no."), std::string::npos);
+    // Not keeping the size the mode does not fit asks for the memory again.
+    EXPECT_EQ(Count(o, "Keep this video memory size anyway? [no]: "), 3);
+    EXPECT_EQ(Count(o, "Video memory in megabytes (1/2, 1, 2, 3, 4)"), 3);
     EXPECT_NE(o.find("Save these settings now? [no]: \nEnd of input: quitting without changes."),
               std::string::npos)
         << o;
@@ -225,13 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"BackupMissing", {"--restore-backup", "--yes", "--ignore-priv-check"},
                    NoBackup, "", false, 1, ScriptCase::untouched,
                    "Nothing was changed: cannot open "},
+        // Through the journal (as where the file system cannot exchange two
+        // names), the place of the set-aside file must be free.
         ScriptCase{"BackupCannotSetAside",
                    {"--restore-backup", "--yes", "--ignore-priv-check"},
                    [](TextSession &t, const std::string &x) {
                        dpytest::write_file(x + "/defaults/Quorconfig.bak", "older\n");
                        BlockAside(t, x);
+                       setenv("DPYTUNE_TEST_NO_RENAME_EXCHANGE", "1", 1);
                    },
-                   "", false, 1, ScriptCase::untouched, "Nothing was changed: cannot replace"},
+                   "", false, 1, ScriptCase::untouched,
+                   "Nothing was changed: cannot exchange "},
         // The privilege check refuses any user but root; the files' own
         // rights still guard them when the check is ignored.
         ScriptCase{"OtherUserRefused", {"--restore-vga", "--yes"}, nullptr, "", true, 1,

@@ -37,6 +37,17 @@ protected:
     std::unique_ptr<Tmux> tmux_;
 };
 
+// A line the data layer prints as it is (the sample's missing include),
+// not the front end's.
+bool DataLayerLine(const std::string &line) {
+    return line.rfind("Cannot open Vendor database file : ", 0) == 0;
+}
+
+std::string trim_left(const std::string &s) {
+    size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b);
+}
+
 std::vector<std::string> Lines(const std::string &s) {
     std::vector<std::string> out;
     std::istringstream in(s);
@@ -101,7 +112,7 @@ TEST_F(Terminal, QuitAsksWhileUnsaved) {
         ASSERT_TRUE(Start());
         tmux_->type("4");
         ASSERT_TRUE(Answer("start of a vendor name) [3]: ", "lark"));
-        ASSERT_TRUE(Answer("Mode (a number) [1]: ", "2"));
+        ASSERT_TRUE(Answer("or monitor name) [1]: ", "2"));
         ASSERT_TRUE(Answer("or Other) [17 in]: ", ""));
         ASSERT_TRUE(Answer("(1/2, 1, 2, 3, 4) [2]: ", "1"));
         ASSERT_TRUE(Answer("Test these settings now? [yes]: ", yes ? "" : "no"));
@@ -141,6 +152,85 @@ TEST_F(Terminal, ViewOnlyForARefusedUser) {
     ASSERT_TRUE(Answer("Choice [1]: ", "5", 2));
     EXPECT_EQ(tmux_->wait_exit(), 0);
     ExpectUntouched();
+}
+
+// On an 80x25 console: the 78 modes of a board come a page at a time, so
+// that the question and the titles stay on the screen; + turns the page; a
+// size narrows the list; no line is wider than the terminal, so nothing
+// wraps in the middle of a word.
+// The end of the mode question on 80 columns, where it wraps.
+const char kModeQuestionEnd[] = "or monitor name)\n[1]: ";
+
+TEST_F(Terminal, LongListsArePagedAndNarrowedOnAConsole) {
+    tmux_ = std::make_unique<Tmux>(work_, 80, 25);
+    ASSERT_TRUE(Start());
+    tmux_->type("4");
+    ASSERT_TRUE(Answer("start of a vendor name) [3]: ", "aur"));
+    ASSERT_TRUE(tmux_->wait_for("Rows 1 to 18 of 78"));
+    ASSERT_TRUE(tmux_->wait_for(kModeQuestionEnd));
+    std::string shown = tmux_->visible();
+    for (const char *text : {"Model", "Resolution", " 1 AG-KMS", "18 AG-KMS"})
+        EXPECT_NE(shown.find(text), std::string::npos) << text;
+    EXPECT_EQ(shown.find("19 AG-KMS"), std::string::npos);
+
+    tmux_->type("+");
+    ASSERT_TRUE(tmux_->wait_for("Rows 19 to 36 of 78"));
+    ASSERT_TRUE(tmux_->wait_for(kModeQuestionEnd, 2));
+    shown = tmux_->visible();
+    EXPECT_NE(shown.find("19 AG-KMS"), std::string::npos);
+    EXPECT_NE(shown.find("36 AG-KMS"), std::string::npos);
+
+    tmux_->type("1280x1024");
+    ASSERT_TRUE(tmux_->wait_for("Several modes match \"1280x1024\""));
+    shown = tmux_->visible();
+    // The answer, six rows and the line under them.
+    EXPECT_EQ(Count(shown, "1280x1024"), 8) << shown;
+    EXPECT_EQ(Count(shown, "1024x768"), 0);
+    tmux_->type("1024");
+    ASSERT_TRUE(tmux_->wait_for("Several modes match \"1024\""));
+    tmux_->type("1280x1024  MULTISYNC_75");   // no row starts so: nothing matches
+    ASSERT_TRUE(tmux_->wait_for("No mode matches"));
+    ASSERT_TRUE(Answer(kModeQuestionEnd, "-", 5));
+    ASSERT_TRUE(tmux_->wait_for("Rows 1 to 18 of 78", 2));
+    ASSERT_TRUE(Answer(kModeQuestionEnd, "-", 6));
+    ASSERT_TRUE(tmux_->wait_for("These are the first rows; + shows the next ones."));
+    ASSERT_TRUE(Answer(kModeQuestionEnd, "40", 7));
+    ASSERT_TRUE(tmux_->wait_for("or Other) [17 in]: "));
+    tmux_->key("C-d");
+    EXPECT_EQ(tmux_->wait_exit(), 0);
+
+    for (const std::string &line : Lines(tmux_->screen()))
+        if (!DataLayerLine(line)) {
+            EXPECT_LE(line.size(), 80u) << "wider than the terminal: " << line;
+        }
+    ExpectUntouched();
+}
+
+// Text too wide for the terminal wraps at blanks, under its own indent.
+TEST_F(Terminal, WideLinesWrapAtWordBoundaries) {
+    SetEntryKey("Larkspur Micro", "DESCRIPTION",
+                "\"Larkspur Micro LM-22E with an unusually long description that goes on "
+                "past the edge of the terminal\"");
+    tmux_ = std::make_unique<Tmux>(work_, 60, 40);
+    ASSERT_TRUE(Start());
+    tmux_->type("4");
+    ASSERT_TRUE(tmux_->wait_for("start of a vendor name) [3]: "));
+    std::vector<std::string> lines = Lines(tmux_->screen());
+    bool found = false;
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+        if (!DataLayerLine(lines[i])) {
+            EXPECT_LE(lines[i].size(), 60u) << lines[i];
+        }
+        if (lines[i].find("Larkspur Micro LM-22E") == std::string::npos) continue;
+        found = true;
+        // The words are whole on both sides of the break.
+        std::string joined = lines[i] + " " + trim_left(lines[i + 1]);
+        EXPECT_NE(joined.find("with an unusually long description"), std::string::npos) << joined;
+        EXPECT_EQ(lines[i].back() == ' ', false);
+    }
+    EXPECT_TRUE(found);
+    tmux_->key("C-d");
+    EXPECT_EQ(tmux_->wait_exit(), 0);
 }
 
 }  // namespace

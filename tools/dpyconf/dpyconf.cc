@@ -11,6 +11,7 @@
 
 #include "alias.h"
 #include "fileio.h"
+#include "fontserver.h"
 #include "common.h"
 #include "vconfig.h"
 #include "guard.h"
@@ -28,7 +29,9 @@ const char kUsage[] =
     "  read FILE [--window] screen blocks of a configuration file\n"
     "  current              KEYBOARD and FONTPATH of the installed configuration\n"
     "  write INDEX MODE WIDTH_IN HEIGHT_IN MEMORY_KB\n"
-    "                       generate a configuration file; prints its path\n"
+    "                       generate a configuration file; prints its path;\n"
+    "                       rewrites the font server's lib/fs/config with the\n"
+    "                       order it decides (not when the generation fails)\n"
     "  fontpath LINE MONITOR_HEIGHT MODE_HEIGHT\n"
     "                       reorder a FONTPATH line (and the font server's catalogue)\n"
     "The X home is $QUORHOME, /usr/X when unset.\n";
@@ -136,22 +139,43 @@ void print_fields(const json &obj, const char *indent)
 
 int load_vendors(const char *name) { return r_vendorinfo(vendordata, name); }
 
+// Whether the database file itself (not what it includes) can be opened,
+// under its name or with ".vinfo" as the reader also looks for it.
+bool database_opens(const char *name)
+{
+    std::string dir = std::string(envp ? envp : "/usr/X") + "/lib/display/";
+    std::vector<std::string> paths;
+    if (!name)
+        paths.push_back(dir + "VendorInfo");
+    else
+        paths = {name, std::string(name) + ".vinfo", dir + name + ".vinfo"};
+    for (const std::string &p : paths)
+        if (FILE *f = dpy::open_regular(p.c_str())) {
+            fclose(f);
+            return true;
+        }
+    return false;
+}
+
 int cmd_vendors(const std::vector<const char *> &args)
 {
-    int count = load_vendors(args.empty() ? nullptr : args[0]);
+    const char *name = args.empty() ? nullptr : args[0];
+    int count = load_vendors(name);
+    // No database at all is a failure, an empty one is not.
+    const int status = count == 0 && !database_opens(name) ? 1 : 0;
     if (as_json) {
         json entries = json::array();
         for (int i = 0; i < count; i++)
             entries.push_back(vendor_json(vendordata[i]));
         emit({{"count", count}, {"entries", entries}});
-        return 0;
+        return status;
     }
     printf("count: %d\n", count);
     for (int i = 0; i < count; i++) {
         printf("[%d]\n", i);
         print_fields(vendor_json(vendordata[i]), "  ");
     }
-    return 0;
+    return status;
 }
 
 void missing_modes(int index)
@@ -326,6 +350,11 @@ int cmd_write(const std::vector<const char *> &args)
         fprintf(stderr, "dpyconf: cannot create the configuration file\n");
         return 1;
     }
+    // The font server follows the configuration only once it is whole.
+    if (!dpy::rewrite_fontserver(dpy::font_preference(), true)) {
+        fprintf(stderr, "dpyconf: cannot rewrite the font server's configuration\n");
+        return 1;
+    }
     if (as_json)
         emit({{"path", path}});
     else
@@ -345,7 +374,8 @@ int cmd_fontpath(const std::vector<const char *> &args)
     strcpy(line, args[0]);
     int monitor = to_int(args[1], "MONITOR_HEIGHT");
     int mode = to_int(args[2], "MODE_HEIGHT");
-    WorkOn100dpiN75dpi(line, monitor, mode);
+    if (WorkOn100dpiN75dpi(line, monitor, mode))
+        dpy::rewrite_fontserver(dpy::font_preference(), true);
     if (as_json)
         emit({{"fontpath", line}});
     else
