@@ -342,3 +342,39 @@ int dpy::line_parse_lengths(char *line, size_t bufsize, char **tokens,
 {
     return parse(line, tokens, lens, max, bufsize);
 }
+
+// Physical lines through getline, joined where a backslash stands right
+// before the newline (both go, as in config_fgets); no cut anywhere.
+int dpy::read_whole_line(FILE *stream, std::string &line, int *physical)
+{
+    line.clear();
+    if (physical)
+        *physical = 0;
+    // Kept for the next call: a reader calls this once a line.
+    static thread_local char *buf = nullptr;
+    static thread_local size_t cap = 0;
+    bool read = false, too_long = false;
+    for (;;) {
+        ssize_t n = getline(&buf, &cap, stream);
+        if (n <= 0)
+            break;
+        read = true;
+        if (physical)
+            ++*physical;
+        size_t len = static_cast<size_t>(n);
+        const bool joined = len >= 2 && buf[len - 1] == '\n' && buf[len - 2] == '\\';
+        const size_t keep = joined ? len - 2 : len;
+        // Past the limit the rest of the logical line is read and dropped.
+        if (too_long || line.size() + keep > kMaxWholeLine)
+            too_long = true;
+        else
+            line.append(buf, keep);
+        if (!joined)
+            break;
+    }
+    if (too_long) {
+        line.clear();
+        return -1;
+    }
+    return read ? 1 : 0;
+}
