@@ -83,17 +83,30 @@ TEST(DpytuneXorg, SyncRangesHoldTheMode)
         EXPECT_LE(vlo, row.hz);
         EXPECT_GE(vhi, row.hz);
     }
-    std::string config = home.generate("c", 1, 13, 10, 4096);
+    // Saved without a rate: ranges for 60 Hz, and the mode's timing, so
+    // that Xorg does not drop the mode for one of its own.
+    std::string config = home.generate("c", 2, 13, 10, 4096);
     std::string q = dpytest::read_file(config);
-    size_t at = q.find("refresh_rate = 70");
+    size_t at = q.find("refresh_rate = 60");
     ASSERT_NE(at, std::string::npos);
     q.replace(at, 17, "refresh_rate = 0");
     dpytest::write_file(config, q);
     Result r = run_xorg({"-o", home / "s.conf", config}, home.xhome());
     ASSERT_EQ(r.status, 0) << r.err;
     std::string text = dpytest::read_file(home / "s.conf");
-    EXPECT_EQ(text.find("HorizSync"), std::string::npos);
-    EXPECT_EQ(text.find("VertRefresh"), std::string::npos);
+    double hlo = 0, hhi = 0, vlo = 0, vhi = 0;
+    ASSERT_EQ(sscanf(text.c_str() + text.find("HorizSync"), "HorizSync %lf - %lf", &hlo, &hhi), 2)
+        << text;
+    ASSERT_EQ(sscanf(text.c_str() + text.find("VertRefresh"), "VertRefresh %lf - %lf", &vlo, &vhi), 2);
+    EXPECT_LE(hlo, 31.5);
+    EXPECT_GE(hhi, 64.0);
+    EXPECT_LE(vlo, 60);
+    EXPECT_GE(vhi, 60);
+    // CVT's 1280x1024 at 60 Hz, as Xorg's cvt gives it.
+    EXPECT_NE(text.find("\tModeline\t\"1280x1024\" 109.00 1280 1368 1496 1712 1024 1027 1034 1063 "
+                        "-HSync +VSync\n"),
+              std::string::npos)
+        << text;
 }
 
 // Edits of a saved configuration and the lines they must give.
@@ -159,44 +172,107 @@ TEST(DpytuneXorg, DefaultIsTheXHomesConfiguration)
     EXPECT_NE(dpytest::read_file(home / "s.conf").find("Modes\t\"800x600\""), std::string::npos);
 }
 
-// What it cannot use is a clear error with status 1 (so that Save stops),
-// and the snippet that was there stays as it was.
-TEST(DpytuneXorg, RefusesWhatItCannotUse)
+// A saved configuration with the line of this key (its first word) made
+// `line`, or taken out when `line` is empty.
+std::string with_line(const std::string &base, const std::string &key, const std::string &line)
 {
-    ZephyrHome home;
-    std::string good = home.generate("good", 0, 13, 10, 2048);
-    std::string ww = home / "world-writable";
-    fs::copy_file(good, ww);
-    chmod(ww.c_str(), 0666);
-    // Xorg's strings cannot hold a double quote: an X home with one in its
-    // name leaves the relative font folders unwritable.
-    const std::string quoted_home = home / "x\"home";
-    fs::create_directory_symlink(home.xhome(), quoted_home);
-    struct Case {
-        std::string config, message;
-    } cases[] = {
-        {home / "missing", "cannot read " + (home / "missing") + ": No such file or directory"},
-        {home / "lib", "cannot read " + (home / "lib") + ": is a directory"},
-        {home / "lib/fs/config",
-         "cannot read " + (home / "lib/fs/config") + ": no complete screen definition (DEFINE SCREEN)"},
-        {ww, "cannot use " + ww + ": anyone may write it"},
-    };
+    std::string q = base;
+    size_t at = q.find(key + " = ");
+    EXPECT_NE(at, std::string::npos) << key;
+    if (at == std::string::npos)
+        return q;
+    at = q.rfind('\n', at) + 1;
+    q.replace(at, q.find('\n', at) + 1 - at, line.empty() ? "" : line + "\n");
+    return q;
+}
+
+// Runs the program on each configuration and expects status 1, exactly
+// the message, nothing on standard output and the old snippet untouched.
+struct Refusal {
+    std::string name, config, message;
+};
+
+void expect_refusals(const ZephyrHome &home, const std::vector<Refusal> &cases,
+                     const std::string &xhome)
+{
     const std::string target = home / "out/50-dpytune.conf";
     dpytest::write_file(target, "previous\n");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.config);
-        Result r = run_xorg({"-o", target, c.config}, home.xhome());
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run_xorg({"-o", target, c.config}, xhome);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "dpytune-xorg: " + c.message + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dpytest::read_file(target), "previous\n");
         EXPECT_EQ(entries(home / "out"), std::vector<std::string>{"50-dpytune.conf"});
     }
-    Result q = run_xorg({"-o", target, good}, quoted_home);
-    EXPECT_EQ(q.status, 1);
-    EXPECT_EQ(q.err, "dpytune-xorg: cannot write the font directory \"" + quoted_home +
-                         "/lib/fonts/misc\" in an Xorg configuration\n");
-    EXPECT_EQ(dpytest::read_file(target), "previous\n");
+}
+
+// What it cannot read or use is a clear error with status 1 (so that Save
+// stops), and the snippet that was there stays as it was.
+TEST(DpytuneXorg, RefusesWhatItCannotUse)
+{
+    ZephyrHome home;
+    std::string good = home.generate("good", 0, 13, 10, 2048);
+    const std::string base = dpytest::read_file(good);
+    std::string ww = home / "world-writable";
+    fs::copy_file(good, ww);
+    chmod(ww.c_str(), 0666);
+    std::vector<Refusal> cases = {
+        {"missing", home / "missing", "cannot read " + (home / "missing") + ": No such file or directory"},
+        {"a folder", home / "lib", "cannot read " + (home / "lib") + ": is a directory"},
+        {"no screen", home / "lib/fs/config",
+         "cannot read " + (home / "lib/fs/config") + ": no complete screen definition (DEFINE SCREEN)"},
+        {"world-writable", ww, "cannot use " + ww + ": anyone may write it"},
+    };
+    // Values Xorg cannot use.
+    struct Edit {
+        const char *name, *key, *line, *why;
+    } edits[] = {
+        {"a refresh of 1e300", "refresh_rate", "refresh_rate = 1e300",
+         "refresh_rate 1e+300 is no refresh rate Xorg can drive (0 for none, or 10 to 1000 Hz)"},
+        {"an infinite refresh", "refresh_rate", "refresh_rate = inf",
+         "refresh_rate inf is no refresh rate Xorg can drive (0 for none, or 10 to 1000 Hz)"},
+        {"no number as refresh", "refresh_rate", "refresh_rate = nan",
+         "refresh_rate nan is no refresh rate Xorg can drive (0 for none, or 10 to 1000 Hz)"},
+        {"a negative refresh", "refresh_rate", "refresh_rate = -60",
+         "refresh_rate -60 is no refresh rate Xorg can drive (0 for none, or 10 to 1000 Hz)"},
+        {"a monitor of 1e300 inches", "monitor_size", "monitor_size = 1e300x1e300",
+         "monitor_size 1e+300x1e+300 is no monitor size (0 to 1000 inches)"},
+        {"a monitor of no size", "monitor_size", "monitor_size = nanx10",
+         "monitor_size nanx10 is no monitor size (0 to 1000 inches)"},
+        {"depth 7", "fb_depth", "fb_depth = 7",
+         "fb_depth 7 is no depth Xorg's drivers take (8, 15, 16, 24, 30 or 32)"},
+        {"depth 4", "fb_depth", "fb_depth = 4",
+         "fb_depth 4 is no depth Xorg's drivers take (8, 15, 16, 24, 30 or 32)"},
+        {"a mode wider than Xorg's screen", "display_size", "display_size = 40000x600",
+         "display_size 40000x600 is larger than Xorg's 32767x32767"},
+        {"no mode", "display_size", "display_size = 0x0", "no display_size"},
+        {"a negative frame", "virtual_size", "virtual_size = -1x600",
+         "virtual_size -1x600 is no frame size Xorg can use"},
+    };
+    for (const Edit &e : edits) {
+        std::string path = home / (std::string("edit-") + e.key + std::to_string(cases.size()));
+        dpytest::write_file(path, with_line(base, e.key, e.line));
+        cases.push_back({e.name, path, "cannot use " + path + ": " + e.why});
+    }
+    // Xorg's strings cannot hold a double quote, and a FontPath is cut at
+    // its commas: an X home with either in its name leaves the relative
+    // font folders unwritable.
+    for (const char *odd : {"x\"home", "x,home"})
+        fs::create_directory_symlink(home.xhome(), home / odd);
+    expect_refusals(home, cases, home.xhome());
+    expect_refusals(home,
+                    {{"a quote in the X home", good,
+                      "cannot write the font directory \"" + (home / "x\"home") +
+                          "/lib/fonts/misc\" in an Xorg configuration"}},
+                    home / "x\"home");
+    expect_refusals(home,
+                    {{"a comma in the X home", good,
+                      "cannot write the font directory \"" + (home / "x,home") +
+                          "/lib/fonts/misc\" in an Xorg configuration: Xorg cuts a FontPath at "
+                          "its commas"}},
+                    home / "x,home");
     // Somewhere it cannot write.
     Result r = run_xorg({"-o", home / "nowhere/50-dpytune.conf", good}, home.xhome());
     EXPECT_EQ(r.status, 1);
@@ -205,27 +281,123 @@ TEST(DpytuneXorg, RefusesWhatItCannotUse)
               0u)
         << r.err;
     // Usage.
-    const std::vector<std::vector<std::string>> wrong = {{"-x"}, {"a", "b"}, {"-o"}};
+    const std::vector<std::vector<std::string>> wrong = {{"-x"}, {"a", "b"}, {"-o"}, {"-d"}};
     for (const std::vector<std::string> &args : wrong) {
         SCOPED_TRACE(testing::PrintToString(args));
         Result u = run_xorg(args, home.xhome());
         EXPECT_EQ(u.status, 2);
-        EXPECT_NE(u.err.find("usage: dpytune-xorg [-o FILE] [CONFIG]"), std::string::npos);
+        EXPECT_NE(u.err.find("usage: dpytune-xorg [-o FILE] [-d DRIVER] [CONFIG]"),
+                  std::string::npos);
     }
 }
 
-// Run as root it takes no configuration another user could have written.
-TEST(DpytuneXorg, RefusesAnotherUsersConfiguration)
+// It replaces a regular file or makes a new one, and nothing else: not a
+// device, a FIFO, a folder or a link (/dev/stdout is one).
+TEST(DpytuneXorg, WritesOnlyRegularFiles)
+{
+    ZephyrHome home;
+    std::string good = home.generate("good", 0, 13, 10, 2048);
+    ASSERT_EQ(mkfifo((home / "fifo").c_str(), 0644), 0);
+    fs::create_directory(home / "folder");
+    fs::create_symlink(home / "elsewhere", home / "link");
+    struct Case {
+        std::string target, why;
+    } cases[] = {
+        {"/dev/null", "it is a device, not a regular file"},
+        {"/dev/stdout", "it is a symbolic link, not a regular file"},
+        {home / "fifo", "it is a FIFO, not a regular file"},
+        {home / "folder", "it is a directory, not a regular file"},
+        {home / "link", "it is a symbolic link, not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        struct stat before, after;
+        ASSERT_EQ(lstat(c.target.c_str(), &before), 0);
+        Result r = run_xorg({"-o", c.target, good}, home.xhome());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "dpytune-xorg: cannot write " + c.target + ": " + c.why + "\n");
+        ASSERT_EQ(lstat(c.target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_FALSE(fs::exists(home / "elsewhere"));
+    // A regular file is replaced, a new name is made.
+    for (const std::string &t : {home / "new.conf", home / "folder/old.conf"}) {
+        dpytest::write_file(home / "folder/old.conf", "old\n");
+        Result r = run_xorg({"-o", t, good}, home.xhome());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dpytest::read_file(t).rfind("# Written by dpytune-xorg", 0), 0u);
+    }
+}
+
+// Run as root it takes no configuration another user could have written:
+// by owning it, through its mode bits or its ACL, or through a folder on
+// its path.  A sticky folder (where the window leaves its file, /tmp) is
+// safe for a file of root's.
+TEST(DpytuneXorg, RefusesAConfigurationOthersCanWrite)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give a file to another user";
+    if (system("command -v setfacl >/dev/null") != 0)
+        GTEST_SKIP() << "setfacl is not installed (package acl)";
     ZephyrHome home;
-    std::string config = home.generate("theirs", 0, 13, 10, 2048);
-    ASSERT_EQ(chown(config.c_str(), 65534, 65534), 0);
-    Result r = run_xorg({"-o", home / "s.conf", config}, home.xhome());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "dpytune-xorg: cannot use " + config + ": it belongs to another user\n");
-    EXPECT_FALSE(fs::exists(home / "s.conf"));
+    const std::string good = home.generate("good", 0, 13, 10, 2048);
+    auto copy = [&](const std::string &rel) {
+        std::string path = home / rel;
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(good, path, fs::copy_options::overwrite_existing);
+        return path;
+    };
+    auto sh = [](const std::string &cmd) { ASSERT_EQ(system(cmd.c_str()), 0) << cmd; };
+    std::vector<Refusal> cases;
+    std::string p = copy("theirs");
+    ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    cases.push_back({"owned by nobody", p, "cannot use " + p + ": it belongs to another user (uid 65534)"});
+    p = copy("group-writable");
+    chmod(p.c_str(), 0664);
+    cases.push_back({"group-writable", p, "cannot use " + p + ": its group (gid 0) may write it"});
+    p = copy("acl-user");
+    sh("setfacl -m u:65534:rw " + p);
+    cases.push_back({"an ACL for a user", p, "cannot use " + p + ": its ACL lets user 65534 write it"});
+    p = copy("acl-group");
+    sh("setfacl -m g:65534:rw " + p);
+    cases.push_back({"an ACL for a group", p, "cannot use " + p + ": its ACL lets group 65534 write it"});
+    p = copy("open/config");
+    chmod((home / "open").c_str(), 0777);
+    cases.push_back({"in a folder anyone may write", p,
+                     "cannot use " + p + ": the folder " + (home / "open") +
+                         " is not safe: anyone may write it"});
+    p = copy("aclfolder/config");
+    sh("setfacl -m u:65534:rwx " + (home / "aclfolder"));
+    cases.push_back({"in a folder whose ACL lets another write", p,
+                     "cannot use " + p + ": the folder " + (home / "aclfolder") +
+                         " is not safe: its ACL lets user 65534 write it"});
+    p = copy("nobodys/config");
+    ASSERT_EQ(chown((home / "nobodys").c_str(), 65534, 65534), 0);
+    cases.push_back({"in a folder of another user", p,
+                     "cannot use " + p + ": the folder " + (home / "nobodys") +
+                         " is not safe: it belongs to another user (uid 65534)"});
+    p = copy("sticky/theirs");
+    chmod((home / "sticky").c_str(), 01777);
+    ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    cases.push_back({"another user's file in a sticky folder", p,
+                     "cannot use " + p + ": it belongs to another user (uid 65534)"});
+    // Through a link into an unsafe folder: the folder of the file counts.
+    fs::create_symlink(home / "open/config", home / "link");
+    cases.push_back({"a link into an open folder", home / "link",
+                     "cannot use " + (home / "link") + ": the folder " + (home / "open") +
+                         " is not safe: anyone may write it"});
+    expect_refusals(home, cases, home.xhome());
+
+    // Root's file in a sticky folder anyone may write: used.
+    p = copy("sticky/roots");
+    Result r = run_xorg({"-o", home / "s.conf", p}, home.xhome());
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A read-only ACL entry for another user takes nothing away.
+    p = copy("acl-read");
+    sh("setfacl -m u:65534:r " + p);
+    r = run_xorg({"-o", home / "s.conf", p}, home.xhome());
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 } // namespace

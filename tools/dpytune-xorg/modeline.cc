@@ -9,7 +9,7 @@ constexpr int kCell = 8;               // horizontal granularity
 constexpr int kMinVPorch = 3;          // lines
 constexpr int kMinVBackPorch = 6;      // lines
 constexpr double kMinVSyncBP = 550.0;  // microseconds
-constexpr double kHSyncPercent = 8.0;
+constexpr int kHSyncPercent = 8;
 // The blanking formula's C' and M' (C 40, M 600, K 128, J 20).
 constexpr double kCPrime = 30.0, kMPrime = 300.0;
 constexpr int kClockStep = 250;        // kHz
@@ -45,9 +45,10 @@ dpyxorg::Timing dpyxorg::cvt(int width, int height, double refresh)
     t.hdisplay = width;
     t.htotal = hcells + hblank;
     t.hsync_end = hcells + hblank / 2;
-    int hsync = static_cast<int>(t.htotal * kHSyncPercent / 100.0);
-    hsync -= hsync % kCell;
-    t.hsync_start = t.hsync_end - hsync;
+    // The sync's start goes up to the next cell (a whole cell when it is
+    // on one already).
+    t.hsync_start = t.hsync_end - t.htotal * kHSyncPercent / 100;
+    t.hsync_start += kCell - t.hsync_start % kCell;
     long clock_khz = static_cast<long>(t.htotal * 1000.0 / hperiod);
     clock_khz -= clock_khz % kClockStep;
     t.clock_mhz = clock_khz / 1000.0;
