@@ -61,7 +61,7 @@ typedef struct SIScreen {
     void *unused[9];
 } SIScreen;
 
-#define SI_MAX_SCREENS 2
+#define SI_MAX_SCREENS 8
 extern SIScreen siscreens[SI_MAX_SCREENS];
 extern SIScreen *pSIScreen; /* &siscreens[0] */
 

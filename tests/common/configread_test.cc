@@ -152,7 +152,17 @@ TEST_F(ConfigRead, WhatCountsTowardTheBlock)
              return t.erase(at, t.find('\n', at) - at + 1);
          }(), 1},
         {"two blocks", b + b, 2},
-        {"three blocks keep two", b + b + b, 2},
+        {"three blocks", b + b + b, 3},
+        {"eight blocks, one per output", [&] {
+             std::string t;
+             for (int i = 0; i < 8; i++) t += b;
+             return t;
+         }(), 8},
+        {"nine blocks keep eight", [&] {
+             std::string t;
+             for (int i = 0; i < 9; i++) t += b;
+             return t;
+         }(), 8},
     };
     for (const BlockCase &c : cases) {
         r_configfile_reset();
