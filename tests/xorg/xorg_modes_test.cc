@@ -73,12 +73,8 @@ TEST_P(ShippedModeFile, XorgStartsInEveryMode)
                      std::to_string(h) + " depth " + std::to_string(depth) + " " +
                      mode["monitor"].get<std::string>());
         // Save's generation, as the window makes it for a 17" monitor.
-        Result g = dpytest::run_program(DPYTEST_DPYCONF,
-                                        {"write", std::to_string(index), std::to_string(m), "13",
-                                         "10", "65536"},
-                                        home.path());
-        ASSERT_EQ(g.status, 0) << g.err;
-        std::string made = g.out.substr(0, g.out.find('\n'));
+        std::string made = home.dpyconf({"write", std::to_string(index), std::to_string(m),
+                                         "13", "10", "65536"})["path"];
         std::string config = home / "saved";
         dpytest::write_file(config, dpytest::read_file(made));
         unlink(made.c_str());
