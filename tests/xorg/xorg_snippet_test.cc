@@ -161,6 +161,39 @@ TEST(DpytuneXorg, ValuesAsXorgTakesThem)
     }
 }
 
+// A font path longer than the readers' lines (Debian's, with its Type1,
+// TrueType and OpenType folders) reaches the snippet whole, through Save's
+// generation and the bridge alike.
+TEST(DpytuneXorg, LongFontPathWhole)
+{
+    ZephyrHome home;
+    const std::vector<std::string> dirs = {
+        "/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/cyrillic",
+        "/usr/share/fonts/X11/100dpi/:unscaled", "/usr/share/fonts/X11/75dpi/:unscaled",
+        "/usr/share/fonts/X11/Type1", "/usr/share/fonts/X11/100dpi", "/usr/share/fonts/X11/75dpi",
+        "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation",
+        "/usr/share/fonts/opentype/urw-base35", "/usr/share/fonts/type1/urw-base35",
+        "/usr/share/fonts/truetype/noto", "built-ins"};
+    std::string list;
+    for (const std::string &d : dirs)
+        list += (list.empty() ? "" : ",") + d;
+    ASSERT_GT(list.size(), 281u);
+    dpytest::write_file(home / "defaults/Quorconfig", "KEYBOARD = us\nFONTPATH = " + list + "\n");
+    // 1024x768 on a 17" monitor: the 75dpi folder comes first.
+    std::string config = home.generate("c", 1, 13, 10, 4096);
+    ASSERT_FALSE(config.empty());
+    Result r = run_xorg({"-o", home / "s.conf", config}, home.xhome());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(", 13 font directories\n"), std::string::npos) << r.out;
+    std::vector<std::string> want = dirs;
+    std::swap(want[5], want[6]);
+    std::string files = "Section \"Files\"\n";
+    for (const std::string &d : want)
+        files += "\tFontPath\t\"" + d + "\"\n";
+    EXPECT_NE(dpytest::read_file(home / "s.conf").find(files + "EndSection\n"), std::string::npos)
+        << dpytest::read_file(home / "s.conf");
+}
+
 // Without CONFIG it reads the X home's installed configuration.
 TEST(DpytuneXorg, DefaultIsTheXHomesConfiguration)
 {
