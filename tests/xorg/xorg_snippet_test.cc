@@ -433,5 +433,116 @@ TEST(DpytuneXorg, RefusesAConfigurationOthersCanWrite)
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// Two outputs as the configuration stores them: one Monitor section each,
+// tied to its output in the Device section, with its mode, place, primary
+// and rotation; an output switched off is ignored, nothing else.
+TEST(DpytuneXorg, LayoutOfSeveralOutputs)
+{
+    ZephyrHome home;
+    const std::string saved = dpytest::read_file(home.generate("saved", 1, 13, 10, 4096));
+    std::string config = home / "layout";
+    dpytest::write_file(config,
+                        layout_config(saved, {{1920, 1080, 24, "device=/dev/dri/card0,connector=eDP-1"},
+                                              {1280, 1024, 24, "connector=HDMI-A-1,place=left-of:eDP-1,rotate=left"},
+                                              {1024, 768, 24, "connector=DP-2,state=off"}}));
+    Result r = run_xorg({"-o", home / "s.conf", config}, home.xhome());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "dpytune-xorg: wrote " + (home / "s.conf") +
+                         ": 1920x1080 at depth 24 on eDP-1, 2 of 3 outputs on, 3 font directories\n");
+    const std::string text = dpytest::read_file(home / "s.conf");
+    auto section = [&](const std::string &head) {
+        size_t at = text.find(head);
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at, text.find("EndSection\n", at) + 11 - at);
+    };
+    // No Driver line: Xorg picks the board's own.
+    EXPECT_EQ(section("Section \"Device\""),
+              "Section \"Device\"\n\tIdentifier\t\"dpytune\"\n"
+              "\tOption\t\t\"Monitor-eDP-1\" \"eDP-1\"\n"
+              "\tOption\t\t\"Monitor-HDMI-1\" \"HDMI-1\"\n"
+              "\tOption\t\t\"Monitor-DP-2\" \"DP-2\"\nEndSection\n");
+    std::string primary = section("\tIdentifier\t\"eDP-1\"");
+    for (const char *line : {"\tOption\t\t\"PreferredMode\" \"1920x1080\"\n",
+                             "\tOption\t\t\"Primary\" \"true\"\n", "\tModeline\t\"1920x1080\" ",
+                             "\tOption\t\t\"Enable\" \"true\"\n", "\tDisplaySize\t330 254\n"})
+        EXPECT_NE(primary.find(line), std::string::npos) << line << " not in:\n" << primary;
+    EXPECT_EQ(primary.find("Position"), std::string::npos) << primary;
+    std::string left = section("\tIdentifier\t\"HDMI-1\"");
+    for (const char *line : {"\tOption\t\t\"PreferredMode\" \"1280x1024\"\n",
+                             "\tOption\t\t\"LeftOf\" \"eDP-1\"\n", "\tOption\t\t\"Rotate\" \"left\"\n"})
+        EXPECT_NE(left.find(line), std::string::npos) << line << " not in:\n" << left;
+    EXPECT_EQ(left.find("Primary"), std::string::npos);
+    EXPECT_EQ(section("\tIdentifier\t\"DP-2\""),
+              "\tIdentifier\t\"DP-2\"\n\tOption\t\t\"Ignore\" \"true\"\nEndSection\n");
+    EXPECT_NE(section("Section \"Screen\"")
+                  .find("\tDevice\t\t\"dpytune\"\n\tMonitor\t\t\"eDP-1\"\n\tDefaultDepth\t24\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(section("Section \"Screen\"").find("Modes"), std::string::npos);
+
+    // With -d the Device section names the driver.
+    r = run_xorg({"-d", "modesetting", "-o", home / "s.conf", config}, home.xhome());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(dpytest::read_file(home / "s.conf").find("\tDriver\t\t\"modesetting\"\n"),
+              std::string::npos);
+}
+
+// Layouts that cannot be, refused with the reason.
+TEST(DpytuneXorg, RefusesLayoutsThatCannotBe)
+{
+    ZephyrHome home;
+    const std::string saved = dpytest::read_file(home.generate("saved", 1, 13, 10, 4096));
+    struct Case {
+        const char *name;
+        std::vector<std::string> infos;
+        std::string why;
+    } cases[] = {
+        {"a screen without an output", {"connector=A-1", "png=none"},
+         "screen 1: several screens, but this one names no output (connector=)"},
+        {"one output twice", {"connector=A-1", "connector=A-1"},
+         "screen 1: output A-1 has another screen already"},
+        {"the primary off", {"connector=A-1,state=off", "connector=B-1"},
+         "screen 0 (A-1) is the primary output and cannot be off"},
+        {"placed by an unknown output", {"connector=A-1", "connector=B-1,place=below:C-1"},
+         "screen 1 (B-1): placed by C-1, which no screen names"},
+        {"placed by itself", {"connector=A-1", "connector=B-1,place=above:B-1"},
+         "screen 1 (B-1): placed by itself"},
+        {"placed by an output that is off",
+         {"connector=A-1", "connector=B-1,state=off", "connector=C-1,place=right-of:B-1"},
+         "screen 2 (C-1): placed by B-1, which is off"},
+        {"a circle",
+         {"connector=A-1", "connector=B-1,place=right-of:C-1", "connector=C-1,place=below:B-1"},
+         "screen 1 (B-1): its place leads round in a circle"},
+        {"a place that is none", {"connector=A-1", "connector=B-1,place=beside:A-1"},
+         "screen 1: place \"beside:A-1\" is neither right-of, left-of, above, below or same-as "
+         "an output nor +X+Y"},
+        {"a position beyond Xorg's", {"connector=A-1", "connector=B-1,place=+40000+0"},
+         "screen 1: place \"+40000+0\" is neither right-of, left-of, above, below or same-as "
+         "an output nor +X+Y"},
+        {"a layout larger than Xorg's", {"connector=A-1", "connector=B-1,place=+32000+0"},
+         "the layout is larger than Xorg's 32767x32767"},
+        {"a rotation that is none", {"connector=A-1", "connector=B-1,rotate=sideways"},
+         "screen 1: rotate \"sideways\" is not normal, left, right or inverted"},
+        {"a state that is none", {"connector=A-1", "connector=B-1,state=dim"},
+         "screen 1: state \"dim\" is not off"},
+        {"an output name Xorg cannot take", {"connector=A-1", "connector=B$1 x"},
+         "screen 1: connector \"B$1 x\" is no output name"},
+    };
+    std::vector<Refusal> refusals;
+    for (const Case &c : cases) {
+        std::vector<Block> blocks;
+        for (const std::string &info : c.infos)
+            blocks.push_back({800, 600, 16, info});
+        std::string path = home / ("layout-" + std::to_string(refusals.size()));
+        dpytest::write_file(path, layout_config(saved, blocks));
+        refusals.push_back({c.name, path, "cannot use " + path + ": " + c.why});
+    }
+    expect_refusals(home, refusals, home.xhome());
+    Result r = run_xorg({"-d", "mode\"setting", "-o", home / "s.conf", home / "layout-0"},
+                        home.xhome());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dpytune-xorg: \"mode\"setting\" is no Xorg driver name\n");
+}
+
 } // namespace
 } // namespace xorgtest

@@ -239,8 +239,9 @@ Output read_output(const ScreenConfig &c, const std::string &where)
 // place: right of the block before; screen 0 at the origin), moved so that
 // none is left of or above the origin.  Fails on a place that leads
 // nowhere: an unknown or switched-off output, or a circle.
-void resolve_layout(std::vector<Output> &outs)
+void resolve_layout(std::vector<Output> &outs, const std::string &prefix)
 {
+    auto fail = [&prefix](const std::string &why) { ::fail(prefix + why); };
     std::map<std::string, size_t> by_connector;
     for (size_t i = 0; i < outs.size(); i++) {
         Output &o = outs[i];
@@ -347,7 +348,7 @@ Settings read_settings(const std::string &path, const std::string &xhome)
         s.outputs.push_back(read_output(*pSIScreen[i].config, where));
     }
     if (s.layout)
-        resolve_layout(s.outputs);
+        resolve_layout(s.outputs, "cannot use " + path + ": ");
     else
         s.outputs[0].name = "dpytune";
     for (const std::string &e : dpy::split_commas(current.fontpath.value_or(""))) {
