@@ -152,7 +152,10 @@ std::map<std::string, Head> heads(const std::string &display)
 
 // The layout as stored, through the bridge, into Xorg: xrandr shows each
 // output where and in the mode the configuration put it, the primary
-// marked.  (The dummy driver's other outputs, DUMMY2 to DUMMY15, stay dark.)
+// marked.  (The dummy driver's other outputs, DUMMY2 to DUMMY15, stay dark.
+// Two parts of a layout it cannot show: it has no rotation, and an output
+// Xorg is told to ignore makes it crash at start, so the snippet's Rotate
+// and Ignore lines are checked as text, by dpytune-xorg's own tests.)
 TEST(XorgLayout, XrandrShowsTheLayoutWritten)
 {
     ZephyrHome home;
