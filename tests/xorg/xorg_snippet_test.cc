@@ -109,23 +109,28 @@ TEST(DpytuneXorg, SyncRangesHoldTheMode)
         << text;
 }
 
+// A saved configuration with the line of this key (its first word) made
+// `line`, or taken out when `line` is empty.
+std::string with_line(const std::string &base, const std::string &key, const std::string &line)
+{
+    std::string q = base;
+    size_t at = q.find(key + " = ");
+    EXPECT_NE(at, std::string::npos) << key;
+    if (at == std::string::npos)
+        return q;
+    at = q.rfind('\n', at) + 1;
+    q.replace(at, q.find('\n', at) + 1 - at, line.empty() ? "" : line + "\n");
+    return q;
+}
+
 // Edits of a saved configuration and the lines they must give.
 TEST(DpytuneXorg, ValuesAsXorgTakesThem)
 {
     ZephyrHome home;
     std::string base = dpytest::read_file(home.generate("base", 2, 13, 10, 4096));
     ASSERT_FALSE(base.empty());
-    // The configuration with the line of this key (its first word) made
-    // `line`, or taken out when `line` is empty.
     auto with = [&](const std::string &key, const std::string &line) {
-        std::string q = base;
-        size_t at = q.find(key + " = ");
-        EXPECT_NE(at, std::string::npos) << key;
-        if (at == std::string::npos)
-            return q;
-        at = q.rfind('\n', at) + 1;
-        q.replace(at, q.find('\n', at) + 1 - at, line.empty() ? "" : line + "\n");
-        return q;
+        return with_line(base, key, line);
     };
     struct Case {
         const char *name;
@@ -203,20 +208,6 @@ TEST(DpytuneXorg, DefaultIsTheXHomesConfiguration)
     Result r = run_xorg({"-o", home / "s.conf"}, home.xhome());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(dpytest::read_file(home / "s.conf").find("Modes\t\"800x600\""), std::string::npos);
-}
-
-// A saved configuration with the line of this key (its first word) made
-// `line`, or taken out when `line` is empty.
-std::string with_line(const std::string &base, const std::string &key, const std::string &line)
-{
-    std::string q = base;
-    size_t at = q.find(key + " = ");
-    EXPECT_NE(at, std::string::npos) << key;
-    if (at == std::string::npos)
-        return q;
-    at = q.rfind('\n', at) + 1;
-    q.replace(at, q.find('\n', at) + 1 - at, line.empty() ? "" : line + "\n");
-    return q;
 }
 
 // Runs the program on each configuration and expects status 1, exactly
