@@ -84,6 +84,11 @@ inline void set_string(char *&field, const char *value)
 // lets it read past the line's end), also giving each token's length.
 int line_parse_lengths(char *line, size_t bufsize, char **tokens,
                        size_t *lens, int max);
+// line_parse_lengths on a line of len bytes that need not end in a NUL
+// (peek_short's), when it is short and plain (no quote, no backslash);
+// -1, with the line untouched, for any other.
+int line_parse_short(char *line, size_t len, size_t readable, char **tokens,
+                     size_t *lens, int max);
 
 // config_fgets for a reader that owns its stream and reads it to the end:
 // the same lines, byte for byte, cut from large blocks read at once
@@ -100,6 +105,14 @@ public:
 
     // As config_fgets(buf, size, stream).
     int next(char *buf, int size);
+
+    // The next line where it lies, when it is short (under 64 bytes, its
+    // newline included), whole in the block and free of backslashes: *len
+    // gets its length, *readable the bytes from it to the block's end.  The
+    // caller may cut it up in place (line_parse_short) and then take() it;
+    // null, or a line left untaken, is read with next().
+    char *peek_short(size_t *len, size_t *readable);
+    void take(size_t len) { p_ += len; }
 
 private:
     bool fill(); // false at the end of the stream
