@@ -272,6 +272,9 @@ TEST(DpytuneXorg, RefusesWhatItCannotUse)
         {"a mode wider than Xorg's screen", "display_size", "display_size = 40000x600",
          "display_size 40000x600 is larger than Xorg's 32767x32767"},
         {"no mode", "display_size", "display_size = 0x0", "no display_size"},
+        {"a mode no output drives", "display_size", "display_size = 30000x30000",
+         "display_size 30000x30000 at 72 Hz needs a pixel clock of 96198 MHz, more than any "
+         "output drives"},
         {"a negative frame", "virtual_size", "virtual_size = -1x600",
          "virtual_size -1x600 is no frame size Xorg can use"},
     };

@@ -41,6 +41,8 @@ const char kUsage[] =
 constexpr int kMaxPixels = 32767;
 constexpr double kMaxInches = 1000;
 constexpr double kMinRate = 10, kMaxRate = 1000;
+// Ten times today's fastest links.
+constexpr double kMaxClockMHz = 10000;
 // The rate a mode saved without one is written for.
 constexpr double kDefaultRate = 60;
 
@@ -231,6 +233,13 @@ Output read_output(const ScreenConfig &c, const std::string &where)
     if (!std::isfinite(o.refresh) || (o.refresh != 0 && (o.refresh < kMinRate || o.refresh > kMaxRate)))
         fail(where + "refresh_rate " + number(o.refresh) +
              " is no refresh rate Xorg can drive (0 for none, or 10 to 1000 Hz)");
+    // Within the limits above a mode can still want a pixel clock beyond
+    // anything (and beyond what Xorg's kHz counter holds).
+    const dpyxorg::Timing t = dpyxorg::cvt(o.width, o.height, o.refresh > 0 ? o.refresh : kDefaultRate);
+    if (t.clock_mhz > kMaxClockMHz)
+        fail(where + "display_size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+             " at " + number(o.refresh > 0 ? o.refresh : kDefaultRate) + " Hz needs a pixel clock of " +
+             number(std::round(t.clock_mhz)) + " MHz, more than any output drives");
     read_layout_items(c.info2vendorlib, o, where);
     return o;
 }
