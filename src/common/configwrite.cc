@@ -1,6 +1,7 @@
 // Writes the X server configuration for a chosen vendor entry and mode.
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "util.h"
@@ -50,19 +51,25 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
     const VendorEntry *v = vendors[vendor_index];
     const ModeEntry *m = modes[mode_index];
 
-    char keyboard[CONFIG_LINE_SIZE];
-    char fontpath[CONFIG_LINE_SIZE];
-    get_current_data(keyboard, fontpath);
-    if (!keyboard[0])
-        snprintf(keyboard, sizeof keyboard, "%s", kDefaultKeyboard);
-    if (!fontpath[0])
-        snprintf(fontpath, sizeof fontpath, "%s", kDefaultFontpath);
-    const bool fonts_ok = WorkOn100dpiN75dpi(fontpath, height_inches, m->height);
+    // Carried over whole, however long; a line that cannot be is no
+    // reason to write a shorter one.
+    std::string keyboard, fontpath, why;
+    if (!dpy::installed_lines(&keyboard, &fontpath, &why)) {
+        fprintf(stderr, "cannot carry over %s\n", why.c_str());
+        fp.reset();
+        unlink(unique_quorconfig);
+        return nullptr;
+    }
+    if (keyboard.empty())
+        keyboard = kDefaultKeyboard;
+    if (fontpath.empty())
+        fontpath = kDefaultFontpath;
+    const bool fonts_ok = WorkOn100dpiN75dpi(&fontpath[0], height_inches, m->height);
 
     using dpy::or_empty;
     FILE *f = fp.get();
-    fprintf(f, "%s\n", keyboard);
-    fprintf(f, "%s\n", fontpath);
+    fprintf(f, "%s\n", keyboard.c_str());
+    fprintf(f, "%s\n", fontpath.c_str());
     fputs(kScreenComment, f);
     fputs("DEFINE SCREEN 0\n", f);
     fprintf(f, "        chipset = %s\t\t%s\n", or_empty(v->chipset),

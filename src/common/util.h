@@ -43,10 +43,28 @@ inline bool close_written(File &f)
 // The values of the last KEYBOARD and FONTPATH lines (remarks skipped) of
 // the configuration read from f, none for a key without a line: what
 // get_current_data reads from the installed configuration.
+// Lines are taken whole (they are written back); error names the line
+// that could not be, and then nothing else is set.
 struct CurrentData {
     std::optional<std::string> keyboard, fontpath;
+    std::string error;
 };
 CurrentData current_data(FILE *f);
+
+// The installed configuration's KEYBOARD and FONTPATH lines as the writer
+// carries them over ("KEYBOARD = us"; "" for a key without a line); false
+// with *error naming the file and line when one cannot be taken whole.
+bool installed_lines(std::string *keyboard, std::string *fontpath,
+                     std::string *error);
+
+// The longest logical line the readers take whole.
+constexpr size_t kMaxWholeLine = 64 * 1024;
+
+// One logical line of any length up to kMaxWholeLine, joined as
+// config_fgets joins them; 1 when something was read, 0 at the end, -1
+// when the line is longer (the rest of it is skipped).  *physical (when
+// given) counts the physical lines it took.
+int read_whole_line(FILE *stream, std::string &line, int *physical = nullptr);
 
 // The elements of a comma-separated list, empty ones included.
 std::vector<std::string> split_commas(const std::string &list);
@@ -66,6 +84,11 @@ inline void set_string(char *&field, const char *value)
 // lets it read past the line's end), also giving each token's length.
 int line_parse_lengths(char *line, size_t bufsize, char **tokens,
                        size_t *lens, int max);
+// line_parse_lengths on a line of len bytes that need not end in a NUL
+// (peek_short's), when it is short and plain (no quote, no backslash);
+// -1, with the line untouched, for any other.
+int line_parse_short(char *line, size_t len, size_t readable, char **tokens,
+                     size_t *lens, int max);
 
 // config_fgets for a reader that owns its stream and reads it to the end:
 // the same lines, byte for byte, cut from large blocks read at once
@@ -82,6 +105,14 @@ public:
 
     // As config_fgets(buf, size, stream).
     int next(char *buf, int size);
+
+    // The next line where it lies, when it is short (under 64 bytes, its
+    // newline included), whole in the block and free of backslashes: *len
+    // gets its length, *readable the bytes from it to the block's end.  The
+    // caller may cut it up in place (line_parse_short) and then take() it;
+    // null, or a line left untaken, is read with next().
+    char *peek_short(size_t *len, size_t *readable);
+    void take(size_t len) { p_ += len; }
 
 private:
     bool fill(); // false at the end of the stream
@@ -131,6 +162,31 @@ inline bool scan_int(const char *&p, int &out)
     long value = neg ? static_cast<long>(0 - v) : static_cast<long>(v);
     out = static_cast<int>(value);
     p = s;
+    return true;
+}
+
+// The whole of s as a decimal int (an optional sign, digits, nothing
+// else, within int's range); false and out unchanged otherwise.  For
+// numbers given by hand, where "12abc" or "" is an error, not 12 or 0.
+inline bool parse_int(const char *s, int &out)
+{
+    if (!s || c_space(*s))
+        return false;
+    const char *p = s;
+    const char *digits = *p == '+' || *p == '-' ? p + 1 : p;
+    if (*digits < '0' || *digits > '9' || strlen(digits) > 10)
+        return false;
+    long long v = 0;
+    for (const char *d = digits; *d; d++) {
+        if (*d < '0' || *d > '9')
+            return false;
+        v = v * 10 + (*d - '0');
+    }
+    if (*p == '-')
+        v = -v;
+    if (v < -2147483647LL - 1 || v > 2147483647LL)
+        return false;
+    out = static_cast<int>(v);
     return true;
 }
 

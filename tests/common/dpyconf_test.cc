@@ -19,12 +19,8 @@ Result dpyconf(const std::vector<std::string> &args, const std::string &xhome,
     return run_program(DPYCONF_PATH, args, xhome, input);
 }
 
-// The layer's own lines may precede the document on standard output.
-json doc(const std::string &out)
-{
-    size_t at = out.find_first_of("{[");
-    return json::parse(out.substr(at == std::string::npos ? 0 : at));
-}
+// Standard output of a --json command: one document and nothing else.
+json doc(const std::string &out) { return json::parse(out); }
 
 // A copy of the shipped X home, so that writing changes nothing shipped.
 class SampleHome : public testing::Test {
@@ -43,7 +39,8 @@ TEST_F(SampleHome, VendorsListsTheSampleDatabase)
 {
     Result r = dpyconf({"--json", "vendors"}, xhome());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+    // The layer's line about the missing include goes to standard error.
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
               kMissingInclude + xhome() + "/lib/display/retired.vinfo");
     json d = doc(r.out);
     ASSERT_GE(d["count"].get<int>(), 12);

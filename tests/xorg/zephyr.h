@@ -116,6 +116,38 @@ inline std::vector<std::string> expected_fonts(const Saved &s, const std::string
             xhome + "/lib/fonts/" + other};
 }
 
+// A configuration of several screen blocks, one per output: the blocks of
+// a saved configuration with their mode and info2vendorlib replaced.
+struct Block {
+    int width, height, depth;
+    std::string info;
+};
+
+inline std::string layout_config(const std::string &saved, const std::vector<Block> &blocks)
+{
+    size_t begin = saved.find("DEFINE SCREEN 0\n"), end = saved.find("END\n", begin);
+    std::string head = saved.substr(0, begin), block = saved.substr(begin, end - begin);
+    std::string out = head;
+    for (size_t i = 0; i < blocks.size(); i++) {
+        const Block &b = blocks[i];
+        std::string text = block;
+        const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
+        auto set = [&](const std::string &key, const std::string &value) {
+            size_t at = text.find(key + " = ");
+            size_t stop = text.find_first_of("\t\n", at + key.size() + 3);
+            text.replace(at + key.size() + 3, stop - (at + key.size() + 3), value);
+        };
+        text.replace(0, 16, "DEFINE SCREEN " + std::to_string(i) + "\n");
+        set("virtual_size", size);
+        set("display_size", size);
+        set("fb_depth", std::to_string(b.depth));
+        set("refresh_rate", "60");
+        set("info2vendorlib", "\"" + b.info + "\"");
+        out += text;
+    }
+    return out + "END\n";
+}
+
 } // namespace xorgtest
 
 #endif

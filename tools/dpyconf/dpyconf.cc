@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include "common.h"
 #include "vconfig.h"
 #include "guard.h"
+#include "util.h"
 
 using json = nlohmann::ordered_json;
 
@@ -38,41 +41,132 @@ const char kUsage[] =
 
 bool as_json = false;
 
+// With --json, standard output carries exactly one document, whatever
+// happens: the data layer's own lines (it prints some on standard output)
+// are caught on the way and passed to standard error, and every way out
+// that has not emitted its document emits one that says what went wrong.
+FILE *json_out = nullptr;   // the real standard output
+int caught_fd = -1;         // what the layer printed meanwhile
+bool emitted = false;
+std::string last_error;
+
+// The layer's lines since the last call, passed on to standard error.
+std::string caught_lines()
+{
+    if (caught_fd < 0)
+        return "";
+    fflush(stdout);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(caught_fd, buf, sizeof buf, at)) > 0) {
+        text.append(buf, static_cast<size_t>(n));
+        at += n;
+    }
+    if (ftruncate(caught_fd, 0) == 0)
+        lseek(caught_fd, 0, SEEK_SET);
+    fputs(text.c_str(), stderr);
+    return text;
+}
+
+json lines_of(const std::string &text)
+{
+    json out = json::array();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        out.push_back(text.substr(start, nl == std::string::npos ? nl : nl - start));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+void emit(json j)
+{
+    if (emitted)
+        return;
+    emitted = true;
+    std::string caught = caught_lines();
+    if (j.is_object() && j.contains("error") && !caught.empty())
+        j["messages"] = lines_of(caught);
+    std::string out = j.dump(2, ' ', false, json::error_handler_t::replace);
+    FILE *to = json_out ? json_out : stdout;
+    fprintf(to, "%s\n", out.c_str());
+    fflush(to);
+}
+
+// The document of a way out that has none: the reason and the status.
+void emit_failure(int status)
+{
+    if (as_json && !emitted)
+        emit({{"error", last_error.empty() ? std::string("failed") : last_error},
+              {"status", status}});
+}
+
+// The data layer's fatal exits (a full table, an empty mode file).
+void on_cleanexit1(int status)
+{
+    if (last_error.empty())
+        last_error = "the configuration data cannot be used";
+    emit_failure(status & 0xff);
+}
+
+void start_json()
+{
+    fflush(stdout);
+    int real = dup(1);
+    caught_fd = memfd_create("dpyconf-layer-output", MFD_CLOEXEC);
+    if (real < 0 || caught_fd < 0 || dup2(caught_fd, 1) < 0) {
+        // Nothing to catch with: the document still goes out alone as
+        // long as the layer stays quiet.
+        caught_fd = -1;
+        return;
+    }
+    json_out = fdopen(real, "w");
+    cleanexit1_hook = on_cleanexit1;
+}
+
+// "dpyconf: what" on standard error; the failure document says it too.
+int failure(int status, const std::string &what)
+{
+    fprintf(stderr, "dpyconf: %s\n", what.c_str());
+    last_error = what;
+    emit_failure(status);
+    return status;
+}
+
 [[noreturn]] void usage_error(const char *what)
 {
     if (what)
         fprintf(stderr, "dpyconf: %s\n", what);
     fputs(kUsage, stderr);
+    last_error = what ? what : "usage";
+    emit_failure(2);
     exit(2);
 }
 
 int to_int(const char *s, const char *what)
 {
-    char *end;
-    errno = 0;
-    long v = strtol(s, &end, 10);
-    if (!*s || *end || errno || v < -2147483647L || v > 2147483647L) {
+    int v;
+    if (!dpy::parse_int(s, v)) {
         std::string msg = std::string("not a number for ") + what + ": " + s;
         usage_error(msg.c_str());
     }
-    return static_cast<int>(v);
+    return v;
 }
 
 json str(const char *s) { return s ? json(s) : json(nullptr); }
 const char *text(const char *s) { return s ? s : "(null)"; }
-
-void emit(const json &j)
-{
-    std::string out = j.dump(2, ' ', false, json::error_handler_t::replace);
-    printf("%s\n", out.c_str());
-}
 
 FILE *open_input(const char *path)
 {
     std::string why;
     FILE *fp = dpy::open_regular(path, &why);
     if (!fp)
-        fprintf(stderr, "dpyconf: cannot open %s: %s\n", path, why.c_str());
+        failure(1, std::string("cannot open ") + path + ": " + why);
     return fp;
 }
 
@@ -196,11 +290,9 @@ int cmd_modes(const std::vector<const char *> &args)
         usage_error("modes takes one INDEX");
     int index = to_int(args[0], "INDEX");
     int count = load_vendors(nullptr);
-    if (index < 0 || index >= count) {
-        fprintf(stderr, "dpyconf: no vendor entry %d (%d entries)\n", index,
-                count);
-        return 2;
-    }
+    if (index < 0 || index >= count)
+        return failure(2, "no vendor entry " + std::to_string(index) + " (" +
+                              std::to_string(count) + " entries)");
     int loaded = load_modes(index);
     if (as_json) {
         json modes = json::array();
@@ -321,13 +413,20 @@ int cmd_current(const std::vector<const char *> &args)
 {
     if (!args.empty())
         usage_error("current takes no arguments");
-    char keyboard[CONFIG_LINE_SIZE], fontpath[CONFIG_LINE_SIZE];
-    int result = get_current_data(keyboard, fontpath);
+    // Whole lines, as the writer carries them over.
+    std::string path = std::string(envp) + "/defaults/Quorconfig";
+    FILE *installed = dpy::open_regular(path.c_str());
+    const int result = installed != nullptr;
+    if (installed)
+        fclose(installed);
+    std::string keyboard, fontpath, why;
+    if (!dpy::installed_lines(&keyboard, &fontpath, &why))
+        return failure(1, "cannot read " + why);
     if (as_json)
         emit({{"result", result}, {"keyboard", keyboard}, {"fontpath", fontpath}});
     else
-        printf("result: %d\nkeyboard: %s\nfontpath: %s\n", result, keyboard,
-               fontpath);
+        printf("result: %d\nkeyboard: %s\nfontpath: %s\n", result, keyboard.c_str(),
+               fontpath.c_str());
     return 0;
 }
 
@@ -346,15 +445,11 @@ int cmd_write(const std::vector<const char *> &args)
     memsize = memory;
     char *path = make_configfile(vendordata, index, modedata, mode, width,
                                  height);
-    if (!path) {
-        fprintf(stderr, "dpyconf: cannot create the configuration file\n");
-        return 1;
-    }
+    if (!path)
+        return failure(1, "cannot create the configuration file");
     // The font server follows the configuration only once it is whole.
-    if (!dpy::rewrite_fontserver(dpy::font_preference(), true)) {
-        fprintf(stderr, "dpyconf: cannot rewrite the font server's configuration\n");
-        return 1;
-    }
+    if (!dpy::rewrite_fontserver(dpy::font_preference(), true))
+        return failure(1, "cannot rewrite the font server's configuration");
     if (as_json)
         emit({{"path", path}});
     else
@@ -366,20 +461,17 @@ int cmd_fontpath(const std::vector<const char *> &args)
 {
     if (args.size() != 3)
         usage_error("fontpath takes LINE MONITOR_HEIGHT MODE_HEIGHT");
-    char line[CONFIG_LINE_SIZE];
-    if (strlen(args[0]) >= sizeof line)
-        usage_error("LINE is longer than 255 characters");
     if (strncmp(args[0], "FONTPATH = ", 11) != 0)
         usage_error("LINE must begin with \"FONTPATH = \"");
-    strcpy(line, args[0]);
+    std::string line = args[0];
     int monitor = to_int(args[1], "MONITOR_HEIGHT");
     int mode = to_int(args[2], "MODE_HEIGHT");
-    if (WorkOn100dpiN75dpi(line, monitor, mode))
+    if (WorkOn100dpiN75dpi(&line[0], monitor, mode))
         dpy::rewrite_fontserver(dpy::font_preference(), true);
     if (as_json)
         emit({{"fontpath", line}});
     else
-        printf("%s\n", line);
+        printf("%s\n", line.c_str());
     return 0;
 }
 
@@ -400,14 +492,22 @@ int main(int argc, char **argv)
 {
     dpy::guard_program();
     std::vector<const char *> args;
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--json") == 0)
             as_json = true;
-        else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-            fputs(kUsage, stdout);
+    if (as_json)
+        start_json();
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--json") == 0)
+            continue;
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            if (as_json)
+                emit({{"usage", kUsage}});
+            else
+                fputs(kUsage, stdout);
             return 0;
-        } else
-            args.push_back(argv[i]);
+        }
+        args.push_back(argv[i]);
     }
     if (args.empty())
         usage_error(nullptr);
@@ -415,8 +515,17 @@ int main(int argc, char **argv)
     const char *name = args[0];
     args.erase(args.begin());
     for (const Command &c : kCommands)
-        if (strcmp(c.name, name) == 0)
-            return c.run(args);
+        if (strcmp(c.name, name) == 0) {
+            int status = c.run(args);
+            if (as_json && !emitted) {
+                if (status == 0)
+                    emit(json::object());
+                else
+                    emit_failure(status);
+            }
+            caught_lines();
+            return status;
+        }
     std::string msg = std::string("unknown command: ") + name;
     usage_error(msg.c_str());
 }
