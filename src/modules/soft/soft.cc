@@ -29,7 +29,7 @@
  *                   put back, records "restore_screen" there (and removes
  *                   a picture it was writing).
  *   stall=CALL      never return from CALL: init, state, colormap, fill,
- *                   line, copy, bitmap or end (a wedged board).
+ *                   line, copy, bitmap, end or restore (a wedged board).
  *   delay=CALL:MS   take MS milliseconds over every CALL (a slow board).
  *   crash=SIG       raise SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP
  *                   or SIGSYS (segv, bus, fpe, abort, ill, trap, sys) in the
@@ -156,8 +156,16 @@ void maybe_stall(const char *call)
         for (;;)
             pause();
     if (M.delay_ms > 0 && M.delay_call == call) {
-        struct timespec t = {M.delay_ms / 1000, (M.delay_ms % 1000) * 1000000L};
-        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        // To a deadline: signals arriving all the time must not stretch it.
+        struct timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        t.tv_sec += M.delay_ms / 1000;
+        t.tv_nsec += (M.delay_ms % 1000) * 1000000L;
+        if (t.tv_nsec >= 1000000000L) {
+            t.tv_sec++;
+            t.tv_nsec -= 1000000000L;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
         }
     }
 }
@@ -752,6 +760,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
 // the trace shows that it was asked.
 extern "C" void DM_RestoreScreen(void)
 {
+    maybe_stall("restore");
     if (picture_tmp_live) {
         picture_tmp_live = 0;
         unlink(picture_tmp);
