@@ -150,6 +150,8 @@ const char *source_name(monitor::Source s)
         return "standard";
     case monitor::Source::Cvt:
         return "cvt";
+    case monitor::Source::Vic:
+        return "vic";
     }
     return "";
 }

@@ -69,7 +69,7 @@ TEST(Program, OutputAndStatus)
          "\nGeneric VGA (or unknown SVGA)\n"
          "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n"
          "monitor: \"QEMU Monitor\", 32 x 20 cm (14.9 in), preferred 1280x800 at 75 Hz, "
-         "18 modes\n"},
+         "24 modes\n"},
         {"--board " + board("monitor-bad-checksum.board"), "", 0,
          "\nGeneric VGA (or unknown SVGA)\n"
          "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n"
