@@ -65,11 +65,14 @@ double now()
 
 double draw_once(std::string &config_path)
 {
-    if (testmode(config_path.data()) != 1) {
+    ModeTestOptions o = modeshow_default_options();
+    o.hold_seconds = 0;
+    ModeTestOutcome r = run_mode_test(config_path.c_str(), &o);
+    if (r.status != 1) {
         fprintf(stderr, "bench_modeshow: the test did not complete\n");
         exit(1);
     }
-    return modeshow_last_draw_seconds;
+    return r.draw_seconds;
 }
 
 std::vector<uint32_t> frame(static_cast<size_t>(kW) * kH);
@@ -118,7 +121,6 @@ int main(int argc, char **argv)
     setenv("DPYTUNE_CONSOLE", "sim", 1);
     setenv("MODESHOW_DEMO", "1000", 1);
     dpy::sim_console().configure("");
-    modeshow_hold_seconds = 0;
     char tmpl[] = "/tmp/bench-modeshow-XXXXXX";
     dir = mkdtemp(tmpl);
     soft_config = write_config("soft", "libdpysoft.so", "png=none");

@@ -115,8 +115,4 @@ void fatal_signal(int sig, const siginfo_t *info);
 // seconds; console restored" and ends the program with status 255.
 [[noreturn]] void end_with_message(const char *what, int seconds);
 
-// Seconds spent drawing by the last complete test (initialisation of the
-// module up to the hold), for the benchmark.
-extern double modeshow_last_draw_seconds;
-
 #endif
