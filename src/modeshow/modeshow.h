@@ -28,8 +28,10 @@ struct ModeTestOutcome {
     /* 1 when the test ran to its end and, if asked, the user confirmed. */
     int confirmed;
     /* Seconds spent drawing (initialisation of the module up to the hold);
-     * 0 when the test did not get that far. */
+     * 0 when the test did not get that far.  init_seconds of them went to
+     * the module's initialisation (setting the mode, making the frame). */
     double draw_seconds;
+    double init_seconds;
 };
 
 /* The options of a plain test: no question, a hold of 5 seconds. */

@@ -167,7 +167,7 @@ ModeTestOptions modeshow_default_options(void)
 ModeTestOutcome run_mode_test(const char *configfile, const ModeTestOptions *options)
 {
     const ModeTestOptions o = options ? *options : modeshow_default_options();
-    ModeTestOutcome out{0, 0, 0};
+    ModeTestOutcome out{0, 0, 0, 0};
     const char *demo = getenv("MODESHOW_DEMO");
     const int limit = modeshow_time_limit();
 
@@ -221,6 +221,7 @@ ModeTestOutcome run_mode_test(const char *configfile, const ModeTestOptions *opt
         ModuleCall call;
         ok = entry(condev, pSIScreen);
     }
+    const double initialised = now();
     if (!ok) {
         report_init_failure(cfg);
         out.status = give_up(0, true);
@@ -230,6 +231,7 @@ ModeTestOutcome run_mode_test(const char *configfile, const ModeTestOptions *opt
     draw_picture(demo_count(demo));
     watchdog_set_limit(0); // the hold is not the board's time
     out.draw_seconds = now() - started;
+    out.init_seconds = initialised - started;
 
     int kept = hold(o);
 

@@ -205,9 +205,9 @@ TEST_F(Pictures, OptionsInOutcomeOut)
         ModeTestOptions options;
         ModeTestOutcome want;
     } cases[] = {
-        {"plain hold", cfg, {0, 0, 30}, {1, 1, 0}},
-        {"question, no answer", cfg, {1, 30, 0}, {1, 0, 0}},
-        {"no file", tmp.file("none"), {0, 0, 0}, {0, 0, 0}},
+        {"plain hold", cfg, {0, 0, 30}, {1, 1, 0, 0}},
+        {"question, no answer", cfg, {1, 30, 0}, {1, 0, 0, 0}},
+        {"no file", tmp.file("none"), {0, 0, 0}, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +217,7 @@ TEST_F(Pictures, OptionsInOutcomeOut)
         EXPECT_EQ(r.status, c.want.status);
         EXPECT_EQ(r.confirmed, c.want.confirmed);
         EXPECT_EQ(r.draw_seconds > 0, c.want.status == 1);
+        EXPECT_LE(r.init_seconds, r.draw_seconds);
         EXPECT_EQ(modeshow_confirmed, 7);
     }
     // The wrapper: the globals' options, the confirmation into the global.
