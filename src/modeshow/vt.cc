@@ -309,10 +309,9 @@ void fatal_signal(int sig, const siginfo_t *info)
 
 void fatal_signal_exit(int sig)
 {
-    // A second signal while restoring (a fault in the module's restore, say)
-    // goes on with the next step and reports the first.
-    // Every fatal signal waits from here on; the handler blocks them
-    // already, the other callers do not.
+    // Every fatal signal waits from here on (the handler blocks them
+    // already, the other callers do not).  A fault in the module's restore
+    // comes back here, goes on with the next step and reports the first.
     sigset_t all;
     fatal_signal_mask(&all);
     sigprocmask(SIG_BLOCK, &all, nullptr);
