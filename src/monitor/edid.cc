@@ -170,6 +170,8 @@ void add_cvt(const uint8_t *code, std::vector<Timing> *out)
     static const int aspect[4][2] = {{4, 3}, {16, 9}, {16, 10}, {15, 9}};
     const int *a = aspect[(code[1] >> 2) & 3];
     int width = 8 * (lines * a[0] / a[1] / 8);
+    if (width == 0)
+        return;  // a few lines: no mode at all
     // Bits 4 to 0: 50, 60, 75, 85 Hz and 60 Hz with reduced blanking.
     static const int rates[5] = {50, 60, 75, 85, 60};
     for (int bit = 0; bit < 5; bit++)

@@ -437,6 +437,12 @@ TEST(Edid, FillersUnusedSlotsAndPaddedTexts)
         std::copy(codes, codes + 4, b.begin() + 0x26);
         all.push_back({"standard slots 01 00 and 01 c1", Fixed(b), "QEMU Monitor", true});
     }
+    {
+        // A CVT code of two lines: no picture at all.
+        Bytes b = qemu;
+        Put(&b, 2, {0, 0, 0, 0xF8, 0, 0x01, 0x00, 0x00, 0x1F, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        all.push_back({"CVT code of two lines", Fixed(b), "QEMU Monitor", true});
+    }
     for (const Case &c : all) {
         SCOPED_TRACE(c.what);
         monitor::Edid e;
