@@ -72,6 +72,8 @@ volatile sig_atomic_t restore_stage = 0;
 volatile sig_atomic_t restore_ok = 1;
 volatile sig_atomic_t ending_signal = 0;
 volatile sig_atomic_t ending_in_module = 0;
+// The release signal's clean exit is under way: it is the first one.
+volatile sig_atomic_t releasing = 0;
 
 // Read once, so that the handlers need not ask the C library.
 const int rt_min = SIGRTMIN, rt_max = SIGRTMAX;
@@ -176,9 +178,16 @@ void install_handlers()
     restore_stage = 0;
     restore_ok = 1;
     ending_signal = 0;
+    releasing = 0;
     // An exception nothing catches gives the console back too.
     dpy::fatal_cleanup = restore_console_async;
-    take_over(SIGINT, plain_action(intHandler));
+    // The clean exit of the release signal is not cut into by the fatal
+    // ones; the faults get through, for a module faulting in its end.
+    struct sigaction ia = plain_action(intHandler);
+    fatal_signal_mask(&ia.sa_mask);
+    for (int s : kFaultSignals)
+        sigdelset(&ia.sa_mask, s);
+    take_over(SIGINT, ia);
     stack_t ss;
     ss.ss_sp = alt_stack;
     ss.ss_size = sizeof alt_stack;
@@ -208,6 +217,13 @@ void restore_handlers()
 {
     if (!handlers_installed)
         return;
+    // Ending through the release signal: what comes from now on waits for
+    // the end instead of meeting the actions put back.
+    if (releasing) {
+        sigset_t all;
+        fatal_signal_mask(&all);
+        sigprocmask(SIG_BLOCK, &all, nullptr);
+    }
     dpy::fatal_cleanup = nullptr;
     for (int sig = 1; sig < NSIG; ++sig) {
         if (saved[sig])
@@ -255,6 +271,7 @@ void alarmHandler(int) {}
 
 void intHandler(int)
 {
+    releasing = 1;
     static const char msg[] = "interrupt, exiting...\n";
     ssize_t r = write(STDERR_FILENO, msg, sizeof msg - 1);
     (void)r;
@@ -302,7 +319,7 @@ void fatal_signal(int sig, const siginfo_t *info)
 {
     // Sent by someone (kill, raise, sigqueue) while another is being handled:
     // the first one ends the program.
-    if (ending_signal != 0 && info && info->si_code <= 0)
+    if ((ending_signal != 0 || releasing) && info && info->si_code <= 0)
         return;
     fatal_signal_exit(sig);
 }

@@ -388,6 +388,20 @@ TEST_F(Run, SignalStormRestoresOnceAndEndsByTheFirst)
         {"SIGTERM, then faults and more", SIGTERM, {SIGSEGV, SIGTERM, SIGHUP, SIGILL, SIGINT, SIGBUS}},
     };
     const int kRuns = 4;
+    // The VT's release signal first: the clean exit, whatever comes after.
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("SIGINT, then faults and more, run " + std::to_string(run));
+        Launch how = launch(soft("delay=end:150"), "30");
+        how.kill_signal = SIGINT;
+        how.storm = {SIGSEGV, SIGTERM, SIGBUS, SIGINT, SIGILL};
+        once_drawn(how, log());
+        Result r = mstest::run_modeshow(how);
+        Lines l = mstest::read_lines(log());
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_EQ(r.err, "interrupt, exiting...\n");
+        EXPECT_EQ(tail(l, 5), (Lines{"0x4B0F 0", "end_screen", "KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+        EXPECT_EQ(mstest::count_prefix(l, "KDSETMODE 0"), 1);
+    }
     for (const Case &c : cases)
         for (int run = 0; run < kRuns; ++run) {
             SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
