@@ -111,6 +111,8 @@ const char *source_name(monitor::Source s)
         return "standard";
     case monitor::Source::Cvt:
         return "cvt";
+    case monitor::Source::Vic:
+        return "vic";
     }
     return "";
 }

@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     dpy::guard_program();
     char *file = nullptr;
     bool hold_given = false;
+    ModeTestOptions options = modeshow_default_options();
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (strcmp(a, "--console") == 0 && i + 1 < argc) {
@@ -54,10 +55,10 @@ int main(int argc, char **argv)
                 fprintf(stderr, "modeshow: bad hold time \"%s\" (whole seconds, 0 or more)\n", v);
                 return usage();
             }
-            modeshow_hold_seconds = static_cast<int>(n);
+            options.hold_seconds = static_cast<int>(n);
             hold_given = true;
         } else if (strcmp(a, "--confirm") == 0) {
-            modeshow_confirm = 1;
+            options.confirm = 1;
         } else if (a[0] == '-' && a[1]) {
             fprintf(stderr, "modeshow: unknown option \"%s\"\n", a);
             return usage();
@@ -69,11 +70,11 @@ int main(int argc, char **argv)
     }
     if (!file)
         return usage();
-    if (modeshow_confirm && hold_given)
-        modeshow_confirm_seconds = modeshow_hold_seconds;
-    int r = testmode(file);
+    if (options.confirm && hold_given)
+        options.confirm_seconds = options.hold_seconds;
+    ModeTestOutcome r = run_mode_test(file, &options);
     fflush(stdout);
-    if (r != 1)
+    if (r.status != 1)
         return 1;
-    return modeshow_confirmed ? 0 : 3;
+    return r.confirmed ? 0 : 3;
 }
