@@ -190,8 +190,10 @@ TEST_F(SampleHome, VendorsWithoutTheDatabaseFails)
                                    : std::vector<std::string>{"vendors"},
                            xhome());
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_NE(r.out.find("Cannot open Vendor database file : " + db), std::string::npos)
-            << r.out;
+        // With --json the data layer's line goes to standard error.
+        const std::string &said = as_json ? r.err : r.out;
+        EXPECT_NE(said.find("Cannot open Vendor database file : " + db), std::string::npos)
+            << said;
     }
     EXPECT_EQ(dpyconf({"vendors", xhome() + "/lib/display/nosuch"}, xhome()).status, 1);
     write_file(db, "# no boards yet\n");
