@@ -62,9 +62,9 @@ void Test(Widget w, XtPointer, XtPointer) {
 void Save(Widget w, XtPointer, XtPointer) {
     CurrInfo &ci = *infoptr;
     ci.pending_action = ACTION_SAVE;
-    if (!ci.tested)
+    if (!ci.edit.tested)
         PostTestNotDoneDialog(w);
-    else if (!ci.saved)
+    else if (!ci.edit.saved)
         DoSave(w, nullptr, nullptr);
 }
 
@@ -91,12 +91,11 @@ void DoTest(Widget w) {
     CurrInfo &ci = *infoptr;
     ci.pending_action = ACTION_TEST;
     ci.chip_warned = 0;
-    memsize = ci.mem_choice;
     if (!GenerateAndPreinstall()) return;
     // A test counts only when it ran to its end and the user saw it and
     // said so; without confirmTest, whatever its outcome, as it once did.
     setup::TestOutcome t = setup::run_test(newfile, ci.vendor_index, rsc_table.confirmTest);
-    ci.tested = t.counts;
+    ci.edit.test_ended(t.counts);
     if (!t.counts)
         PostTestResultDialog(w, t.status == 1   ? TXT_TEST_UNCONFIRMED
                                 : t.status == 0 ? TXT_TEST_NO_START
@@ -106,12 +105,12 @@ void DoTest(Widget w) {
 void DoTestThenSave(Widget w) {
     DoTest(w);
     // A test that did not count asks for another before any save.
-    if (infoptr->tested || !rsc_table.confirmTest) PostSaveDialog(w);
+    if (infoptr->edit.tested || !rsc_table.confirmTest) PostSaveDialog(w);
 }
 
 void DoSave(Widget w, XtPointer, XtPointer) {
     if (!Continue(setup::save(CurrentChoice(), &newfile))) return;
-    infoptr->saved = 1;
+    infoptr->edit.saved_now();
     PostLogoutMsgDialog(w);
 }
 

@@ -59,8 +59,8 @@ void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
     pick.item_position = ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos;
     GetModeResolutionChoices(w, (XtPointer)1, &pick);
 
-    int configured = setup::mem_row(pSIScreen->config->memory);
-    int current = setup::mem_row(ci.mem_choice);
+    int configured = MemInfoRow(pSIScreen->config->memory);
+    int current = MemInfoRow(ci.mem_choice);
     if (configured >= 0) {
         XmToggleButtonSetState(mem_info[configured].toggle, True, True);
     } else if (current >= 0) {
@@ -80,5 +80,5 @@ void RestoreStdVga(Widget w, XtPointer option_menu, XtPointer call) {
     config_file_name = "defaults/Quorconfig.ini";
     ResetToPriorQuorconfig(w, option_menu, call);
     config_file_name = saved_name;
-    if (can_edit) infoptr->tested = 1;
+    infoptr->edit.standard_vga();
 }

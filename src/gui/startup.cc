@@ -1,10 +1,8 @@
 // Start-up of the setup window, the shared state and the ways it ends.
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iconv.h>
 #include <langinfo.h>
 #include <libgen.h>
 #include <string>
@@ -20,7 +18,6 @@
 #include <Xm/SeparatoG.h>
 #include <Xm/Text.h>
 
-#include "cardscan.h"
 #include "dt_widgets.h"
 #include "modeshow.h"
 #include "util.h"
@@ -122,45 +119,13 @@ std::string LabelCharset(Widget w) {
     return font_set ? nl_langinfo(CODESET) : "ISO-8859-1";
 }
 
-// UTF-8 text (a name from pci.ids) in that character set; what the set
-// lacks is transliterated.
-std::string Recode(const std::string &utf8, const std::string &charset) {
-    if (charset == "UTF-8") return utf8;
-    iconv_t cd = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
-    if (cd == (iconv_t)-1) return utf8;
-    std::string out;
-    char buf[256];
-    char *in = const_cast<char *>(utf8.data());
-    size_t left = utf8.size();
-    while (left > 0) {
-        char *o = buf;
-        size_t room = sizeof buf;
-        size_t r = iconv(cd, &in, &left, &o, &room);
-        out.append(buf, o - buf);
-        if (r == (size_t)-1 && errno != E2BIG) {  // a byte it cannot take
-            out += '?';
-            in++;
-            left--;
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-
-// A board made after the mid-1990s is only a generic VGA to the probe; when
-// exactly one PCI display device is there, its name from the PCI ID database
-// says which board that is.  Only the line shown changes: chipname, which
-// Detected Choices and the chipset warning go by, stays the probe's.
+// The chip line in the label's character set: a generic VGA may get its
+// PCI device's name.
 void NameGenericBoard(Widget chip_cap) {
-    const char *adapter = cardscan_adapter();
-    if (!chipname || *chipname || !adapter || strcmp(adapter, "VGA") != 0) return;
-    PciDisplayDevice pci[2];
-    if (cardscan_pci(pci, 2) != 1 || !pci[0].name[0]) return;
     Widget msg = XtNameToWidget(XtParent(chip_cap), "msg");
     if (!msg) return;
-    std::string charset = LabelCharset(msg);
-    std::string line = std::string("Generic VGA ") + (charset == "UTF-8" ? "—" : "-") +
-                       " " + Recode(pci[0].name, charset);
+    std::string line = setup::detected_chip_line(chipname, LabelCharset(msg));
+    if (line == setup::detected_chip(chipname)) return;
     XmStr text(line.c_str());
     XtVaSetValues(msg, XmNlabelString, (XmString)text, nullptr);
 }
@@ -377,16 +342,12 @@ void WriteTrace(const char *fmt, ...) {
 void ApplyPrivilegeDecision(int priv, int local) {
     priv_user = priv;
     is_local = local;
-    bool view_only = (!priv && !rsc_table.ignorePrivChk) ||
-                     (!local && !rsc_table.remoteEdit);
-    if (!view_only) return;
+    if (setup::may_edit(priv, rsc_table.ignorePrivChk, local, rsc_table.remoteEdit)) return;
     if (bar_buttons[0]) XtSetSensitive(bar_buttons[0], False);
     if (bar_buttons[1]) XtSetSensitive(bar_buttons[1], False);
     can_edit = 0;
     CurrInfo &ci = *infoptr;
-    ci.tested = 1;
-    ci.saved = 1;
-    ci.changed = 0;
+    ci.edit.view_only();
     ci.exit_after_save = 0;
 }
 
@@ -435,18 +396,10 @@ int StartUp(int *argc, char **argv) {
     init_envp();
     // nothing to test or save yet
     ci.mode_index = 0;
-    ci.tested = 1;
-    ci.saved = 1;
-    ci.changed = 0;
+    ci.edit = setup::EditState{};
     ci.exit_after_save = 0;
-    memsize = -1;
     // the hardware, once
-    ProbeResult probe{};
-    if (cardscan(&probe) == 1) {
-        chipname = const_cast<char *>(probe.coproc ? probe.coproc : probe.chipset);
-        memsize = probe.memory;
-    }
-    ProbeMonitor();
+    chipname = const_cast<char *>(setup::probe_hardware());
     // the vendor database
     ci.vendor_count = r_vendorinfo(vendordata, nullptr);
     // the resources of class Dpytune
@@ -505,10 +458,6 @@ int StartUp(int *argc, char **argv) {
     Widget mon_cap = CreateMonitorDetectedMsg(rc1);
     Widget radio = nullptr;
     Widget mem_cap = CreateMemoryRadioBox(rc1, memsize, &radio, &mne[MNE_MEMORY]);
-    if (pSIScreen->config->memory != memsize) {
-        ci.changed = 1;
-        ci.saved = 0;
-    }
     Separator(rc1);
     CreateModeResolutionList(rc1, modedata, ci.mode_count, &mne[MNE_MODE]);
     UpdateModeResolutionList(modedata, ci.mode_count);
@@ -587,13 +536,13 @@ void BeepCB(Widget w, XtPointer, XtPointer) {
 
 void Quit(Widget w, XtPointer, XtPointer) {
     CurrInfo &ci = *infoptr;
-    if (ci.saved) neatexit(0);
-    if (!ci.changed) exit(0);
+    if (ci.edit.saved) neatexit(0);
+    if (!ci.edit.changed) exit(0);
     PostExitDialog(w);
 }
 
 void GetOut(Widget w, XtPointer, XtPointer) {
-    if (infoptr->saved)
+    if (infoptr->edit.saved)
         PostLogoutMsgDialog(w);
     else
         exit(0);
@@ -602,6 +551,6 @@ void GetOut(Widget w, XtPointer, XtPointer) {
 void GetOut2(Widget, XtPointer, XtPointer) { neatexit(0); }
 
 void neatexit(int status) {
-    if (infoptr && infoptr->saved && newfile) setup::remove_generated(newfile);
+    if (infoptr && infoptr->edit.saved && newfile) setup::remove_generated(newfile);
     exit(status);
 }

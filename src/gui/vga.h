@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
@@ -51,11 +52,9 @@ struct CurrInfo {
     int pending_action;     /* 1 save, 2 test */
     int chipset_count;
     int view;               /* -1 undecided, 0 all choices, 1 detected */
-    int tested;
     int exit_after_save;
-    int changed;
     int chip_warned;
-    int saved;
+    setup::EditState edit;  /* changed, tested, saved */
 };
 
 enum { VIEW_UNDECIDED = -1, VIEW_ALL = 0, VIEW_DETECTED = 1 };
@@ -105,7 +104,7 @@ struct VendorListItem {
 /* One row of the memory table. */
 struct MemOption {
     Widget toggle;
-    const char *label_id;
+    std::string label;
     int kilobytes;
 };
 
@@ -124,7 +123,14 @@ extern RscTable rsc_table;
 extern XtAppContext app_context;
 extern int priv_user;
 extern int is_local;
-extern MemOption mem_info[MEM_OPTIONS];
+/* The memory sizes of this run, ascending (the listed ones and what the
+ * probe and the configuration report). */
+extern std::vector<MemOption> mem_info;
+/* Row of a size in mem_info, -1 when it is none of them. */
+int MemInfoRow(int kb);
+/* The memory row answers only for an entry whose module is told the
+ * memory. */
+void UpdateMemoryRow(void);
 
 /* The privilege command; a build setting, replaceable before start-up. */
 extern const char *priv_command;
@@ -217,8 +223,6 @@ void SetInchOrCm(Widget, XtPointer, XtPointer);
 void UpdateTextFields(Widget spin, Widget text, int unit, int *result);
 
 /* ---- the monitor from its EDID (detected_monitor.cc) ---- */
-/* Reads the monitor's EDID once, at start-up after the probe. */
-void ProbeMonitor(void);
 /* A usable EDID was found. */
 bool MonitorDetected(void);
 /* The "Monitor Detected:" line; returns its caption. */

@@ -122,9 +122,9 @@ TEST_F(WindowTest, StartsOnDetectedChipAndSavedConfiguration) {
     EXPECT_EQ(ci.vendor_index, VendorIndexOf("Kestrel Imaging", "Vision864"));
     EXPECT_EQ(LabelText(Child(ci.vendor_combo, "Label")), Line(ci.vendor_index));
     EXPECT_EQ(ci.mem_choice, 2048);
-    EXPECT_EQ(ci.changed, 0);
-    EXPECT_EQ(ci.saved, 1);
-    EXPECT_EQ(ci.tested, 1);
+    EXPECT_EQ(ci.edit.changed, 0);
+    EXPECT_EQ(ci.edit.saved, 1);
+    EXPECT_EQ(ci.edit.tested, 1);
     EXPECT_FALSE(XtIsSensitive(view_items[1]));
     EXPECT_TRUE(XtIsSensitive(view_items[0]));
     // Detected choices: the entries of the chip and every STDVGA entry.
@@ -163,8 +163,8 @@ TEST_F(WindowTest, DetectedViewProposesLastStdVgaWhenConfiguredEntryDoesNotFit) 
     ASSERT_GE(last_stdvga, 0);
     EXPECT_EQ(ci.chip_list_pos, last_stdvga);
     EXPECT_EQ(ci.vendor_index, chipset_list[last_stdvga].index);
-    EXPECT_EQ(ci.changed, 1);
-    EXPECT_EQ(ci.saved, 0);
+    EXPECT_EQ(ci.edit.changed, 1);
+    EXPECT_EQ(ci.edit.saved, 0);
     EXPECT_EQ(LabelText(Child(ci.vendor_combo, "Label")), Line(ci.vendor_index));
     // Switching views later never changes the selection by itself.
     int chosen = ci.vendor_index;
@@ -181,8 +181,8 @@ TEST_F(WindowTest, StartsWithoutDetectedChip) {
     EXPECT_EQ(ci.view, VIEW_ALL);
     EXPECT_EQ((int)ListItems(ci.vendor_combo).size(), ci.vendor_count);
     // No configured memory equals -1: the window opens with unsaved changes.
-    EXPECT_EQ(ci.changed, 1);
-    EXPECT_EQ(ci.saved, 0);
+    EXPECT_EQ(ci.edit.changed, 1);
+    EXPECT_EQ(ci.edit.saved, 0);
     std::vector<std::string> texts = DetectedTexts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "Cannot detect type of video card installed.");
@@ -338,7 +338,7 @@ TEST_F(WindowTest, TypeAheadJumpsToNextEntryAndWrapsRound) {
     ListEH(ci.vendor_list, nullptr, (XEvent *)&none, &cont);
     EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs[1]);
     // Type-ahead only moves the highlight; the choice is still the old one.
-    EXPECT_EQ(ci.changed, 1);   // from the undetected memory
+    EXPECT_EQ(ci.edit.changed, 1);   // from the undetected memory
     int chosen = ci.vendor_index;
 
     // The same from the keyboard, in the dropped-down list.
@@ -359,14 +359,14 @@ TEST_F(WindowTest, PickingVendorReloadsModesAndMarksChanged) {
     ShowFullList(ci.vendor_list, nullptr, nullptr);
     int before = ci.full_list_pos;
     Pick(ci.vendor_combo, before);   // the same item: nothing
-    EXPECT_EQ(ci.changed, 0);
+    EXPECT_EQ(ci.edit.changed, 0);
     int target = FullListPosition(VendorIndexOf("Standard VGA", "STDVGA"));
     Pick(ci.vendor_combo, target);
     EXPECT_EQ(ci.vendor_index, VendorIndexOf("Standard VGA", "STDVGA"));
     EXPECT_EQ(ci.full_list_pos, target);
-    EXPECT_EQ(ci.changed, 1);
-    EXPECT_EQ(ci.tested, 0);
-    EXPECT_EQ(ci.saved, 0);
+    EXPECT_EQ(ci.edit.changed, 1);
+    EXPECT_EQ(ci.edit.tested, 0);
+    EXPECT_EQ(ci.edit.saved, 0);
     EXPECT_EQ(LabelText(Child(ci.vendor_combo, "Label")), Line(ci.vendor_index));
     std::vector<std::string> modes = ListItems(ci.mode_combo);
     ASSERT_EQ((int)modes.size(), ci.mode_count);
@@ -484,12 +484,12 @@ TEST_F(WindowTest, MemoryTestAndBothWarnings) {
     EXPECT_NE(MessageText(dlg).find("requires\n0.29 megabytes of video memory. Please verify"),
               std::string::npos);
     // Picking the same mode again repeats the test but changes no flag.
-    ci.changed = 0; ci.saved = 1; ci.tested = 1;
+    ci.edit.changed = 0; ci.edit.saved = 1; ci.edit.tested = 1;
     XtUnmanageChild(dlg);
     Pick(ci.mode_combo, m640);
     EXPECT_TRUE(Managed(dlg));
-    EXPECT_EQ(ci.changed, 0);
-    EXPECT_EQ(ci.tested, 1);
+    EXPECT_EQ(ci.edit.changed, 0);
+    EXPECT_EQ(ci.edit.tested, 1);
 
     // Wider than 1280: never reported.
     int wide = -1;
@@ -572,8 +572,8 @@ TEST_F(WindowTest, SizeListsInBothUnitsAndOther) {
     Pick(ci.inch_size_combo, 2);   // 14 inches
     EXPECT_EQ(ci.mon_width, 11);
     EXPECT_EQ(ci.mon_height, 8);
-    EXPECT_EQ(ci.changed, 1);
-    EXPECT_EQ(ci.saved, 0);
+    EXPECT_EQ(ci.edit.changed, 1);
+    EXPECT_EQ(ci.edit.saved, 0);
     EXPECT_FALSE(Managed(ci.width_spin));
 
     Pick(ci.inch_size_combo, SIZE_OTHER);
@@ -642,9 +642,9 @@ TEST_F(WindowTest, SizeListsInBothUnitsAndOther) {
     EXPECT_EQ(ci.mon_height, 20);
     EXPECT_FALSE(Managed(ci.width_spin));
     // The same position again does nothing.
-    ci.changed = 0;
+    ci.edit.changed = 0;
     Pick(ci.cm_size_combo, 2);
-    EXPECT_EQ(ci.changed, 0);
+    EXPECT_EQ(ci.edit.changed, 0);
 }
 
 // ---- Reset and Standard VGA ----
@@ -672,8 +672,8 @@ TEST_F(WindowTest, ResetAndStandardVgaOnTheSampleXHome) {
     EXPECT_EQ(ci.size_choice, 5);
     EXPECT_EQ(ci.mon_width, 13);
     EXPECT_EQ(ci.mon_height, 10);
-    EXPECT_EQ(ci.changed, 1);   // Reset does not undo "changed"
-    EXPECT_EQ(ci.tested, 0);
+    EXPECT_EQ(ci.edit.changed, 1);   // Reset does not undo "changed"
+    EXPECT_EQ(ci.edit.tested, 0);
 
     // Standard VGA: the window shows Quorconfig.ini, the file stays as it was.
     XtCallCallbacks(restore, XmNactivateCallback, nullptr);
@@ -681,7 +681,7 @@ TEST_F(WindowTest, ResetAndStandardVgaOnTheSampleXHome) {
     EXPECT_EQ(ci.mem_choice, 0);          // 256 KB is not among the sizes
     for (const MemOption &m : mem_info) EXPECT_FALSE(XmToggleButtonGetState(m.toggle));
     EXPECT_EQ(ci.size_choice, 2);         // 11x8
-    EXPECT_EQ(ci.tested, 1);
+    EXPECT_EQ(ci.edit.tested, 1);
     EXPECT_EQ(modedata[ci.mode_index]->width, 640);
     EXPECT_EQ(ReadFile(XHomeFile("defaults/Quorconfig")), saved_file);
     for (auto &e : fs::directory_iterator(XHomeFile("defaults")))
@@ -729,7 +729,7 @@ TEST_F(WindowTest, ViewOnlyDecisionEachConditionAlone) {
         can_edit = 1;
         XtSetSensitive(test, True);
         XtSetSensitive(save, True);
-        ci.changed = 1; ci.saved = 0; ci.tested = 0; ci.exit_after_save = 1;
+        ci.edit.changed = 1; ci.edit.saved = 0; ci.edit.tested = 0; ci.exit_after_save = 1;
         rsc_table.ignorePrivChk = c.ignore;
         rsc_table.remoteEdit = c.remote;
         ApplyPrivilegeDecision(c.priv, c.local);
@@ -737,7 +737,7 @@ TEST_F(WindowTest, ViewOnlyDecisionEachConditionAlone) {
         EXPECT_EQ(can_edit == 0, c.view_only);
         EXPECT_EQ(!XtIsSensitive(test) && !XtIsSensitive(save), c.view_only);
         if (c.view_only) {
-            EXPECT_TRUE(ci.saved == 1 && ci.changed == 0 && ci.tested == 1 &&
+            EXPECT_TRUE(ci.edit.saved == 1 && ci.edit.changed == 0 && ci.edit.tested == 1 &&
                         ci.exit_after_save == 0);
         }
     }
@@ -752,10 +752,10 @@ TEST_F(WindowTest, RefusedPrivilegeMakesWindowViewOnly) {
     EXPECT_TRUE(XtIsSensitive(Child(ci.toplevel, "*reset")));
     // The failed probe would mark the window changed; view-only clears it,
     // and picks change nothing.
-    EXPECT_EQ(ci.changed, 0);
+    EXPECT_EQ(ci.edit.changed, 0);
     Pick(ci.inch_size_combo, 0);
-    EXPECT_EQ(ci.changed, 0);
-    EXPECT_EQ(ci.saved, 1);
+    EXPECT_EQ(ci.edit.changed, 0);
+    EXPECT_EQ(ci.edit.saved, 1);
     // Cancel leaves at once, with status 0.
     EXPECT_EXIT(XtCallCallbacks(Child(ci.toplevel, "*cancel"), XmNactivateCallback, nullptr),
                 ::testing::ExitedWithCode(0), "");
@@ -955,8 +955,8 @@ TEST_F(WindowTest, ExitDialogNoAndTheWaysOfEnding) {
     newfile = nullptr;
 
     // Unsaved changes: the exit dialog; No ends with status 0.
-    ci.saved = 0;
-    ci.changed = 1;
+    ci.edit.saved = 0;
+    ci.edit.changed = 1;
     XtCallCallbacks(cancel, XmNactivateCallback, nullptr);
     Widget dlg = dialogs[DLG_EXIT];
     ASSERT_TRUE(Managed(dlg));
@@ -964,7 +964,7 @@ TEST_F(WindowTest, ExitDialogNoAndTheWaysOfEnding) {
     EXPECT_EXIT(XtCallCallbacks(no, XmNactivateCallback, nullptr),
                 ::testing::ExitedWithCode(0), "");
     // No after a save: the logout notice, the dialog stays up.
-    ci.saved = 1;
+    ci.edit.saved = 1;
     XtCallCallbacks(no, XmNactivateCallback, nullptr);
     EXPECT_TRUE(Managed(dialogs[DLG_LOGOUT]));
     EXPECT_TRUE(Managed(dlg));
@@ -1212,11 +1212,11 @@ TEST_F(WindowTest, BuiltInTestCountsOnlyWhenConfirmed) {
         dpy::set_string(v->info2vendorlib, ("png=" + XHomeFile("test.png") + c.info).c_str());
         dpy::set_string(v->vendor_lib, c.module.c_str());
         rsc_table.confirmTest = c.confirm;
-        ci.tested = !c.tested;
+        ci.edit.tested = !c.tested;
         if (dialogs[DLG_TEST_RESULT]) XtUnmanageChild(dialogs[DLG_TEST_RESULT]);
         DoTest(ci.toplevel);
         Pump(100);
-        EXPECT_EQ(ci.tested, c.tested);
+        EXPECT_EQ(ci.edit.tested, c.tested);
         Widget d = dialogs[DLG_TEST_RESULT];
         if (c.message) {
             ASSERT_TRUE(d && XtIsManaged(d));
@@ -1252,8 +1252,8 @@ TEST_F(WindowTest, MonitorLineAndTheSizeItProposes) {
     EXPECT_EQ(FieldText(ci.width_text), "13");
     EXPECT_EQ(FieldText(ci.height_text), "8");
     // The saved file lacks the size the window shows.
-    EXPECT_EQ(ci.changed, 1);
-    EXPECT_EQ(ci.saved, 0);
+    EXPECT_EQ(ci.edit.changed, 1);
+    EXPECT_EQ(ci.edit.saved, 0);
     Pump(200);
     testx::save_png(XtDisplay(ci.toplevel), XtWindow(ci.toplevel), "gui-main-window-monitor");
     // What a test or save would write.
@@ -1313,8 +1313,8 @@ TEST_F(WindowTest, MonitorWarningForModesTheMonitorDoesNotList) {
     CurrInfo &ci = *infoptr;
     // The configured size wins over the monitor's: nothing to save.
     EXPECT_EQ(ci.size_choice, 5);
-    EXPECT_EQ(ci.changed, 0);
-    EXPECT_EQ(ci.saved, 1);
+    EXPECT_EQ(ci.edit.changed, 0);
+    EXPECT_EQ(ci.edit.saved, 1);
 
     auto find_mode = [&](int w, int h, int d, const char *mon) {
         for (int i = 0; i < ci.mode_count; i++)
@@ -1418,17 +1418,17 @@ TEST_F(WindowTest, MonitorWarningForModesTheMonitorDoesNotList) {
     XtCallCallbacks(XmMessageBoxGetChild(dlg, XmDIALOG_OK_BUTTON), XmNactivateCallback, nullptr);
     EXPECT_FALSE(Managed(dlg));
     EXPECT_TRUE(tested());
-    EXPECT_EQ(ci.tested, 1);
+    EXPECT_EQ(ci.edit.tested, 1);
 
     // A listed mode, 1024x768 at 60 Hz: no warning, the test at once.
     Pick(ci.mode_combo, find_mode(1024, 768, 16, "MULTISYNC_60"));
-    EXPECT_EQ(ci.tested, 0);
+    EXPECT_EQ(ci.edit.tested, 0);
     ::Test(ci.toplevel, nullptr, nullptr);
     XtCallCallbacks(XmMessageBoxGetChild(dialogs[DLG_TEST], XmDIALOG_OK_BUTTON),
                     XmNactivateCallback, nullptr);
     EXPECT_FALSE(Managed(dlg));
     EXPECT_TRUE(tested());
-    EXPECT_EQ(ci.tested, 1);
+    EXPECT_EQ(ci.edit.tested, 1);
 
     // After the chipset warning too, and for a save: the save question
     // follows the test.

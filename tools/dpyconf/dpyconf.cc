@@ -319,9 +319,8 @@ int cmd_write(const std::vector<const char *> &args)
     int count = load_vendors(nullptr);
     if (index >= 0 && index < count)
         load_modes(index);
-    memsize = memory;
     char *path = make_configfile(vendordata, index, modedata, mode, width,
-                                 height);
+                                 height, memory);
     if (!path) {
         fprintf(stderr, "dpyconf: cannot create the configuration file\n");
         return 1;
