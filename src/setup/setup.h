@@ -127,15 +127,14 @@ int check_memory(const ModeEntry *m, int mem_choice);
  * which nothing asks or warns about memory. */
 bool asks_memory(const VendorEntry *v);
 /* The sizes one may state, in KB, ascending: the listed ones, and the
- * probe's and the configuration's own when they are none of them. */
+ * probe's and the configuration's own when they are larger. */
 std::vector<int> memory_sizes(int detected_kb, int configured_kb);
 /* The label of a size: the listed labels, else megabytes ("8") or, below
  * one, kilobytes ("256 KB"). */
 std::string memory_label(int kb);
-/* The memory shown at start-up: the configured size when it is one of the
- * sizes, else the detected one when it is; 0 when neither.  *changed is
- * set when the shown size is not the configured one while the probe found
- * one (a failed probe proposes nothing). */
+/* The memory shown at start-up: the detected size, proposed (*changed when
+ * the configuration states another of the sizes); after a failed probe the
+ * configured one, and no change.  0 when that is none of the sizes. */
 int start_memory(const std::vector<int> &sizes, int configured_kb, int detected_kb,
                  bool *changed);
 /* The warning for a mode that check_memory reports (message 85 while no
@@ -243,6 +242,9 @@ void remove_generated(const char *path);
  * old backup stays.  False, with nothing changed and *error saying why,
  * when the standard VGA file cannot be read or a copy fails. */
 bool restore_standard_vga(std::string *error);
+/* The installed file is the standard VGA file, byte for byte (as a
+ * restore leaves it). */
+bool standard_vga_installed(void);
 /* The backup ("Quorconfig.bak") and the installed file trade places.
  * False, with nothing changed and *error saying why, when there is no
  * backup or a copy fails. */
@@ -259,7 +261,8 @@ struct EditState {
     int saved = 1;      /* nothing unsaved */
     bool editable = true;
 
-    /* What was read: nothing to test or save; nothing readable, all. */
+    /* What was read: nothing to test or save; nothing readable, all
+     * (while editable). */
     void loaded(bool readable);
     /* No changes allowed: nothing to test or save, ever. */
     void view_only();

@@ -11,6 +11,7 @@
 namespace setup {
 
 void EditState::loaded(bool readable) {
+    if (!editable) readable = true;
     changed = 0;
     tested = saved = readable ? 1 : 0;
 }
@@ -65,8 +66,10 @@ bool asks_memory(const VendorEntry *v) {
 
 std::vector<int> memory_sizes(int detected_kb, int configured_kb) {
     std::vector<int> sizes(mem_kilobytes, mem_kilobytes + MEM_OPTIONS);
+    // Today's boards have more than the listed sizes; less than the
+    // smallest is no size one states.
     for (int kb : {detected_kb, configured_kb})
-        if (kb > 0 && std::find(sizes.begin(), sizes.end(), kb) == sizes.end())
+        if (kb > mem_kilobytes[MEM_OPTIONS - 1] && std::find(sizes.begin(), sizes.end(), kb) == sizes.end())
             sizes.push_back(kb);
     std::sort(sizes.begin(), sizes.end());
     return sizes;
@@ -84,8 +87,15 @@ int start_memory(const std::vector<int> &sizes, int configured_kb, int detected_
     auto offered = [&sizes](int kb) {
         return kb > 0 && std::find(sizes.begin(), sizes.end(), kb) != sizes.end();
     };
-    int shown = offered(configured_kb) ? configured_kb : offered(detected_kb) ? detected_kb : 0;
-    *changed = detected_kb > 0 && shown != configured_kb;
+    // The probe's size is proposed; a failed probe proposes nothing.
+    if (detected_kb <= 0) {
+        *changed = false;
+        return offered(configured_kb) ? configured_kb : 0;
+    }
+    int shown = offered(detected_kb) ? detected_kb : 0;
+    // Only a size the user could have stated is a choice the proposal
+    // changes; the standard VGA's 256 KB, say, is none.
+    *changed = offered(configured_kb) && shown != configured_kb;
     return shown;
 }
 

@@ -180,9 +180,11 @@ TEST_F(WindowTest, StartsWithoutDetectedChip) {
     EXPECT_EQ(memsize, -1);
     EXPECT_EQ(ci.view, VIEW_ALL);
     EXPECT_EQ((int)ListItems(ci.vendor_combo).size(), ci.vendor_count);
-    // No configured memory equals -1: the window opens with unsaved changes.
-    EXPECT_EQ(ci.edit.changed, 1);
-    EXPECT_EQ(ci.edit.saved, 0);
+    // A failed probe proposes nothing: the configured memory, no change.
+    EXPECT_EQ(ci.mem_choice, 2048);
+    EXPECT_TRUE(XmToggleButtonGetState(mem_info[2].toggle));
+    EXPECT_EQ(ci.edit.changed, 0);
+    EXPECT_EQ(ci.edit.saved, 1);
     std::vector<std::string> texts = DetectedTexts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "Cannot detect type of video card installed.");
@@ -338,7 +340,7 @@ TEST_F(WindowTest, TypeAheadJumpsToNextEntryAndWrapsRound) {
     ListEH(ci.vendor_list, nullptr, (XEvent *)&none, &cont);
     EXPECT_EQ(SelectedPosition(ci.vendor_combo), vs[1]);
     // Type-ahead only moves the highlight; the choice is still the old one.
-    EXPECT_EQ(ci.edit.changed, 1);   // from the undetected memory
+    EXPECT_EQ(ci.edit.changed, 0);   // a failed probe proposes no memory
     int chosen = ci.vendor_index;
 
     // The same from the keyboard, in the dropped-down list.
@@ -491,13 +493,32 @@ TEST_F(WindowTest, MemoryTestAndBothWarnings) {
     EXPECT_EQ(ci.edit.changed, 0);
     EXPECT_EQ(ci.edit.tested, 1);
 
-    // Wider than 1280: never reported.
+    // Wider than 1280: checked as every mode is.
     int wide = -1;
     for (int i = 0; i < ci.mode_count; i++)
         if (modedata[i]->width > 1280) wide = i;
     if (wide >= 0) {
-        EXPECT_EQ(CheckMemsizeNeeded(wide, 1), 4);
+        EXPECT_EQ(CheckMemsizeNeeded(wide, 1), 1);
     }
+
+    // An entry whose module manages its own memory: nothing asks or warns.
+    ShowFullList(ci.vendor_list, nullptr, nullptr);
+    int kms = VendorIndexOf("Aurora Graphics", "STDVGA");
+    ASSERT_GE(kms, 0);
+    Pick(ci.vendor_combo, FullListPosition(kms));
+    Widget memory_row = XtParent(XtParent(mem_info[0].toggle));
+    EXPECT_FALSE(XtIsSensitive(memory_row));
+    int big = -1;
+    for (int i = 0; i < ci.mode_count; i++)
+        if (modedata[i]->width >= 1920) big = i;
+    ASSERT_GE(big, 0) << "the KMS entries list 1920x1200";
+    XtUnmanageChild(dlg);
+    Pick(ci.mode_combo, big);
+    EXPECT_EQ(CheckMemsizeNeeded(big, 1), 0);
+    EXPECT_FALSE(Managed(dlg));
+    // Back on a board whose module is told the memory, the row answers again.
+    Pick(ci.vendor_combo, FullListPosition(VendorIndexOf("Standard VGA", "STDVGA")));
+    EXPECT_TRUE(XtIsSensitive(memory_row));
 }
 
 TEST_F(WindowTest, MemoryRadioMnemonicFocusesChosenToggle) {
@@ -648,6 +669,37 @@ TEST_F(WindowTest, SizeListsInBothUnitsAndOther) {
 }
 
 // ---- Reset and Standard VGA ----
+
+// The file a standard VGA restore wrote (the text front end's, or a save of
+// it) is the standard VGA entry also when its include is not the first; a
+// failed probe proposes nothing, so leaving asks nothing.
+TEST_F(WindowTest, StandardVgaFileIsItsEntryAndNothingChanged) {
+    std::string info = ReadFile(XHomeFile("lib/display/VendorInfo"));
+    const std::string include = "#include stdvga.vinfo\n";
+    size_t at = info.find(include);
+    ASSERT_NE(at, std::string::npos);
+    info.erase(at, include.size());
+    WriteFile(XHomeFile("lib/display/VendorInfo"), info + include);
+    WriteFile(XHomeFile("defaults/Quorconfig"), ReadFile(XHomeFile("defaults/Quorconfig.ini")));
+    ASSERT_EQ(Start(StartOptions().Board("")), 1);
+    CurrInfo &ci = *infoptr;
+    EXPECT_EQ(ci.vendor_index, VendorIndexOf("Standard VGA", "STDVGA"));
+    EXPECT_NE(ci.vendor_index, 0);
+    EXPECT_EQ(modedata[ci.mode_index]->width, 640);
+    EXPECT_EQ(ci.size_choice, 2);   // 11x8
+    EXPECT_EQ(ci.mem_choice, 0);    // 256 KB is no size one states
+    EXPECT_EQ(ci.edit.changed, 0);
+    EXPECT_FALSE(ci.edit.unsaved()) << "Escape would ask";
+    // Standard VGA on it changes nothing either.
+    XtCallCallbacks(Child(ci.toplevel, "*restore"), XmNactivateCallback, nullptr);
+    EXPECT_EQ(ci.vendor_index, VendorIndexOf("Standard VGA", "STDVGA"));
+    EXPECT_FALSE(ci.edit.unsaved());
+    // A real change still counts, and the same press keeps it.
+    Pick(ci.inch_size_combo, 5);
+    EXPECT_TRUE(ci.edit.unsaved());
+    XtCallCallbacks(Child(ci.toplevel, "*restore"), XmNactivateCallback, nullptr);
+    EXPECT_TRUE(ci.edit.unsaved());
+}
 
 TEST_F(WindowTest, ResetAndStandardVgaOnTheSampleXHome) {
     ASSERT_EQ(Start(), 1);

@@ -14,6 +14,7 @@
 #include "common.h"
 #include "vconfig.h"
 #include "guard.h"
+#include "setup.h"
 
 using json = nlohmann::ordered_json;
 
@@ -209,12 +210,13 @@ int cmd_chip(const std::vector<const char *> &args)
     if (args.size() != 2)
         usage_error("chip takes INDEX and CHIPNAME");
     int index = to_int(args[0], "INDEX");
-    load_vendors(nullptr);
-    int valid = is_valid_chip(vendordata, index, args[1]);
+    int count = load_vendors(nullptr);
+    // The front ends' rule: the chipset fits, or the entry is the standard VGA.
+    int suits = index >= 0 && index < count && setup::suits_chip(vendordata, index, args[1]);
     if (as_json)
-        emit({{"valid", valid}});
+        emit({{"suits", suits}});
     else
-        printf("valid: %d\n", valid);
+        printf("suits: %d\n", suits);
     return 0;
 }
 
