@@ -135,22 +135,14 @@ int CheckMemsizeNeeded(int mode_index, int) {
 }
 
 void PostMemoryWarningDialog3(Widget w, int mode_index) {
-    Widget &dlg = dialogs[DLG_MEMORY];
-    if (!dlg)
-        dlg = GetDialogBox(w, XmDIALOG_WARNING, (XtPointer)30, BeepCB,
-                           XmStringCreateLocalized(ggt(TXT_TITLE)), nullptr,
-                           TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr);
-    bool none = infoptr->mem_choice == 0;
     snprintf(glob_buff, sizeof glob_buff, "%s",
              setup::memory_warning(modedata[mode_index], infoptr->mem_choice).c_str());
+    Widget dlg = PostDialog(DLG_MEMORY, w, glob_buff);
     Widget cancel = XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON);
-    if (none)
+    if (infoptr->mem_choice == 0)
         XtManageChild(cancel);
     else
         XtUnmanageChild(cancel);
-    XmStr msg(MessageString(glob_buff));
-    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
-    XtManageChild(dlg);
 }
 
 Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,

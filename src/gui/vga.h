@@ -272,6 +272,9 @@ enum {
     DLG_CHIPSET, DLG_MEMORY, DLG_TEST_RESULT, DLG_MONITOR, DLG_COUNT
 };
 extern Widget dialogs[DLG_COUNT];
+/* Posts the dialog of a slot, built from its row at the first call; a text
+ * given becomes its message (line breaks honoured).  Returns it. */
+Widget PostDialog(int slot, Widget w, const char *text = nullptr);
 /* Trampolines with the callback signature for the posting routines. */
 void PostTestDialogCB(Widget, XtPointer, XtPointer);
 
