@@ -135,7 +135,7 @@ void UpdateMemoryRow(void);
 /* The privilege command; a build setting, replaceable before start-up. */
 extern const char *priv_command;
 
-/* ---- start-up and ending (startup.cc) ---- */
+/* ---- start-up (startup.cc), shared helpers (window.cc), ending (exits.cc) ---- */
 int DpytuneMain(int argc, char **argv);
 /* Start-up up to the mapped window; returns 0 when the window was not
  * built (the missing-mode-file dialog decides), 1 when it is up. */
@@ -159,6 +159,28 @@ void SetMnemonic(DmMnemonicInfoRec *rec, Widget w, const char *mne_id,
                  int op, XtCallbackProc cb = nullptr, XtPointer data = nullptr,
                  Widget label = nullptr);
 void RegisterMnemonics(Widget w, DmMnemonicInfoRec *recs, int count);
+
+/* ---- the rows start-up builds (rows.cc), the button bar (buttonbar.cc) ---- */
+Widget Separator(Widget parent);
+/* The chip line of a generic VGA names its one PCI display device. */
+void NameGenericBoard(Widget chip_cap);
+void BuildSizeRow(Widget rc1, DmMnemonicInfoRec *mne);
+Widget BuildMiniHelp(Widget rc1);
+/* Captions of the detected lines and the memory row share one size. */
+void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap, Widget mon_cap,
+                  Widget radio);
+/* The header's columns over the combo box's shown line. */
+void AlignHeader(Widget hdr, Widget combo);
+/* The buttons of the bar, from its table, in a form under rc1. */
+void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne);
+/* Test and Save, for a view-only window. */
+void DisableEditButtons(void);
+
+/* ---- the ways out (exits.cc) ---- */
+/* A missing mode file posts the dialog that ends the program. */
+void SetupMissingModeHook(void);
+/* The lone missing-mode-file dialog went some other way than OK. */
+void LoneDialogGoneCB(Widget, XtPointer, XtPointer);
 
 /* ---- vendor and chipset lists (vendor.cc) ---- */
 void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
