@@ -42,8 +42,9 @@ inline std::optional<long> parse_int(std::string_view s, long lo = LONG_MIN,
 }
 
 // A decimal number at the start of s as the files write it: blanks, an
-// optional sign, digits with an optional fraction ("60", "59.94", ".5").
-// The C locale's point always, never LC_NUMERIC's.  0 without digits;
+// optional sign, digits with an optional fraction and exponent ("60",
+// "59.94", ".5", "1e+12"), as strtod reads them in the C locale; the point
+// is always ".", never LC_NUMERIC's.  0 without digits;
 // *end (when given) is left after what was read, or at s.
 inline double parse_decimal(const char *s, const char **end = nullptr)
 {
@@ -60,7 +61,7 @@ inline double parse_decimal(const char *s, const char **end = nullptr)
     if (*p == '+' || *p == '-')
         return 0;
     double v = 0;
-    auto r = std::from_chars(p, p + strlen(p), v, std::chars_format::fixed);
+    auto r = std::from_chars(p, p + strlen(p), v, std::chars_format::general);
     if (r.ec != std::errc())
         return 0;
     if (end)

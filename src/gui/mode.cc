@@ -21,10 +21,6 @@ using gui::XmStr;
 
 int RESO_LEN[3];
 Widget hdr2;
-// The rows of the shared layer's sizes, in its order; the toggles come
-// with the radio box.
-std::vector<MemOption> mem_info;
-
 namespace {
 
 int ORG_RESO_LEN[3];

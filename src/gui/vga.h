@@ -108,24 +108,45 @@ struct MemOption {
     int kilobytes;
 };
 
-/* ---- globals of the window (start-up owns them) ---- */
-extern CurrInfo curr_info;
-extern CurrInfo *infoptr;
-extern char *chipname;
-extern unsigned char can_edit;
-extern char *newfile;
-extern Widget mini_help_widget;
-extern const char *mini_help_array[HELP_COUNT];
-extern int dbg_line_nos;
-extern BarFormConfData bar_form_conf_data;
-extern char glob_buff[2048];
-extern RscTable rsc_table;
-extern XtAppContext app_context;
-extern int priv_user;
-extern int is_local;
-/* The memory sizes of this run, ascending (the listed ones and what the
- * probe and the configuration report). */
-extern std::vector<MemOption> mem_info;
+/* ---- the window's state (start-up owns it) ---- */
+/* Everything the window keeps for the run, in one object.  The names the
+ * window's files have always used are references into it. */
+struct SetupWindow {
+    CurrInfo curr_info;
+    CurrInfo *infoptr;
+    char *chipname;             /* the probe's chip name; null: no probe */
+    unsigned char can_edit = 1;
+    char *newfile;              /* the last generated configuration */
+    Widget mini_help_widget;
+    const char *mini_help_array[HELP_COUNT];
+    int dbg_line_nos = 1;
+    BarFormConfData bar_form_conf_data;
+    char glob_buff[2048];
+    RscTable rsc_table;
+    XtAppContext app_context;
+    int priv_user;
+    int is_local = 1;
+    /* The memory sizes of this run, ascending (the listed ones and what
+     * the probe and the configuration report). */
+    std::vector<MemOption> mem_info;
+};
+extern SetupWindow the_window;
+
+extern CurrInfo &curr_info;
+extern CurrInfo *&infoptr;
+extern char *&chipname;
+extern unsigned char &can_edit;
+extern char *&newfile;
+extern Widget &mini_help_widget;
+extern const char *(&mini_help_array)[HELP_COUNT];
+extern int &dbg_line_nos;
+extern BarFormConfData &bar_form_conf_data;
+extern char (&glob_buff)[2048];
+extern RscTable &rsc_table;
+extern XtAppContext &app_context;
+extern int &priv_user;
+extern int &is_local;
+extern std::vector<MemOption> &mem_info;
 /* Row of a size in mem_info, -1 when it is none of them. */
 int MemInfoRow(int kb);
 /* The memory row answers only for an entry whose module is told the

@@ -10,20 +10,23 @@
 
 #include "vga.h"
 
-CurrInfo curr_info;
-CurrInfo *infoptr;
-char *chipname;
-unsigned char can_edit = 1;
-char *newfile;
-Widget mini_help_widget;
-const char *mini_help_array[HELP_COUNT];
-int dbg_line_nos = 1;
-BarFormConfData bar_form_conf_data;
-char glob_buff[2048];
-RscTable rsc_table;
-XtAppContext app_context;
-int priv_user;
-int is_local = 1;
+SetupWindow the_window;
+
+CurrInfo &curr_info = the_window.curr_info;
+CurrInfo *&infoptr = the_window.infoptr;
+char *&chipname = the_window.chipname;
+unsigned char &can_edit = the_window.can_edit;
+char *&newfile = the_window.newfile;
+Widget &mini_help_widget = the_window.mini_help_widget;
+const char *(&mini_help_array)[HELP_COUNT] = the_window.mini_help_array;
+int &dbg_line_nos = the_window.dbg_line_nos;
+BarFormConfData &bar_form_conf_data = the_window.bar_form_conf_data;
+char (&glob_buff)[2048] = the_window.glob_buff;
+RscTable &rsc_table = the_window.rsc_table;
+XtAppContext &app_context = the_window.app_context;
+int &priv_user = the_window.priv_user;
+int &is_local = the_window.is_local;
+std::vector<MemOption> &mem_info = the_window.mem_info;
 const char *priv_command = DtPrivCheckCommand;
 
 char *ggt(const char *id) { return const_cast<char *>(setup::text(id)); }

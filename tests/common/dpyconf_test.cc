@@ -273,7 +273,7 @@ TEST_F(SampleHome, ExitStatusesAndMessages)
         {"unknown command", {"frob"}, 2, "err", "unknown command"},
         {"not a number", {"modes", "x"}, 2, "err", "not a number"},
         {"no such entry", {"modes", "70"}, 2, "err", "no vendor entry 70"},
-        {"chip", {"chip", "0", "anything"}, 0, "out", "suits: 0"},
+        {"chip", {"chip", "0", "anything"}, 0, "out", "suits: 1"},   // the standard VGA
     };
     for (const ExitCase &c : cases) {
         Result r = dpyconf(c.args, xhome());

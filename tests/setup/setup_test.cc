@@ -343,6 +343,21 @@ TEST(Numbers, StrictIntegers) {
     }
 }
 
+// The decimal reading of rates and sizes: where it stops, and what it
+// reads as strtod does in the C locale.
+TEST(Numbers, Decimals) {
+    struct { const char *text; double value; int used; } cases[] = {
+        {"59.94", 59.94, 5}, {" 72", 72, 3},    {"-2.5x", -2.5, 4}, {".5", 0.5, 2},
+        {"1e+12", 1e12, 5},  {"13x10", 13, 2}, {"x", 0, 0},       {"", 0, 0},
+        {"+-3", 0, 0},
+    };
+    for (auto &c : cases) {
+        const char *end = nullptr;
+        EXPECT_DOUBLE_EQ(dpy::parse_decimal(c.text, &end), c.value) << c.text;
+        EXPECT_EQ(end - c.text, c.used) << c.text;
+    }
+}
+
 // A locale whose decimal mark is a comma, for the duration of a test.
 class GermanNumbers : public ::testing::Test {
 protected:
