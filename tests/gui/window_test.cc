@@ -1258,6 +1258,9 @@ TEST_F(WindowTest, BuiltInTestCountsOnlyWhenConfirmed) {
         {"confirmTest False", "", "", lib, false, 1, nullptr},
         {"confirmTest False, the module does not start", "", ",initfail=1", lib, false, 1, nullptr},
     };
+    // The file tested holds the memory chosen; the detected one stays.
+    int detected = memsize;
+    ci.mem_choice = detected == 4096 ? 1024 : 4096;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(dpy::sim_console().configure(c.keys));
@@ -1269,6 +1272,10 @@ TEST_F(WindowTest, BuiltInTestCountsOnlyWhenConfirmed) {
         DoTest(ci.toplevel);
         Pump(100);
         EXPECT_EQ(ci.edit.tested, c.tested);
+        EXPECT_EQ(memsize, detected);
+        ASSERT_NE(newfile, nullptr);
+        EXPECT_NE(ReadFile(newfile).find("memory = " + std::to_string(ci.mem_choice) + "\t"),
+                  std::string::npos);
         Widget d = dialogs[DLG_TEST_RESULT];
         if (c.message) {
             ASSERT_TRUE(d && XtIsManaged(d));
