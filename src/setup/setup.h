@@ -1,9 +1,11 @@
 /*
  * The rules that the window and the text front end share, below both and
  * free of any toolkit: the monitor sizes and their conversions, the texts
- * of the mode and vendor lists, the video-memory rule and its warning, the
- * current configuration, the Save sequence with the vendor's commands and
- * the backup, the mode test with its confirmation, the going back to the
+ * of the mode and vendor lists, the board order and the detected choices,
+ * the video-memory rule and its warning, the edit state, the probe at
+ * start-up, the monitor's line, size and warning, the current
+ * configuration, the Save sequence with the vendor's commands and the
+ * backup, the mode test with its confirmation, the going back to the
  * standard VGA file or to the backup, and the privilege check.
  */
 #ifndef DPY_SETUP_H

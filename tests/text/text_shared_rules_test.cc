@@ -8,6 +8,7 @@
 #include <string>
 
 #include "harness.h"
+#include "pci_ids.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,19 @@ TEST_F(SharedRules, WithoutAMonitorTheLineSaysSo) {
     dpytest::Result r = Run({"--ignore-priv-check"}, "5\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("  Monitor Detected:       Unable to detect the monitor\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// A generic VGA with one PCI display device: the board line names it as the
+// window's does (a hyphen in a terminal that is not UTF-8).
+TEST_F(SharedRules, GenericBoardNamedByItsPciDevice) {
+    std::string board = fs::path(TEXT_BOARD).parent_path() / "generic-one-pci.board";
+    setenv("DPYTUNE_BOARD", board.c_str(), 1);
+    dpytest::Result r = Run({"--ignore-priv-check"}, "5\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("  Hardware Detected:      Generic VGA - " +
+                         dpytest::pci_ids_name(0x1013, 0x00b8) + "\n"),
               std::string::npos)
         << r.out;
 }

@@ -14,6 +14,7 @@
 #include "common.h"
 #include "vconfig.h"
 #include "guard.h"
+#include "numbers.h"
 #include "setup.h"
 
 using json = nlohmann::ordered_json;
@@ -46,14 +47,12 @@ bool as_json = false;
 
 int to_int(const char *s, const char *what)
 {
-    char *end;
-    errno = 0;
-    long v = strtol(s, &end, 10);
-    if (!*s || *end || errno || v < -2147483647L || v > 2147483647L) {
+    std::optional<long> v = dpy::parse_int(s, -2147483647L, 2147483647L);
+    if (!v) {
         std::string msg = std::string("not a number for ") + what + ": " + s;
         usage_error(msg.c_str());
     }
-    return static_cast<int>(v);
+    return static_cast<int>(*v);
 }
 
 json str(const char *s) { return s ? json(s) : json(nullptr); }
