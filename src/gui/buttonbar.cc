@@ -54,7 +54,7 @@ void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
         XtAddEventHandler(b, FocusChangeMask, False, MiniHelpEH,
                           (XtPointer)(long)d.help_index);
         XtAddCallback(b, XmNactivateCallback, d.activate,
-                      d.gets_option_menu ? (XtPointer)option_menu : nullptr);
+                      d.gets_option_menu ? (XtPointer)option_menu : (XtPointer)&the_window);
         bar_buttons[i] = b;
         prev = b;
     }

@@ -87,7 +87,7 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
                                        a.get(), a.count());
     // The creator ignores the type among its arguments.
     XtVaSetValues(dlg, XmNdialogType, type, nullptr);
-    if (ok_cb) XtAddCallback(dlg, XmNokCallback, ok_cb, nullptr);
+    if (ok_cb) XtAddCallback(dlg, XmNokCallback, ok_cb, &the_window);
     XtAddCallback(dlg, XmNokCallback, UnmanageCB, nullptr);
     XtAddCallback(dlg, XmNcancelCallback, UnmanageCB, nullptr);
     XtAddCallback(dlg, XmNhelpCallback, HelpCB, help_data);
@@ -106,7 +106,7 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
         XmStr lab(ggt(extra_label));
         Widget b = XmCreatePushButtonGadget(dlg, const_cast<char *>("btn4"), nullptr, 0);
         XtVaSetValues(b, XmNlabelString, (XmString)lab, nullptr);
-        if (extra_cb) XtAddCallback(b, XmNactivateCallback, extra_cb, (XtPointer)0);
+        if (extra_cb) XtAddCallback(b, XmNactivateCallback, extra_cb, &the_window);
         XtManageChild(b);
         SetMnemonic(&mne[3], b, extra_mne, op);
         n = 4;

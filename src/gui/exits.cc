@@ -46,15 +46,15 @@ void BeepCB(Widget w, XtPointer, XtPointer) {
     if (infoptr->mem_choice == 0) XBell(XtDisplay(w), 0);
 }
 
-void Quit(Widget w, XtPointer, XtPointer) {
-    CurrInfo &ci = *infoptr;
+void Quit(Widget w, XtPointer client, XtPointer) {
+    const CurrInfo &ci = WindowOf(client).curr_info;
     if (ci.edit.saved) neatexit(0);
     if (!ci.edit.changed) exit(0);
     PostExitDialog(w);
 }
 
-void GetOut(Widget w, XtPointer, XtPointer) {
-    if (infoptr->edit.saved)
+void GetOut(Widget w, XtPointer client, XtPointer) {
+    if (WindowOf(client).curr_info.edit.saved)
         PostLogoutMsgDialog(w);
     else
         exit(0);

@@ -129,8 +129,28 @@ struct SetupWindow {
     /* The memory sizes of this run, ascending (the listed ones and what
      * the probe and the configuration report). */
     std::vector<MemOption> mem_info;
+
+    /* The actions behind the buttons and dialogs (actions.cc); the
+     * callbacks of the same names are their trampolines. */
+    setup::Choice CurrentChoice() const;
+    /* The file for the current choices, then the pre-install command
+     * once; false when there is no file. */
+    bool GenerateAndPreinstall();
+    void Test(Widget w);
+    void Save(Widget w);
+    void CheckChipset(Widget w);
+    /* After the chipset check: a mode the detected monitor does not list
+     * is warned about before the test. */
+    void CheckMonitorThenTest(Widget w);
+    void TestOrTestThenSave(Widget w);
+    void DoTest(Widget w);
+    void DoTestThenSave(Widget w);
+    void DoSave(Widget w);
 };
 extern SetupWindow the_window;
+/* The window a callback was registered for (its client data); the one
+ * window for a call without one. */
+SetupWindow &WindowOf(XtPointer client);
 
 extern CurrInfo &curr_info;
 extern CurrInfo *&infoptr;
