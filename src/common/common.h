@@ -53,7 +53,7 @@ extern char envpath[256];
 /* Sets envp from the environment as start-up does; returns it. */
 char *init_envp(void);
 
-/* Video memory in KB written as "memory" by make_configfile; -1 unknown. */
+/* Video memory in KB as the probe found it; -1 unknown. */
 extern int memsize;
 
 /* ---- vendor database ---- */

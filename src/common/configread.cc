@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "numbers.h"
 #include "util.h"
 #include "vconfig.h"
 
@@ -133,11 +134,25 @@ int apply_key(const char *key, const char *val, bool window, CurrConfig *g)
         return 1;
     }
     if (is("monitor_size")) {
-        sscanf(val, "%lfx%lf", &work.monitor_width, &work.monitor_height);
+        // What converts is stored, in order ("%lfx%lf"), in any locale.
+        const char *end;
+        double width = dpy::parse_decimal(val, &end);
+        if (end != val) {
+            work.monitor_width = width;
+            if (*end == 'x') {
+                const char *h = end + 1;
+                double height = dpy::parse_decimal(h, &end);
+                if (end != h)
+                    work.monitor_height = height;
+            }
+        }
         return 1;
     }
     if (is("refresh_rate")) {
-        sscanf(val, "%lf", &work.refresh_rate);
+        const char *end;
+        double rate = dpy::parse_decimal(val, &end);
+        if (end != val)
+            work.refresh_rate = rate;
         return 1;
     }
     return 0; // monitor_specs, END and unknown keys do not count

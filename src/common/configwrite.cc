@@ -28,7 +28,8 @@ FILE *create_fresh(const char *path)
 
 extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
                                  ModeEntry **modes, int mode_index,
-                                 int width_inches, int height_inches)
+                                 int width_inches, int height_inches,
+                                 int memory_kb)
 {
     snprintf(unique_quorconfig, sizeof unique_quorconfig, "%s.%d",
              "/tmp/QUORCONFIG", static_cast<int>(getpid()));
@@ -74,7 +75,7 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
     fputs("DEFINE SCREEN 0\n", f);
     fprintf(f, "        chipset = %s\t\t%s\n", or_empty(v->chipset),
             "# video chipset");
-    fprintf(f, "         memory = %d\t\t%s\n", memsize, "# video memory");
+    fprintf(f, "         memory = %d\t\t%s\n", memory_kb, "# video memory");
     fprintf(f, "          class = %s\t\t%s\n", or_empty(v->c_class),
             "# class of this DisplayModule");
     fprintf(f, "          model = %s\t%s\n", or_empty(m->model),

@@ -165,31 +165,6 @@ inline bool scan_int(const char *&p, int &out)
     return true;
 }
 
-// The whole of s as a decimal int (an optional sign, digits, nothing
-// else, within int's range); false and out unchanged otherwise.  For
-// numbers given by hand, where "12abc" or "" is an error, not 12 or 0.
-inline bool parse_int(const char *s, int &out)
-{
-    if (!s || c_space(*s))
-        return false;
-    const char *p = s;
-    const char *digits = *p == '+' || *p == '-' ? p + 1 : p;
-    if (*digits < '0' || *digits > '9' || strlen(digits) > 10)
-        return false;
-    long long v = 0;
-    for (const char *d = digits; *d; d++) {
-        if (*d < '0' || *d > '9')
-            return false;
-        v = v * 10 + (*d - '0');
-    }
-    if (*p == '-')
-        v = -v;
-    if (v < -2147483647LL - 1 || v > 2147483647LL)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 // atoi(s): the same conversion, 0 without digits.
 inline int to_int(const char *s)
 {

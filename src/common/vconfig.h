@@ -96,12 +96,13 @@ int get_current_data(char *keyboard_line, char *fontpath_line);
 /* Path of the temporary configuration file: "/tmp/QUORCONFIG.<pid>". */
 extern char unique_quorconfig[25];
 
-/* Writes the configuration for the chosen entry and mode; returns
- * unique_quorconfig, or null when the file cannot be created or the font
- * server's configuration could not be brought into line. */
+/* Writes the configuration for the chosen entry and mode, with memory_kb
+ * as its video memory; returns unique_quorconfig, or null when the file
+ * cannot be created or the font server's configuration could not be
+ * brought into line. */
 char *make_configfile(VendorEntry **vendors, int vendor_index,
                       ModeEntry **modes, int mode_index, int width_inches,
-                      int height_inches);
+                      int height_inches, int memory_kb);
 
 /* Puts the 75dpi or the 100dpi directory first in a "FONTPATH = " line
  * (in place) and decides the font server's order, without writing its file

@@ -30,13 +30,12 @@ class ConfigWrite : public testing::Test {
         mode_.refresh_rate = const_cast<char *>("72.5");
         vendors_[3] = &vendor_;
         modes_[5] = &mode_;
-        memsize = 2048;
         write_file(home / "lib/fs/config", "catalogue = /f/100dpi,/f/75dpi\n");
     }
     void TearDown() override { unlink(unique_quorconfig); }
     std::string write(int v = 3, int m = 5, int w = 13, int h = 10)
     {
-        char *path = make_configfile(vendors_, v, modes_, m, w, h);
+        char *path = make_configfile(vendors_, v, modes_, m, w, h, 2048);
         EXPECT_EQ(path, unique_quorconfig);
         return path ? read_file(path) : "<null>";
     }
@@ -144,7 +143,7 @@ TEST_F(ConfigWrite, PlantedLinkIsNotFollowed)
     // What cannot be removed cannot be written: no file, a null result.
     unlink(name.c_str());
     ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
-    EXPECT_EQ(make_configfile(vendors_, 3, modes_, 5, 13, 10), nullptr);
+    EXPECT_EQ(make_configfile(vendors_, 3, modes_, 5, 13, 10, 2048), nullptr);
     rmdir(name.c_str());
 }
 
@@ -152,7 +151,7 @@ TEST_F(ConfigWrite, FileCutShortIsNotCreated)
 {
     auto cut_short = [this] {
         limit_file_size(200);
-        char *path = make_configfile(vendors_, 3, modes_, 5, 13, 10);
+        char *path = make_configfile(vendors_, 3, modes_, 5, 13, 10, 2048);
         bool gone = access(unique_quorconfig, F_OK) != 0;
         _exit(path == nullptr && gone ? 0 : 1);
     };
@@ -176,7 +175,7 @@ TEST_F(ConfigWrite, BadIndexesEndTheProgram)
         EXPECT_EXIT(
             {
                 atexit([] { unlink(unique_quorconfig); });
-                make_configfile(vendors_, c.v, modes_, c.m, 13, 10);
+                make_configfile(vendors_, c.v, modes_, c.m, 13, 10, 2048);
             },
             testing::ExitedWithCode(255), c.msg)
             << c.v << "/" << c.m;

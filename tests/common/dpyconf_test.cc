@@ -310,7 +310,7 @@ TEST_F(SampleHome, ExitStatusesAndMessages)
         {"unknown command", {"frob"}, 2, "err", "unknown command"},
         {"not a number", {"modes", "x"}, 2, "err", "not a number"},
         {"no such entry", {"modes", "70"}, 2, "err", "no vendor entry 70"},
-        {"chip", {"chip", "0", "anything"}, 0, "out", "valid: 0"},
+        {"chip", {"chip", "0", "anything"}, 0, "out", "suits: 1"},   // the standard VGA
     };
     for (const ExitCase &c : cases) {
         Result r = dpyconf(c.args, xhome());
@@ -359,7 +359,11 @@ TEST(Dpyconf, FontpathAndChip)
     EXPECT_EQ(doc(dpyconf({"--json", "chip", "0", "Tseng ET4000/W32i"},
                           home.path())
                       .out),
-              (json{{"valid", 1}}));
+              (json{{"suits", 1}}));
+    // The standard VGA suits any chip, as in the front ends.
+    write_file(home.display("VendorInfo"), vendor_entry("V", "m", "STDVGA"));
+    EXPECT_EQ(doc(dpyconf({"--json", "chip", "0", "S3 Vision864"}, home.path()).out),
+              (json{{"suits", 1}}));
     EXPECT_EQ(dpyconf({"--help"}, "").status, 0);
     EXPECT_EQ(dpyconf({}, "").status, 2);
 }

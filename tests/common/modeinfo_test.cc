@@ -157,7 +157,7 @@ TEST_F(ModeInfo, ShorterReloadLeavesNoReleasedEntriesBehind)
     EXPECT_EXIT(
         {
             atexit([] { unlink(unique_quorconfig); });
-            make_configfile(table_, 1, modedata, 2, 13, 10);
+            make_configfile(table_, 1, modedata, 2, 13, 10, 2048);
         },
         testing::ExitedWithCode(255), "^Invalid mode \n$");
 }

@@ -1,9 +1,11 @@
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "common.h"
+#include "numbers.h"
 #include "reference_reader.h"
 #include "util.h"
 
@@ -248,10 +250,9 @@ TEST(ParseInt, WholeTextOrNothing)
         {"--1", false, 0},
     };
     for (const Case &c : cases) {
-        int v = 12345;
-        EXPECT_EQ(dpy::parse_int(c.text, v), c.ok) << '"' << c.text << '"';
-        EXPECT_EQ(v, c.ok ? c.value : 12345) << '"' << c.text << '"';
+        std::optional<long> v = dpy::parse_int(c.text, INT_MIN, INT_MAX);
+        EXPECT_EQ(v.has_value(), c.ok) << '"' << c.text << '"';
+        if (v)
+            EXPECT_EQ(*v, c.value) << '"' << c.text << '"';
     }
-    int v = 1;
-    EXPECT_FALSE(dpy::parse_int(nullptr, v));
 }

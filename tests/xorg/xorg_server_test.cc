@@ -64,7 +64,9 @@ TEST_F(XorgSave, SaveLeavesTheSnippetXorgStartsIn)
     s.Alt('v');
     s.Key('a');
     s.Alt('d');
-    for (int i = 0; i < 4; i++) s.Key(XK_Right);
+    // From the configured 2 MB, which the board's unknown memory leaves
+    // selected.
+    for (int i = 0; i < 2; i++) s.Key(XK_Right);
     s.Key(XK_space);
     s.Alt('n');
     s.Key(XK_Down);

@@ -18,6 +18,8 @@
 #include "vconfig.h"
 #include "guard.h"
 #include "util.h"
+#include "numbers.h"
+#include "setup.h"
 
 using json = nlohmann::ordered_json;
 
@@ -150,12 +152,12 @@ int failure(int status, const std::string &what)
 
 int to_int(const char *s, const char *what)
 {
-    int v;
-    if (!dpy::parse_int(s, v)) {
+    std::optional<long> v = dpy::parse_int(s, -2147483647L, 2147483647L);
+    if (!v) {
         std::string msg = std::string("not a number for ") + what + ": " + s;
         usage_error(msg.c_str());
     }
-    return v;
+    return static_cast<int>(*v);
 }
 
 json str(const char *s) { return s ? json(s) : json(nullptr); }
@@ -325,12 +327,13 @@ int cmd_chip(const std::vector<const char *> &args)
     if (args.size() != 2)
         usage_error("chip takes INDEX and CHIPNAME");
     int index = to_int(args[0], "INDEX");
-    load_vendors(nullptr);
-    int valid = is_valid_chip(vendordata, index, args[1]);
+    int count = load_vendors(nullptr);
+    // The front ends' rule: the chipset fits, or the entry is the standard VGA.
+    int suits = index >= 0 && index < count && setup::suits_chip(vendordata, index, args[1]);
     if (as_json)
-        emit({{"valid", valid}});
+        emit({{"suits", suits}});
     else
-        printf("valid: %d\n", valid);
+        printf("suits: %d\n", suits);
     return 0;
 }
 
@@ -442,9 +445,8 @@ int cmd_write(const std::vector<const char *> &args)
     int count = load_vendors(nullptr);
     if (index >= 0 && index < count)
         load_modes(index);
-    memsize = memory;
     char *path = make_configfile(vendordata, index, modedata, mode, width,
-                                 height);
+                                 height, memory);
     if (!path)
         return failure(1, "cannot create the configuration file");
     // The font server follows the configuration only once it is whole.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "numbers.h"
 #include "common.h"
 #include "fileio.h"
 #include "modeline.h"
@@ -141,9 +142,13 @@ bool parse_position(const std::string &v, int &x, int &y)
     size_t plus = v.find('+', 1);
     if (plus == std::string::npos)
         return false;
-    return dpy::parse_int(v.substr(1, plus - 1).c_str(), x) &&
-           dpy::parse_int(v.substr(plus + 1).c_str(), y) && x >= 0 && y >= 0 &&
-           x <= kMaxPixels && y <= kMaxPixels;
+    std::optional<long> px = dpy::parse_int(v.substr(1, plus - 1), 0, kMaxPixels);
+    std::optional<long> py = dpy::parse_int(v.substr(plus + 1), 0, kMaxPixels);
+    if (!px || !py)
+        return false;
+    x = static_cast<int>(*px);
+    y = static_cast<int>(*py);
+    return true;
 }
 
 // The layout's items of a block's info2vendorlib (the module's own keys
