@@ -8,11 +8,13 @@
 #include <langinfo.h>
 #include <libgen.h>
 #include <string>
+#include <sys/stat.h>
 
 #include <X11/Shell.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/LabelG.h>
+#include <Xm/MessageB.h>
 #include <Xm/MwmUtil.h>
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
@@ -168,6 +170,28 @@ void NameGenericBoard(Widget chip_cap) {
 // Start-up without a window: the missing-mode-file dialog is all there is.
 // OK ends with status 0 (GetOut2); any other way of closing it ends with 1.
 void LoneDialogGoneCB(Widget, XtPointer, XtPointer) { exit(1); }
+
+void NoXHomeGoneCB(Widget, XtPointer, XtPointer) { exit(255); }
+
+// Without a folder at the X home there is nothing to show: the line that
+// says how to name one goes to standard error and into a dialog, the only
+// window, which ends the program with status 255 however it is closed.
+bool NoXHome(Widget toplevel) {
+    struct stat st;
+    if (stat(envp, &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    char line[1024];
+    snprintf(line, sizeof line, setup::checked_format(TXT_NO_XHOME), envp);
+    fprintf(stderr, "dpytune: %s\n", line);
+    Widget dlg = GetDialogBox(toplevel, XmDIALOG_ERROR, nullptr, NoXHomeGoneCB,
+                              XmStringCreateLocalized(ggt(TXT_TITLE)),
+                              XmStringCreateLocalized(line), TXT_OK, TXT_OK_MNE,
+                              nullptr, nullptr, nullptr);
+    XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(dlg, XmNunmapCallback, NoXHomeGoneCB, nullptr);
+    XtManageChild(dlg);
+    return true;
+}
 
 void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
     Widget bar = gui::CreateManaged(xmFormWidgetClass, "bar_form", rc1,
@@ -433,6 +457,10 @@ int StartUp(int *argc, char **argv) {
     int local = AmIRunning(ci.toplevel, app_context);
     // the X home
     init_envp();
+    if (NoXHome(ci.toplevel)) {
+        setup::finish_privilege_check(priv_check);
+        return 0;
+    }
     // nothing to test or save yet
     ci.mode_index = 0;
     ci.tested = 1;

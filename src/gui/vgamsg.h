@@ -138,5 +138,14 @@
     "The test did not complete: the test terminal or the configuration could not be opened, or the display module could not start. The settings are still untested.")
 #define TXT_TEST_NO_MODULE   CATMSG("142", \
     "The test did not complete: the configuration holds no complete screen, or its display module could not be loaded. The settings are still untested.")
+/* dpytune --help: the program name, the default X home. */
+#define TXT_USAGE            CATMSG("161", \
+    "Usage: %s [-display DISPLAY] [-xrm 'Dpytune.RESOURCE: VALUE'] [X Toolkit options]\n" \
+    "       %s --help | --version\n" \
+    "\n" \
+    "The setup window of the display configuration: board, mode, monitor size and\n" \
+    "video memory, with a test on a virtual terminal and Save.  It works on the X\n" \
+    "home named by QUORHOME (without it, %s).  Resources of class Dpytune; see\n" \
+    "dpytune(1).\n")
 
 #endif

@@ -96,5 +96,9 @@
 #define TXT_IN_20            CATMSG("118", "20")
 #define TXT_CM_50            CATMSG("119", "50")
 #define TXT_ERR_PREINSTALL   CATMSG("120", "Error Vendor's PREINSTALL command failed")
+/* No folder at the X home: what to do about it, in one line. */
+#define TXT_NO_XHOME         CATMSG("160", \
+    "There is no X home at %s: set QUORHOME to the folder that holds lib/display/VendorInfo " \
+    "and defaults/Quorconfig (for example QUORHOME=/srv/xhome dpytune).")
 
 #endif

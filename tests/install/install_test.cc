@@ -43,8 +43,10 @@ TEST(Installed, EveryPartUnderThePrefix)
           "share/dpytune/help/C/rududaz/video.hlp", "etc/X11/app-defaults/Dpytune",
           "etc/X11/de/app-defaults/Dpytune", "share/applications/dpytune.desktop",
           "share/polkit-1/actions/org.dpytune.dpytune.policy",
-          "share/doc/dpytune/examples/xhome/lib/display/VendorInfo",
-          "share/doc/dpytune/examples/xhome/defaults/Quorconfig", "share/doc/dpytune/copyright",
+          "share/dpytune/xhome/lib/display/VendorInfo",
+          "share/dpytune/xhome/defaults/Quorconfig", "share/dpytune/xhome/lib/fs/config",
+          "share/dpytune/boards/s3-vision864.board", "share/doc/dpytune/README.Debian",
+          "share/doc/dpytune/copyright", "share/man/man5/dpytune-board.5.gz",
           "share/man/man1/dpytune.1.gz", "share/man/man8/cardscan.8.gz",
           "share/man/man8/dpytune-text.8.gz",
           "share/man/man5/dpytune-modules.5.gz"})
@@ -89,7 +91,7 @@ TEST(Installed, ManPagesRender)
     std::vector<std::string> pages;
     for (const fs::path &p : files_below(staged().prefix + "/share/man"))
         pages.push_back("-l " + sh_word(p.string()));
-    EXPECT_EQ(pages.size(), 8u);
+    EXPECT_EQ(pages.size(), 9u);
     expect_man_pages(pages);
 }
 
@@ -126,6 +128,13 @@ TEST(Installed, ProgramsRunFromTheStage)
     const std::string xt = l.xt_dir;
     expect_window(l, xhome,
                   {"XFILESEARCHPATH=" + xt + "/%L/%T/%N:" + xt + "/%l/%T/%N:" + xt + "/%T/%N"});
+}
+
+TEST(Installed, MissingXHomeIsOneLineAndADialog)
+{
+    const Layout l = staged();
+    const std::string xt = l.xt_dir;
+    expect_missing_xhome(l, {"XFILESEARCHPATH=" + xt + "/%L/%T/%N:" + xt + "/%T/%N"});
 }
 
 } // namespace
