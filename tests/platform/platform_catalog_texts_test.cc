@@ -1,0 +1,127 @@
+// The message catalog's texts as the three message headers define them
+// (the window's, the shared layer's and the text front end's) against each
+// other and against the German catalog's source: one text per id, no
+// translation of an id the programs do not have, and every translated
+// format with the conversions of its English one, so that it takes the
+// same arguments.
+#include "catalog_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Text {
+    std::string id, text, where;
+};
+
+std::vector<Text> header_texts()
+{
+    std::vector<Text> out;
+    for (const CatalogText &t : catalog_texts())
+        out.push_back({t.id, t.id + strlen(t.id) + 1, std::string(t.header) + " " + t.name});
+    return out;
+}
+
+// The messages of a gencat source: "N "text"" lines of set 1, with the
+// escapes gencat knows.
+std::map<std::string, std::string> catalog_source(const std::string &path)
+{
+    std::map<std::string, std::string> out;
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    for (std::string line; std::getline(in, line);) {
+        size_t sp = line.find(' ');
+        if (line.empty() || line[0] == '$' || sp == std::string::npos ||
+            line.find_first_not_of("0123456789") != sp)
+            continue;
+        std::string raw = line.substr(sp + 1), text;
+        EXPECT_TRUE(raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') << line;
+        for (size_t i = 1; i + 1 < raw.size(); i++) {
+            char c = raw[i];
+            if (c == '\\' && i + 2 < raw.size()) {
+                char e = raw[++i];
+                c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+            }
+            text += c;
+        }
+        EXPECT_EQ(out.count(line.substr(0, sp)), 0u) << "twice in " << path << ": " << line;
+        out[line.substr(0, sp)] = text;
+    }
+    return out;
+}
+
+// The printf conversions of a text, in argument order ("%-6s" is "s").
+std::vector<std::string> conversions(const std::string &text)
+{
+    static const std::regex conv("%(?:([0-9]+)\\$)?[-+ #0']*(\\*|[0-9]+)?(?:\\.(\\*|[0-9]+))?"
+                                 "(hh|h|ll|l|L|z|j|t)?([diouxXeEfgGaAcsp%])");
+    std::map<int, std::string> by_position;
+    int next = 1;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conv);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch &m = *it;
+        if (m[5] == "%")
+            continue;
+        int pos = m[1].matched ? std::stoi(m[1]) : next;
+        next = pos + 1;
+        for (int star : {2, 3}) {
+            if (m[star] == "*") {
+                by_position[pos++] = "*";
+                next = pos + 1;
+            }
+        }
+        by_position[pos] = m[4].str() + m[5].str();
+    }
+    std::vector<std::string> out;
+    for (auto &[pos, c] : by_position)
+        out.push_back(c);
+    return out;
+}
+
+TEST(CatalogTexts, EachIdNamesOneTextInAllHeaders)
+{
+    std::map<std::string, Text> first;
+    for (const Text &t : header_texts()) {
+        auto [it, fresh] = first.emplace(t.id, t);
+        if (!fresh) {
+            EXPECT_EQ(t.text, it->second.text)
+                << "id " << t.id << " is " << it->second.where << " and " << t.where;
+        }
+    }
+    EXPECT_GT(first.size(), 100u);
+}
+
+TEST(CatalogTexts, ConversionsAreReadAsPrintfDoes)
+{
+    EXPECT_EQ(conversions("%s: %2d. %-6s 100%% %lu"),
+              (std::vector<std::string>{"s", "d", "s", "lu"}));
+    EXPECT_EQ(conversions("%2$s %1$d"), (std::vector<std::string>{"d", "s"}));
+    EXPECT_EQ(conversions("%.*s"), (std::vector<std::string>{"*", "s"}));
+}
+
+TEST(CatalogTexts, GermanHasOnlyKnownIdsAndTheEnglishConversions)
+{
+    std::map<std::string, std::string> english;
+    for (const Text &t : header_texts())
+        english[t.id] = t.text;
+    for (auto &[id, german] : catalog_source(DPYTEST_CATALOG_SOURCES "/de/dpytune.msg")) {
+        SCOPED_TRACE("id " + id);
+        auto en = english.find(id);
+        if (en == english.end()) {
+            ADD_FAILURE() << "no program text has this id: " << german;
+            continue;
+        }
+        EXPECT_EQ(conversions(german), conversions(en->second))
+            << "English: " << en->second << "\nGerman: " << german;
+    }
+}
+
+} // namespace
