@@ -130,6 +130,26 @@ TEST(Installed, ProgramsRunFromTheStage)
                   {"XFILESEARCHPATH=" + xt + "/%L/%T/%N:" + xt + "/%l/%T/%N:" + xt + "/%T/%N"});
 }
 
+// Every program answers --help on standard output with status 0 (the
+// window without a display) and --version with its name and version.
+TEST(Installed, EveryProgramAnswersHelpAndVersion)
+{
+    const Layout l = staged();
+    for (const std::string &p : {l.bin() + "/dpytune", l.bin() + "/dpytune-text",
+                                 l.bin() + "/dpyconf", l.bin() + "/modeshow",
+                                 l.bin() + "/dpytune-xorg", l.sbin() + "/cardscan",
+                                 l.sbin() + "/dpytune-privcheck"}) {
+        SCOPED_TRACE(p);
+        int st = -1;
+        std::string help = output_of("env -i " + sh_word(p) + " --help 2>/dev/null", &st);
+        EXPECT_EQ(st, 0);
+        EXPECT_TRUE(help.rfind("usage: ", 0) == 0 || help.rfind("Usage: ", 0) == 0) << help;
+        std::string version = output_of("env -i " + sh_word(p) + " --version 2>&1", &st);
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(version, fs::path(p).filename().string() + " " DPYTEST_VERSION "\n");
+    }
+}
+
 TEST(Installed, MissingXHomeIsOneLineAndADialog)
 {
     const Layout l = staged();

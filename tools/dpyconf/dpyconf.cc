@@ -31,7 +31,10 @@ const char kUsage[] =
     "                       generate a configuration file; prints its path\n"
     "  fontpath LINE MONITOR_HEIGHT MODE_HEIGHT\n"
     "                       reorder a FONTPATH line (and the font server's catalogue)\n"
-    "The X home is $QUORHOME, /usr/X when unset.\n";
+    "  --help, --version\n"
+    "Only write and fontpath write files: write a new /tmp/QUORCONFIG.<pid>, and\n"
+    "both rewrite the X home's lib/fs/config; the others only read.\n"
+    "The X home is $QUORHOME, " DPYTUNE_DEFAULT_XHOME " when unset.\n";
 
 bool as_json = false;
 
@@ -375,6 +378,9 @@ int main(int argc, char **argv)
             as_json = true;
         else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             fputs(kUsage, stdout);
+            return 0;
+        } else if (strcmp(argv[i], "--version") == 0) {
+            printf("dpyconf %s\n", DPYTUNE_VERSION);
             return 0;
         } else
             args.push_back(argv[i]);

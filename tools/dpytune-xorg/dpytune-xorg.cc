@@ -29,7 +29,8 @@ const char kUsage[] =
     "usage: dpytune-xorg [-o FILE] [CONFIG]\n"
     "  Writes the Xorg configuration snippet FILE (default %s)\n"
     "  for the configuration CONFIG (default: $QUORHOME/defaults/Quorconfig,\n"
-    "  the X home being /usr/X when QUORHOME is unset).\n";
+    "  the X home being " DPYTUNE_DEFAULT_XHOME " when QUORHOME is unset).\n"
+    "       dpytune-xorg --help | --version\n";
 
 [[noreturn]] void usage(FILE *to, int status)
 {
@@ -196,6 +197,10 @@ int main(int argc, char **argv)
     int opt;
     if (argc > 1 && strcmp(argv[1], "--help") == 0)
         usage(stdout, 0);
+    if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+        printf("dpytune-xorg %s\n", DPYTUNE_VERSION);
+        return 0;
+    }
     while ((opt = getopt(argc, argv, "o:h")) != -1) {
         if (opt == 'o' && *optarg)
             output = optarg;
