@@ -166,7 +166,7 @@ void expect_missing_xhome(const Layout &l, const std::vector<std::string> &env)
                              ": set QUORHOME to the folder that holds lib/display/VendorInfo";
     int st = 0;
     std::string out = output_of("env -i QUORHOME=" + sh_word(nowhere) + " " +
-                                    sh_word(l.bin() + "/dpytune-text") + " </dev/null 2>&1",
+                                    sh_word(l.sbin() + "/dpytune-text") + " </dev/null 2>&1",
                                 &st);
     EXPECT_EQ(st, 255) << out;
     EXPECT_EQ(out.rfind("dpytune-text: " + line, 0), 0u) << out;

@@ -36,7 +36,7 @@ TEST(Installed, EveryPartUnderThePrefix)
 {
     const Layout l = staged();
     for (const char *rel :
-         {"bin/dpytune", "bin/dpytune-text", "bin/dpyconf", "bin/modeshow", "bin/dpytune-xorg",
+         {"bin/dpytune", "sbin/dpytune-text", "bin/dpyconf", "bin/modeshow", "bin/dpytune-xorg",
           "sbin/cardscan",
           "sbin/dpytune-privcheck", DPYTEST_MODULE_INSTALL_DIR "/libdpysoft.so",
           DPYTEST_MODULE_INSTALL_DIR "/libdpyfb.so", "share/dpytune/catalogs/de/dpytune.cat",
@@ -95,6 +95,42 @@ TEST(Installed, ManPagesRender)
     expect_man_pages(pages);
 }
 
+// Every page carries the release's date (the changelog's newest entry),
+// has the sections an administrator looks for, and links every other page.
+TEST(Installed, ManPagesHaveTheReleaseDateAndLinkEachOther)
+{
+    std::string date = output_of("date -u -d \"$(sed -n 's/^ -- .*>  //p' " +
+                                 sh_word(DPYTEST_SOURCE_DIR "/packaging/changelog") +
+                                 " | head -n 1)\" +%Y-%m-%d");
+    ASSERT_EQ(date.size(), 11u) << date;
+    date.pop_back();
+    std::set<std::string> names;
+    std::vector<fs::path> pages = files_below(staged().prefix + "/share/man");
+    for (const fs::path &p : pages)
+        names.insert(p.stem().string());   // "dpytune.1"
+    for (const fs::path &p : pages) {
+        SCOPED_TRACE(p.string());
+        std::string roff = output_of("zcat " + sh_word(p.string()));
+        std::string self = p.stem().string();
+        EXPECT_NE(roff.substr(0, roff.find('\n')).find(" " + date + " \"dpytune "),
+                  std::string::npos) << roff.substr(0, roff.find('\n'));
+        EXPECT_NE(roff.find("\n.SH EXAMPLES\n"), std::string::npos);
+        size_t see = roff.find("\n.SH SEE ALSO\n");
+        ASSERT_NE(see, std::string::npos);
+        std::string refs = roff.substr(see);
+        for (const std::string &n : names) {
+            if (n == self)
+                continue;
+            std::string name = n.substr(0, n.rfind('.')), sec = n.substr(n.rfind('.') + 1);
+            std::string roff_name;
+            for (char c : name)
+                roff_name += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(refs.find(".BR " + roff_name + " (" + sec + ")"), std::string::npos)
+                << "no link to " << n;
+        }
+    }
+}
+
 // The desktop entry is valid and starts the window through pkexec, which
 // the polkit action lets run that very program on the user's display.
 TEST(Installed, DesktopEntryStartsItThroughPkexec)
@@ -135,7 +171,7 @@ TEST(Installed, ProgramsRunFromTheStage)
 TEST(Installed, EveryProgramAnswersHelpAndVersion)
 {
     const Layout l = staged();
-    for (const std::string &p : {l.bin() + "/dpytune", l.bin() + "/dpytune-text",
+    for (const std::string &p : {l.bin() + "/dpytune", l.sbin() + "/dpytune-text",
                                  l.bin() + "/dpyconf", l.bin() + "/modeshow",
                                  l.bin() + "/dpytune-xorg", l.sbin() + "/cardscan",
                                  l.sbin() + "/dpytune-privcheck"}) {

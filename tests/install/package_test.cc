@@ -112,7 +112,7 @@ void expect_first_start(const Layout &l, const std::string &deb, const std::stri
                               "DPYTUNE_BOARD=" + sh_word(l.board("s3-vision864")) + " ";
     int st = 0;
     // The current configuration, then Quit.
-    std::string out = output_of("echo 5 | " + clean + "/usr/bin/dpytune-text 2>&1", &st);
+    std::string out = output_of("echo 5 | " + clean + "/usr/sbin/dpytune-text 2>&1", &st);
     EXPECT_EQ(st, 0) << out;
     EXPECT_NE(out.find("Kestrel Imaging"), std::string::npos) << out;
     EXPECT_EQ(out.find("Cannot open"), std::string::npos) << out;
@@ -122,7 +122,7 @@ void expect_first_start(const Layout &l, const std::string &deb, const std::stri
     std::string png = "/tmp/dpysoft.png";
     const bool png_was_there = fs::exists(png);
     out = output_of("printf '4\\nlark\\n2\\n17 in\\n1\\nyes\\nyes\\nyes\\nyes\\n5\\n5\\n' | " +
-                        clean + "DPYTUNE_SIM_CONSOLE=key=y@1 /usr/bin/dpytune-text 2>&1",
+                        clean + "DPYTUNE_SIM_CONSOLE=key=y@1 /usr/sbin/dpytune-text 2>&1",
                     &st);
     if (!png_was_there)
         fs::remove(png);
