@@ -87,7 +87,7 @@ void TestChipSetCB(Widget w, XtPointer, XtPointer) { CheckMonitorThenTest(w); }
 
 void TestMonitorCB(Widget w, XtPointer, XtPointer) { TestOrTestThenSave(w); }
 
-void DoTest(Widget w) {
+void DoTest(Widget w, bool report) {
     CurrInfo &ci = *infoptr;
     ci.pending_action = ACTION_TEST;
     ci.chip_warned = 0;
@@ -101,10 +101,13 @@ void DoTest(Widget w) {
         PostTestResultDialog(w, t.status == 1   ? TXT_TEST_UNCONFIRMED
                                 : t.status == 0 ? TXT_TEST_NO_START
                                                 : TXT_TEST_NO_MODULE);
+    // A confirmed test says so; before a save, the save question does.
+    else if (report && t.builtin && t.confirmed && rsc_table.confirmTest)
+        PostTestResultDialog(w, TXT_TEST_CONFIRMED);
 }
 
 void DoTestThenSave(Widget w) {
-    DoTest(w);
+    DoTest(w, false);
     // A test that did not count asks for another before any save.
     if (infoptr->tested || !rsc_table.confirmTest) PostSaveDialog(w);
 }

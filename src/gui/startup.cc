@@ -546,6 +546,9 @@ int StartUp(int *argc, char **argv) {
     ApplyPrivilegeDecision(setup::finish_privilege_check(priv_check), local);
     Separator(rc1);
     mini_help_widget = BuildMiniHelp(rc1);
+    // Until the focus first moves, the help line explains where it starts.
+    if (!rsc_table.svDebug && mini_help_array[HELP_VIEW])
+        XmTextSetString(mini_help_widget, const_cast<char *>(mini_help_array[HELP_VIEW]));
 
     GrabCancelKey(ci.toplevel);
     RegisterMnemonics(ci.toplevel, mne, MNE_COUNT);

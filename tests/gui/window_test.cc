@@ -841,7 +841,7 @@ TEST_F(WindowTest, EveryDialogHasItsTextsButtonsAndMnemonics) {
          XK_S, XK_T, true, XmDIALOG_QUESTION, "It is recommended that you test your settings\nbefore",
          "gui-dialog-test-not-done"},
         {PostTestDialog, DLG_TEST, "Screenwright: Test", "Continue", nullptr, XK_o, 0, true,
-         XmDIALOG_MESSAGE, "When you click the 'Continue' below, a Test Pattern will be displayed.\n",
+         XmDIALOG_MESSAGE, "When you click 'Continue' below, the test switches to a free virtual\n",
          "gui-dialog-test"},
         {PostSaveDialog, DLG_SAVE, "Screenwright: Save", "Save", nullptr, XK_S, 0, true,
          XmDIALOG_QUESTION, "If the test pattern just displayed appeared normal then\nyou may",
@@ -1080,8 +1080,7 @@ TEST_F(WindowTest, GermanCatalogTakesEffect) {
     XtVaGetValues(Child(ci.toplevel, "*reset"), XmNmnemonic, &m, nullptr);
     EXPECT_STRNE(ggt(TXT_RESET_MNE), "R");   // the catalog's own mnemonic
     EXPECT_EQ(m, XStringToKeysym(ggt(TXT_RESET_MNE)));
-    // Texts the catalog leaves out keep their defaults.
-    EXPECT_EQ(LabelText(Child(ci.toplevel, "*cap1")), "Monitor Size:");
+    EXPECT_EQ(LabelText(Child(ci.toplevel, "*cap1")), "Monitorgr\u00f6\u00dfe:");
     PostExitDialog(ci.toplevel);
     EXPECT_EQ(LabelText(XtNameToWidget(dialogs[DLG_EXIT], "btn4")), "Nein");
     Pump(300);
@@ -1198,7 +1197,7 @@ TEST_F(WindowTest, BuiltInTestCountsOnlyWhenConfirmed) {
         int tested;
         const char *message;   // null: none
     } cases[] = {
-        {"Y typed", "key=y@0.2", "", lib, true, 1, nullptr},
+        {"Y typed", "key=y@0.2", "", lib, true, 1, TXT_TEST_CONFIRMED},
         {"no answer", "", "", lib, true, 0, TXT_TEST_UNCONFIRMED},
         {"another key", "key=n@0.2", "", lib, true, 0, TXT_TEST_UNCONFIRMED},
         {"the module does not start", "key=y@0.2", ",initfail=1", lib, true, 0, TXT_TEST_NO_START},
