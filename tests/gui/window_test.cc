@@ -1,6 +1,7 @@
 // The setup window in this process under Xvfb: start-up, the lists and
 // controls, Reset and Standard VGA, the view-only rule and the dialogs.
 #include "window_support.h"
+#include "catalog_check.h"
 
 #include "console/console.h"
 #include "modeshow.h"
@@ -10,7 +11,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <X11/IntrinsicP.h>
 #include <X11/extensions/XTest.h>
+#include <Xm/Label.h>
+#include <Xm/LabelG.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
@@ -1085,6 +1089,49 @@ TEST_F(WindowTest, GermanCatalogTakesEffect) {
     EXPECT_EQ(LabelText(XtNameToWidget(dialogs[DLG_EXIT], "btn4")), "Nein");
     Pump(300);
     testx::save_png(XtDisplay(ci.toplevel), XtWindow(ci.toplevel), "gui-main-window-de");
+}
+
+// Every text the window shows, its own and its dialogs': labels, buttons,
+// menu entries, column titles, the help line's texts and the messages.
+void CollectTexts(Widget w, std::string *out) {
+    if (XmIsLabel(w) || XmIsLabelGadget(w)) *out += LabelText(w) + "\n";
+    if (XmIsMessageBox(w)) *out += MessageText(w) + "\n";
+    if (XtIsWidget(w))
+        for (Cardinal i = 0; i < w->core.num_popups; i++) CollectTexts(w->core.popup_list[i], out);
+    if (XtIsComposite(w)) {
+        CompositeWidget c = (CompositeWidget)w;
+        for (Cardinal i = 0; i < c->composite.num_children; i++)
+            CollectTexts(c->composite.children[i], out);
+    }
+}
+
+// In German no English text is left anywhere in the window.
+TEST_F(WindowTest, GermanLeavesNoEnglishText) {
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    ASSERT_EQ(Start(StartOptions().Board("s3-vision864-monitor")), 1);
+    CurrInfo &ci = *infoptr;
+    Widget top = ci.toplevel;
+    // Every dialog that can come up, and the size fields of Other.
+    PostTestDialog(top);
+    PostTestNotDoneDialog(top);
+    PostSaveDialog(top);
+    PostExitDialog(top);
+    PostLogoutMsgDialog(top);
+    PostTestResultDialog(top, TXT_TEST_CONFIRMED);
+    PostTestChipSetWarning(top);
+    PostTestMonitorWarning(top);
+    PostMemoryWarningDialog3(top, 0);
+    for (Widget d : dialogs)
+        if (d) XtUnmanageChild(d);
+    std::string shown;
+    CollectTexts(top, &shown);
+    for (const char *h : mini_help_array)
+        if (h) shown += std::string(h) + "\n";
+    char *help_line = XmTextGetString(mini_help_widget);
+    shown += std::string(help_line ? help_line : "") + "\n";
+    XtFree(help_line);
+    for (const std::string &item : ListItems(ci.inch_size_combo)) shown += item + "\n";
+    EXPECT_EQ(catalogtest::english_left(shown), std::vector<std::string>{}) << shown;
 }
 
 // The German resources add font sets to the common file they include, in

@@ -4,10 +4,13 @@
 // translation of an id the programs do not have, and every translated
 // format with the conversions of its English one, so that it takes the
 // same arguments.
+#include "catalog_check.h"
 #include "catalog_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -30,33 +33,7 @@ std::vector<Text> header_texts()
     return out;
 }
 
-// The messages of a gencat source: "N "text"" lines of set 1, with the
-// escapes gencat knows.
-std::map<std::string, std::string> catalog_source(const std::string &path)
-{
-    std::map<std::string, std::string> out;
-    std::ifstream in(path);
-    EXPECT_TRUE(in) << path;
-    for (std::string line; std::getline(in, line);) {
-        size_t sp = line.find(' ');
-        if (line.empty() || line[0] == '$' || sp == std::string::npos ||
-            line.find_first_not_of("0123456789") != sp)
-            continue;
-        std::string raw = line.substr(sp + 1), text;
-        EXPECT_TRUE(raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') << line;
-        for (size_t i = 1; i + 1 < raw.size(); i++) {
-            char c = raw[i];
-            if (c == '\\' && i + 2 < raw.size()) {
-                char e = raw[++i];
-                c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
-            }
-            text += c;
-        }
-        EXPECT_EQ(out.count(line.substr(0, sp)), 0u) << "twice in " << path << ": " << line;
-        out[line.substr(0, sp)] = text;
-    }
-    return out;
-}
+using catalogtest::catalog_source;
 
 // The printf conversions of a text, in argument order ("%-6s" is "s").
 std::vector<std::string> conversions(const std::string &text)
@@ -121,6 +98,20 @@ TEST(CatalogTexts, GermanHasOnlyKnownIdsAndTheEnglishConversions)
         }
         EXPECT_EQ(conversions(german), conversions(en->second))
             << "English: " << en->second << "\nGerman: " << german;
+    }
+}
+
+// Every text with a word in it is in German too: labels, column titles,
+// help lines, dialogs, the text front end's lines.  Texts that read the
+// same in German (a name, "OK", "Monitor") are in the catalog all the same,
+// so that a missing translation is told from a deliberate one.
+TEST(CatalogTexts, GermanHasEveryTextWithAWord)
+{
+    std::map<std::string, std::string> german = catalog_source(DPYTEST_CATALOG_SOURCES "/de/dpytune.msg");
+    for (const Text &t : header_texts()) {
+        if (std::none_of(t.text.begin(), t.text.end(), [](char c) { return isalpha((unsigned char)c); }))
+            continue;
+        EXPECT_EQ(german.count(t.id), 1u) << t.where << " (" << t.id << "): " << t.text;
     }
 }
 
