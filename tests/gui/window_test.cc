@@ -1091,6 +1091,31 @@ TEST_F(WindowTest, GermanCatalogTakesEffect) {
     testx::save_png(XtDisplay(ci.toplevel), XtWindow(ci.toplevel), "gui-main-window-de");
 }
 
+// The help line is not empty before the focus first moves: it explains the
+// View menu, where the window starts.
+TEST_F(WindowTest, HelpLineStartsWithTheViewMenusHelp) {
+    ASSERT_EQ(Start(), 1);
+    char *text = XmTextGetString(mini_help_widget);
+    EXPECT_STREQ(text, ggt(TXT_HELP_VIEW));
+    XtFree(text);
+}
+
+// The drop-down lists show all their rows while they fit in half the
+// screen (16 boards, the 9 modes of the sample's S3 board), not four.
+TEST_F(WindowTest, DropDownListsShowTheRowsThatFit) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    for (Widget combo : {ci.vendor_combo, ci.mode_combo}) {
+        Widget list = XtNameToWidget(combo, "*List");
+        ASSERT_TRUE(list);
+        int visible = 0, count = 0;
+        XtVaGetValues(list, XmNvisibleItemCount, &visible, XmNitemCount, &count, nullptr);
+        SCOPED_TRACE(XtName(combo));
+        EXPECT_GT(count, 4);
+        EXPECT_EQ(visible, count);
+    }
+}
+
 // Every text the window shows, its own and its dialogs': labels, buttons,
 // menu entries, column titles, the help line's texts and the messages.
 void CollectTexts(Widget w, std::string *out) {
