@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 namespace installtest {
 namespace {
@@ -164,6 +165,58 @@ TEST(Installed, ProgramsRunFromTheStage)
     const std::string xt = l.xt_dir;
     expect_window(l, xhome,
                   {"XFILESEARCHPATH=" + xt + "/%L/%T/%N:" + xt + "/%l/%T/%N:" + xt + "/%T/%N"});
+}
+
+// The installed sample X home is a clean start: reading its vendor database
+// says nothing but the entries (no include names a missing file), every
+// entry's mode file is there, and the font folders its configuration and
+// the font server's name are the system's X font folders.
+TEST(Installed, SampleXHomeIsACleanStart)
+{
+    const Layout l = staged();
+    const std::string xhome = l.data() + "/xhome";
+    int st = 0;
+    std::string out = output_of("QUORHOME=" + sh_word(xhome) + " " + sh_word(l.bin() + "/dpyconf") +
+                                    " vendors 2>&1",
+                                &st);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_EQ(out.find("Cannot open"), std::string::npos) << out;
+    std::string vinfo;
+    for (auto &e : fs::recursive_directory_iterator(xhome + "/lib/display"))
+        if (e.path().extension() == ".vinfo" || e.path().filename() == "VendorInfo")
+            vinfo += dpytest::read_file(e.path()) + "\n";
+    std::istringstream lines(vinfo);
+    int entries = 0;
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find("CONFIGFILE = ");
+        if (at == std::string::npos)
+            continue;
+        entries++;
+        std::string file = line.substr(at + 13);
+        EXPECT_TRUE(fs::is_regular_file(xhome + "/lib/display/" + file)) << file;
+    }
+    EXPECT_GT(entries, 10);
+    auto folders = [](const std::string &text, const std::string &key) {
+        std::vector<std::string> out;
+        size_t at = text.find(key);
+        if (at == std::string::npos)
+            return out;
+        std::istringstream list(text.substr(at + key.size(), text.find('\n', at) - at - key.size()));
+        for (std::string f; std::getline(list, f, ',');)
+            out.push_back(f);
+        return out;
+    };
+    std::vector<std::string> all = folders(dpytest::read_file(xhome + "/defaults/Quorconfig"), "FONTPATH = ");
+    for (const std::string &f : folders(dpytest::read_file(xhome + "/lib/fs/config"), "catalogue = "))
+        all.push_back(f);
+    EXPECT_GE(all.size(), 6u);
+    for (const std::string &f : all) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(f.rfind("/usr/share/fonts/X11/", 0), 0u);
+        // The folders come with xfonts-base, -75dpi and -100dpi, which this
+        // machine has (scripts/packages.txt).
+        EXPECT_TRUE(fs::is_directory(f));
+    }
 }
 
 // Every program answers --help on standard output with status 0 (the
