@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 namespace catalogtest {
 
@@ -58,17 +57,83 @@ int letters(const std::string &s)
     return n;
 }
 
-std::string regex_escape(const std::string &s)
+} // namespace
+
+std::vector<Conversion> printf_conversions(const std::string &text, std::string *plain)
 {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(s, special, R"(\$&)");
+    std::vector<Conversion> out;
+    if (plain)
+        plain->clear();
+    int next = 1;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '%') {
+            if (plain)
+                *plain += text[i];
+            continue;
+        }
+        size_t j = i + 1;
+        if (j < text.size() && text[j] == '%') {
+            if (plain)
+                *plain += '%';
+            i = j;
+            continue;
+        }
+        // %[n$][flags][width][.precision][length]conversion
+        size_t digits = j;
+        while (digits < text.size() && isdigit((unsigned char)text[digits]))
+            digits++;
+        int pos = next;
+        if (digits > j && digits < text.size() && text[digits] == '$') {
+            pos = std::stoi(text.substr(j, digits - j));
+            j = digits + 1;
+        }
+        while (j < text.size() && strchr("-+ #0'", text[j]))
+            j++;
+        auto width = [&] {
+            if (j < text.size() && text[j] == '*') {
+                out.push_back({pos++, "*"});
+                j++;
+            }
+            while (j < text.size() && isdigit((unsigned char)text[j]))
+                j++;
+        };
+        width();
+        if (j < text.size() && text[j] == '.') {
+            j++;
+            width();
+        }
+        size_t len = j;
+        while (j < text.size() && strchr("hlLzjt", text[j]))
+            j++;
+        if (j < text.size() && strchr("diouxXeEfgGaAcsp", text[j])) {
+            out.push_back({pos, text.substr(len, j + 1 - len)});
+            next = pos + 1;
+            if (plain)
+                *plain += '\n';
+            i = j;
+        } else if (plain) {
+            *plain += '%';
+        }
+    }
+    return out;
 }
 
-} // namespace
+bool has_word(const std::string &text, const std::string &word)
+{
+    if (word.empty())
+        return false;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        bool before = at > 0 && isalpha((unsigned char)text[at - 1]);
+        size_t end = at + word.size();
+        bool after = end < text.size() && isalpha((unsigned char)text[end]);
+        if (!before && !after)
+            return true;
+    }
+    return false;
+}
 
 std::vector<std::string> english_left(const std::string &shown)
 {
-    static const std::regex conv("%[-+ #0']*[0-9*]*(\\.[0-9*]+)?(hh|h|ll|l|L|z)?[diouxXeEfgGcsp]");
     std::vector<std::string> found;
     // A piece that German uses as well ("Test") tells nothing.
     static const std::string all_german = [] {
@@ -82,7 +147,8 @@ std::vector<std::string> english_left(const std::string &shown)
         auto de = german().find(t.id);
         if (de != german().end() && de->second == en)
             continue;
-        std::string plain = std::regex_replace(en, conv, "\n");
+        std::string plain;
+        printf_conversions(en, &plain);
         size_t start = 0;
         while (start <= plain.size()) {
             size_t end = plain.find('\n', start);
@@ -92,8 +158,7 @@ std::vector<std::string> english_left(const std::string &shown)
             start = end + 1;
             if (letters(piece) < 4)
                 continue;
-            std::regex word("(^|[^A-Za-z])" + regex_escape(piece) + "($|[^A-Za-z])");
-            if (std::regex_search(shown, word) && !std::regex_search(all_german, word))
+            if (has_word(shown, piece) && !has_word(all_german, piece))
                 found.push_back(std::string(t.id) + ": " + piece);
         }
     }

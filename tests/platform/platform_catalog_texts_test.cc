@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,28 +34,12 @@ std::vector<Text> header_texts()
 
 using catalogtest::catalog_source;
 
-// The printf conversions of a text, in argument order ("%-6s" is "s").
+// The conversions of a text in argument order ("%-6s" is "s").
 std::vector<std::string> conversions(const std::string &text)
 {
-    static const std::regex conv("%(?:([0-9]+)\\$)?[-+ #0']*(\\*|[0-9]+)?(?:\\.(\\*|[0-9]+))?"
-                                 "(hh|h|ll|l|L|z|j|t)?([diouxXeEfgGaAcsp%])");
     std::map<int, std::string> by_position;
-    int next = 1;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), conv);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch &m = *it;
-        if (m[5] == "%")
-            continue;
-        int pos = m[1].matched ? std::stoi(m[1]) : next;
-        next = pos + 1;
-        for (int star : {2, 3}) {
-            if (m[star] == "*") {
-                by_position[pos++] = "*";
-                next = pos + 1;
-            }
-        }
-        by_position[pos] = m[4].str() + m[5].str();
-    }
+    for (const catalogtest::Conversion &c : catalogtest::printf_conversions(text))
+        by_position[c.position] = c.spec;
     std::vector<std::string> out;
     for (auto &[pos, c] : by_position)
         out.push_back(c);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -320,9 +319,16 @@ TEST_F(Piped, GermanLeavesNoEnglishText) {
     EXPECT_NE(r.out.find("Der Test wurde bestätigt."), std::string::npos) << r.out;
     std::string program_text;
     std::istringstream lines(r.out + r.err);
-    static const std::regex data("^ *[0-9]+ .*|^  (Karte|Modus): .*|^Cannot open Vendor database file : .*");
+    auto data = [](const std::string &line) {
+        size_t digit = line.find_first_not_of(' ');
+        size_t after = line.find_first_not_of("0123456789", digit);
+        return (digit != std::string::npos && isdigit((unsigned char)line[digit]) &&
+                after != std::string::npos && line[after] == ' ') ||
+               line.rfind("  Karte: ", 0) == 0 || line.rfind("  Modus: ", 0) == 0 ||
+               line.rfind("Cannot open Vendor database file : ", 0) == 0;
+    };
     for (std::string line; std::getline(lines, line);)
-        if (!std::regex_match(line, data)) program_text += line + "\n";
+        if (!data(line)) program_text += line + "\n";
     EXPECT_EQ(catalogtest::english_left(program_text), std::vector<std::string>{}) << program_text;
 }
 
