@@ -2,9 +2,13 @@
 // contents, what lintian says, and a real apt-get install, use and purge.
 #include "install_support.h"
 
+#include "harness.h"
+
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace installtest {
 namespace {
@@ -85,6 +89,49 @@ TEST(Package, LintianSaysOnlyWhatTheReadmeExplains)
         if (!line.empty() && line[0] != '#')
             expected.insert(line);
     EXPECT_EQ(said, expected) << out;
+}
+
+// The package in a fresh copy of this machine's file tree (clean_tree.sh:
+// an overlay over / in a mount namespace, with an empty /tmp): dpkg
+// installs it there, and what pkexec would start, with an empty
+// environment, works on the X home the package brings: dpytune-text tests
+// on the simulated console and saves, the window comes up.  Nothing of the
+// machine itself changes.
+TEST(Package, FirstStartInACleanTree)
+{
+    const std::string d = deb();
+    ASSERT_FALSE(d.empty());
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a mount namespace and dpkg need root";
+    dpytest::TempDir work;
+    testx::Xvfb x(true);
+    ASSERT_TRUE(x.ok());
+    e2e::Screen screen(x.display());
+    ASSERT_TRUE(screen.dpy());
+    const std::string log = work / "log";
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE *f = fopen(log.c_str(), "w");
+        if (f) {
+            dup2(fileno(f), 1);
+            dup2(fileno(f), 2);
+        }
+        execl(DPYTEST_CLEAN_TREE, DPYTEST_CLEAN_TREE, d.c_str(), (work / "tree").c_str(),
+              x.display().c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    Window main = screen.WaitMain(60000);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    std::string out = dpytest::read_file(log);
+    EXPECT_TRUE(main) << "no window in the fresh tree:\n" << out;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("\nstep: done\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("The test was confirmed."), std::string::npos) << out;
+    EXPECT_NE(out.find("vendor = \"Larkspur Micro\""), std::string::npos) << out;
+    for (const char *bad : {"Cannot open", "There is no X home"})
+        EXPECT_EQ(out.find(bad), std::string::npos) << bad << "\n" << out;
 }
 
 // What the machine has of the package: every file it installed.
