@@ -69,8 +69,8 @@ int read_whole_line(FILE *stream, std::string &line, int *physical = nullptr);
 // The elements of a comma-separated list, empty ones included.
 std::vector<std::string> split_commas(const std::string &list);
 
-// The X home; "/usr/X" while start-up has not set it.
-inline const char *xhome() { return envp ? envp : "/usr/X"; }
+// The X home; the built-in default while start-up has not set it.
+inline const char *xhome() { return envp ? envp : DPYTUNE_DEFAULT_XHOME; }
 
 // Replaces an owned string with a copy of value (null clears it).
 inline void set_string(char *&field, const char *value)

@@ -75,7 +75,7 @@ void SetupWindow::CheckChipset(Widget w) {
     CheckMonitorThenTest(w);
 }
 
-void SetupWindow::DoTest(Widget w) {
+void SetupWindow::DoTest(Widget w, bool report) {
     CurrInfo &ci = curr_info;
     ci.pending_action = ACTION_TEST;
     ci.chip_warned = 0;
@@ -88,10 +88,13 @@ void SetupWindow::DoTest(Widget w) {
         PostTestResultDialog(w, t.status == 1   ? TXT_TEST_UNCONFIRMED
                                 : t.status == 0 ? TXT_TEST_NO_START
                                                 : TXT_TEST_NO_MODULE);
+    // A confirmed test says so; before a save, the save question does.
+    else if (report && t.builtin && t.confirmed && rsc_table.confirmTest)
+        PostTestResultDialog(w, TXT_TEST_CONFIRMED);
 }
 
 void SetupWindow::DoTestThenSave(Widget w) {
-    DoTest(w);
+    DoTest(w, false);
     // A test that did not count asks for another before any save.
     if (curr_info.edit.tested || !rsc_table.confirmTest) PostSaveDialog(w);
 }
@@ -130,7 +133,7 @@ void TestMonitorCB(Widget w, XtPointer client, XtPointer) {
     WindowOf(client).TestOrTestThenSave(w);
 }
 
-void DoTest(Widget w) { the_window.DoTest(w); }
+void DoTest(Widget w, bool report) { the_window.DoTest(w, report); }
 
 void DoTestThenSave(Widget w) { the_window.DoTestThenSave(w); }
 

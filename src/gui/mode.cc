@@ -96,7 +96,7 @@ void UpdateModeResolutionList(ModeEntry **modes, int count) {
         XtVaSetValues(hdr2, XmNlabelString, (XmString)hs, nullptr);
     }
 
-    int visible = count >= 4 ? 4 : (count > 0 ? count : 1);
+    int visible = gui::ListRows(ci.mode_combo, rsc_table.thisFixedFont, count);
     XtVaSetValues(ci.mode_combo, DtNselectedPosition, selected, XmNitemCount,
                   count, XmNitems, count ? items.data() : nullptr,
                   XmNvisibleItemCount, visible, nullptr);

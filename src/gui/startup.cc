@@ -2,11 +2,14 @@
 // window, one step after the other.
 #include <cstring>
 #include <libgen.h>
+#include <sys/stat.h>
 
 #include <X11/Shell.h>
+#include <Xm/MessageB.h>
 #include <Xm/MwmUtil.h>
 #include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Text.h>
 
 #include "dt_widgets.h"
 #include "modeshow.h"
@@ -101,6 +104,28 @@ bool ReadSavedConfiguration() {
     return ReadAndShowQuorconfig() != 0;
 }
 
+void NoXHomeGoneCB(Widget, XtPointer, XtPointer) { exit(255); }
+
+// Without a folder at the X home there is nothing to show: the line that
+// says how to name one goes to standard error and into a dialog, the only
+// window, which ends the program with status 255 however it is closed.
+bool NoXHome(Widget toplevel) {
+    struct stat st;
+    if (stat(envp, &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    char line[1024];
+    snprintf(line, sizeof line, setup::checked_format(TXT_NO_XHOME), envp);
+    fprintf(stderr, "dpytune: %s\n", line);
+    Widget dlg = GetDialogBox(toplevel, XmDIALOG_ERROR, nullptr, NoXHomeGoneCB,
+                              XmStringCreateLocalized(ggt(TXT_TITLE)),
+                              XmStringCreateLocalized(line), TXT_OK, TXT_OK_MNE,
+                              nullptr, nullptr, nullptr);
+    XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(dlg, XmNunmapCallback, NoXHomeGoneCB, nullptr);
+    XtManageChild(dlg);
+    return true;
+}
+
 int WindowlessStart(pid_t priv_check) {
     setup::finish_privilege_check(priv_check);
     if (dialogs[DLG_EXIT1])
@@ -161,6 +186,9 @@ Rows BuildWindow(DmMnemonicInfoRec *mne, pid_t priv_check, int local) {
     ApplyPrivilegeDecision(setup::finish_privilege_check(priv_check), local);
     Separator(r.rc1);
     mini_help_widget = BuildMiniHelp(r.rc1);
+    // Until the focus first moves, the help line explains where it starts.
+    if (!rsc_table.svDebug && mini_help_array[HELP_VIEW])
+        XmTextSetString(mini_help_widget, const_cast<char *>(mini_help_array[HELP_VIEW]));
     return r;
 }
 
@@ -216,6 +244,10 @@ int StartUp(int *argc, char **argv) {
     // One window per display; a second start ends in here.
     int local = AmIRunning(infoptr->toplevel, app_context);
     init_envp();
+    if (NoXHome(infoptr->toplevel)) {
+        setup::finish_privilege_check(priv_check);
+        return 0;
+    }
     ResetWindowState();
     chipname = const_cast<char *>(setup::probe_hardware());
     infoptr->vendor_count = r_vendorinfo(vendordata, nullptr);

@@ -229,7 +229,7 @@ void UpdateVendorList(Widget w, VendorListItem *items, int count, int position,
     Args a{{DtNselectedPosition, position},
            {XmNitemCount, count},
            {XmNitems, cached_items[v]},
-           {XmNvisibleItemCount, count < 4 ? count : 4}};
+           {XmNvisibleItemCount, gui::ListRows(w, rsc_table.thisFixedFont, count)}};
     if (label) a.add(XmNlabelString, label);
     a.apply(w);
     Widget list = XtNameToWidget(w, "*List");

@@ -143,7 +143,7 @@ struct SetupWindow {
      * is warned about before the test. */
     void CheckMonitorThenTest(Widget w);
     void TestOrTestThenSave(Widget w);
-    void DoTest(Widget w);
+    void DoTest(Widget w, bool report = true);
     void DoTestThenSave(Widget w);
     void DoSave(Widget w);
 };
@@ -351,7 +351,7 @@ void CheckChipset(Widget, XtPointer, XtPointer);
 void TestChipSetCB(Widget, XtPointer, XtPointer);
 /* Continue in the monitor warning. */
 void TestMonitorCB(Widget, XtPointer, XtPointer);
-void DoTest(Widget w);
+void DoTest(Widget w, bool report = true);
 void DoTestThenSave(Widget w);
 void DoSave(Widget, XtPointer, XtPointer);
 void LogoutCB(Widget, XtPointer, XtPointer);

@@ -154,4 +154,9 @@
     "The monitor reports that it cannot show %dx%d." \
     MONITOR_WARNING_REST)
 
+/* No folder at the X home: what to do about it, in one line. */
+#define TXT_NO_XHOME         CATMSG("241", \
+    "There is no X home at %s: set QUORHOME to the folder that holds lib/display/VendorInfo " \
+    "and defaults/Quorconfig (for example QUORHOME=/srv/xhome dpytune).")
+
 #endif

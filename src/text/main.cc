@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "apply.h"
@@ -33,6 +34,15 @@ void EndBySignal(int sig) {
 void Usage(FILE *to, const char *argv0) {
     fprintf(to, "%s\n", formatted(TXT_T_USAGE, argv0).c_str());
     fprintf(to, "\n%s\n", ApplyUsage());
+}
+
+// Without a folder at the X home nothing can be read or saved: one line
+// says where it was looked for and how to name another.
+bool NoXHome() {
+    struct stat st;
+    if (stat(envp, &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    fprintf(stderr, "%s: %s\n", setup::program_name, formatted(TXT_NO_XHOME, envp).c_str());
+    return true;
 }
 
 struct Options {
@@ -130,6 +140,10 @@ int main(int argc, char **argv) {
         Usage(stdout, argv[0]);
         return 0;
     }
+    if (argc == 2 && !strcmp(argv[1], "--version")) {
+        printf("dpytune-text %s\n", DPYTUNE_VERSION);
+        return 0;
+    }
     if (!ParseOptions(argc, argv, &o)) {
         Usage(stderr, argv[0]);
         return 2;
@@ -137,6 +151,7 @@ int main(int argc, char **argv) {
     // The privilege command runs while the data is read.
     pid_t priv = setup::start_privilege_check(DtPrivCheckCommand);
     init_envp();
+    if (NoXHome()) return 255;
 
     static State st;
     session = &st;

@@ -133,8 +133,9 @@ TEST_F(SampleHome, ShippedConfigurationsReadBack)
     Result cur = dpyconf({"--json", "current"}, xhome());
     EXPECT_EQ(doc(cur.out), (json{{"result", 1},
                                   {"keyboard", "KEYBOARD = us"},
-                                  {"fontpath", "FONTPATH = lib/fonts/misc,"
-                                               "lib/fonts/75dpi,lib/fonts/100dpi"}}));
+                                  {"fontpath", "FONTPATH = /usr/share/fonts/X11/misc,"
+                                               "/usr/share/fonts/X11/75dpi,"
+                                               "/usr/share/fonts/X11/100dpi"}}));
     TempDir empty;
     EXPECT_EQ(doc(dpyconf({"--json", "current"}, empty.path()).out)["result"], 0);
 }
@@ -149,13 +150,13 @@ TEST_F(SampleHome, WriteGeneratesWhatReadAccepts)
     ASSERT_EQ(path.rfind("/tmp/QUORCONFIG.", 0), 0u) << r.out;
     std::string text = read_file(path);
     EXPECT_NE(text.find("         memory = 1024\t"), std::string::npos);
-    EXPECT_NE(text.find("FONTPATH = lib/fonts/misc,lib/fonts/100dpi,"
-                        "lib/fonts/75dpi\n"),
+    EXPECT_NE(text.find("FONTPATH = /usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi,"
+                        "/usr/share/fonts/X11/75dpi\n"),
               std::string::npos);
     std::string fsconf = read_file(xhome() + "/lib/fs/config");
     EXPECT_EQ(fsconf.substr(fsconf.rfind("catalogue")),
-              "catalogue = lib/fonts/misc,lib/fonts/100dpi,lib/fonts/75dpi,"
-              "lib/fonts/Type1\n");
+              "catalogue = /usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi,"
+              "/usr/share/fonts/X11/75dpi\n");
     Result back = dpyconf({"--json", "read", path}, xhome());
     EXPECT_EQ(doc(back.out)["count"], 1);
     EXPECT_EQ(doc(back.out)["config"]["memory"], 1024);

@@ -252,7 +252,8 @@ TEST(ParseInt, WholeTextOrNothing)
     for (const Case &c : cases) {
         std::optional<long> v = dpy::parse_int(c.text, INT_MIN, INT_MAX);
         EXPECT_EQ(v.has_value(), c.ok) << '"' << c.text << '"';
-        if (v)
+        if (v) {
             EXPECT_EQ(*v, c.value) << '"' << c.text << '"';
+        }
     }
 }

@@ -98,6 +98,10 @@ TEST_F(Flows, KeyboardChooseTestSaveAndLeave) {
     EXPECT_EQ(PngSize(Png()), std::make_pair(640u, 480u));
     ASSERT_TRUE(screen_->WaitGone(warning, 20000));
     EXPECT_TRUE(Running(pid));
+    // The confirmed test is reported; OK closes the report.
+    Window confirmed = Answer(kTest);
+    ASSERT_TRUE(confirmed) << "nothing said after the confirmed test";
+    ASSERT_TRUE(screen_->WaitGone(confirmed));
 
     screen_->Focus(main);
     keys::Save(*screen_);
@@ -151,6 +155,9 @@ TEST_F(Flows, MonitorWarningBeforeATestOfAnUnlistedMode) {
             ASSERT_TRUE(WaitPicture()) << "the software module drew nothing";
             EXPECT_EQ(PngSize(Png()), std::make_pair(1024u, 768u));
             ASSERT_TRUE(screen_->WaitGone(monitor, 20000));
+            Window confirmed = Answer(kTest);
+            ASSERT_TRUE(confirmed) << "nothing said after the confirmed test";
+            ASSERT_TRUE(screen_->WaitGone(confirmed));
         }
     }
     screen_->Focus(main);

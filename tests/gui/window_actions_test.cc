@@ -34,7 +34,7 @@ TEST_F(WindowTest, BuiltInTestCountsOnlyWhenConfirmed) {
         int tested;
         const char *message;   // null: none
     } cases[] = {
-        {"Y typed", "key=y@0.2", "", lib, true, 1, nullptr},
+        {"Y typed", "key=y@0.2", "", lib, true, 1, TXT_TEST_CONFIRMED},
         {"no answer", "", "", lib, true, 0, TXT_TEST_UNCONFIRMED},
         {"another key", "key=n@0.2", "", lib, true, 0, TXT_TEST_UNCONFIRMED},
         {"the module does not start", "key=y@0.2", ",initfail=1", lib, true, 0, TXT_TEST_NO_START},

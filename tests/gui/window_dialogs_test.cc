@@ -1,10 +1,14 @@
 // The setup window in this process under Xvfb.  Mnemonics, the dialogs, the
 // button bar, the ways out and the German catalog.
 #include "window_support.h"
+#include "catalog_check.h"
 
 #include <cstdio>
 #include <filesystem>
 
+#include <X11/IntrinsicP.h>
+#include <Xm/Label.h>
+#include <Xm/LabelG.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
 
@@ -77,7 +81,7 @@ TEST_F(WindowTest, EveryDialogHasItsTextsButtonsAndMnemonics) {
          XK_S, XK_T, true, XmDIALOG_QUESTION, "It is recommended that you test your settings\nbefore",
          "gui-dialog-test-not-done"},
         {PostTestDialog, DLG_TEST, "Screenwright: Test", "Continue", nullptr, XK_o, 0, true,
-         XmDIALOG_MESSAGE, "When you click the 'Continue' below, a Test Pattern will be displayed.\n",
+         XmDIALOG_MESSAGE, "When you click 'Continue' below, the test switches to a free virtual\n",
          "gui-dialog-test"},
         {PostSaveDialog, DLG_SAVE, "Screenwright: Save", "Save", nullptr, XK_S, 0, true,
          XmDIALOG_QUESTION, "If the test pattern just displayed appeared normal then\nyou may",
@@ -316,12 +320,79 @@ TEST_F(WindowTest, GermanCatalogTakesEffect) {
     XtVaGetValues(Child(ci.toplevel, "*reset"), XmNmnemonic, &m, nullptr);
     EXPECT_STRNE(ggt(TXT_RESET_MNE), "R");   // the catalog's own mnemonic
     EXPECT_EQ(m, XStringToKeysym(ggt(TXT_RESET_MNE)));
-    // Texts the catalog leaves out keep their defaults.
-    EXPECT_EQ(LabelText(Child(ci.toplevel, "*cap1")), "Monitor Size:");
+    EXPECT_EQ(LabelText(Child(ci.toplevel, "*cap1")), "Monitorgr\u00f6\u00dfe:");
     PostExitDialog(ci.toplevel);
     EXPECT_EQ(LabelText(XtNameToWidget(dialogs[DLG_EXIT], "btn4")), "Nein");
     Pump(300);
     testx::save_png(XtDisplay(ci.toplevel), XtWindow(ci.toplevel), "gui-main-window-de");
+}
+
+// The help line is not empty before the focus first moves: it explains the
+// View menu, where the window starts.
+TEST_F(WindowTest, HelpLineStartsWithTheViewMenusHelp) {
+    ASSERT_EQ(Start(), 1);
+    char *text = XmTextGetString(mini_help_widget);
+    EXPECT_STREQ(text, ggt(TXT_HELP_VIEW));
+    XtFree(text);
+}
+
+// The drop-down lists show all their rows while they fit in half the
+// screen (16 boards, the 9 modes of the sample's S3 board), not four.
+TEST_F(WindowTest, DropDownListsShowTheRowsThatFit) {
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    for (Widget combo : {ci.vendor_combo, ci.mode_combo}) {
+        Widget list = XtNameToWidget(combo, "*List");
+        ASSERT_TRUE(list);
+        int visible = 0, count = 0;
+        XtVaGetValues(list, XmNvisibleItemCount, &visible, XmNitemCount, &count, nullptr);
+        SCOPED_TRACE(XtName(combo));
+        EXPECT_GT(count, 4);
+        EXPECT_EQ(visible, count);
+    }
+}
+
+// Every text the window shows, its own and its dialogs': labels, buttons,
+// menu entries, column titles, the help line's texts and the messages.
+void CollectTexts(Widget w, std::string *out) {
+    if (XmIsLabel(w) || XmIsLabelGadget(w)) *out += LabelText(w) + "\n";
+    if (XmIsMessageBox(w)) *out += MessageText(w) + "\n";
+    if (XtIsWidget(w))
+        for (Cardinal i = 0; i < w->core.num_popups; i++) CollectTexts(w->core.popup_list[i], out);
+    if (XtIsComposite(w)) {
+        CompositeWidget c = (CompositeWidget)w;
+        for (Cardinal i = 0; i < c->composite.num_children; i++)
+            CollectTexts(c->composite.children[i], out);
+    }
+}
+
+// In German no English text is left anywhere in the window.
+TEST_F(WindowTest, GermanLeavesNoEnglishText) {
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    ASSERT_EQ(Start(StartOptions().Board("s3-vision864-monitor")), 1);
+    CurrInfo &ci = *infoptr;
+    Widget top = ci.toplevel;
+    // Every dialog that can come up, and the size fields of Other.
+    PostTestDialog(top);
+    PostTestNotDoneDialog(top);
+    PostSaveDialog(top);
+    PostExitDialog(top);
+    PostLogoutMsgDialog(top);
+    PostTestResultDialog(top, TXT_TEST_CONFIRMED);
+    PostTestChipSetWarning(top);
+    PostTestMonitorWarning(top);
+    PostMemoryWarningDialog3(top, 0);
+    for (Widget d : dialogs)
+        if (d) XtUnmanageChild(d);
+    std::string shown;
+    CollectTexts(top, &shown);
+    for (const char *h : mini_help_array)
+        if (h) shown += std::string(h) + "\n";
+    char *help_line = XmTextGetString(mini_help_widget);
+    shown += std::string(help_line ? help_line : "") + "\n";
+    XtFree(help_line);
+    for (const std::string &item : ListItems(ci.inch_size_combo)) shown += item + "\n";
+    EXPECT_EQ(catalogtest::english_left(shown), std::vector<std::string>{}) << shown;
 }
 
 // The German resources add font sets to the common file they include, in

@@ -108,12 +108,15 @@ inline const Saved kSaved[] = {
     {"800x600x8_75dpi", 0, 13, 10, 800, 600, 8, "75dpi"},        // 17": 60 dpi
 };
 
-// The font path Xorg must begin with for the row, under xhome.
-inline std::vector<std::string> expected_fonts(const Saved &s, const std::string &xhome)
+// The font path Xorg must begin with for the row, in the font folder
+// fonts (the X home's lib/fonts, or the system's that the sample X home
+// names).
+inline std::vector<std::string> expected_fonts(const Saved &s, const std::string &xhome,
+                                               const std::string &fonts = "")
 {
+    std::string dir = fonts.empty() ? xhome + "/lib/fonts" : fonts;
     std::string other = std::string(s.first_dpi) == "75dpi" ? "100dpi" : "75dpi";
-    return {xhome + "/lib/fonts/misc", xhome + "/lib/fonts/" + s.first_dpi,
-            xhome + "/lib/fonts/" + other};
+    return {dir + "/misc", dir + "/" + s.first_dpi, dir + "/" + other};
 }
 
 // A configuration of several screen blocks, one per output: the blocks of

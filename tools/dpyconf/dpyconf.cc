@@ -39,7 +39,10 @@ const char kUsage[] =
     "                       order it decides (not when the generation fails)\n"
     "  fontpath LINE MONITOR_HEIGHT MODE_HEIGHT\n"
     "                       reorder a FONTPATH line (and the font server's catalogue)\n"
-    "The X home is $QUORHOME, /usr/X when unset.\n";
+    "  --help, --version\n"
+    "Only write and fontpath write files: write a new /tmp/QUORCONFIG.<pid>, and\n"
+    "both rewrite the X home's lib/fs/config; the others only read.\n"
+    "The X home is $QUORHOME, " DPYTUNE_DEFAULT_XHOME " when unset.\n";
 
 bool as_json = false;
 
@@ -508,8 +511,11 @@ int main(int argc, char **argv)
             else
                 fputs(kUsage, stdout);
             return 0;
-        }
-        args.push_back(argv[i]);
+        } else if (strcmp(argv[i], "--version") == 0) {
+            printf("dpyconf %s\n", DPYTUNE_VERSION);
+            return 0;
+        } else
+            args.push_back(argv[i]);
     }
     if (args.empty())
         usage_error(nullptr);

@@ -34,9 +34,10 @@ const char kUsage[] =
     "usage: dpytune-xorg [-o FILE] [-d DRIVER] [CONFIG]\n"
     "  Writes the Xorg configuration snippet FILE (default %s)\n"
     "  for the configuration CONFIG (default: $QUORHOME/defaults/Quorconfig,\n"
-    "  the X home being /usr/X when QUORHOME is unset).\n"
+    "  the X home being " DPYTUNE_DEFAULT_XHOME " when QUORHOME is unset).\n"
     "  -d DRIVER names the Xorg driver in the snippet's Device section\n"
-    "  (default: none, Xorg picks the board's own).\n";
+    "  (default: none, Xorg picks the board's own).\n"
+    "       dpytune-xorg --help | --version\n";
 
 // What Xorg can drive: the frame's size, a monitor's, a refresh rate.
 constexpr int kMaxPixels = 32767;
@@ -538,6 +539,10 @@ int main(int argc, char **argv)
     int opt;
     if (argc > 1 && strcmp(argv[1], "--help") == 0)
         usage(stdout, 0);
+    if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+        printf("dpytune-xorg %s\n", DPYTUNE_VERSION);
+        return 0;
+    }
     while ((opt = getopt(argc, argv, "o:d:h")) != -1) {
         if (opt == 'o' && *optarg)
             output = optarg;
