@@ -1614,6 +1614,182 @@ def case_xorg_bridge_layout(c):
         check_layout(c, r, tag, screen, want)
 
 
+# Apply on the guest's Xorg: dpytune-text --apply with the guardian, the
+# installed configuration's 1024x768 on the primary output Virtual-1 of a
+# two-output layout (Virtual-1 1280x800, Virtual-2 800x600 right of it).
+APPLY_SECONDS = 4
+APPLY_LAYOUT = ("one", 'Option "PreferredMode" "1280x800"', "two",
+                'Option "PreferredMode" "800x600"\n\tOption "RightOf" "one"')
+
+APPLY_RUN = r"""
+now() { cut -d' ' -f1 /proc/uptime; }
+mode0() { guesttool crtc | sed -n 's/^crtc0 .* mode //p'; }
+views() {  # views TAG: what xrandr says, both heads
+    xrandr -display :0 | sed "s/^/$1.xrandr /"
+    hostshot $1.h0 0; hostshot $1.h1 1
+}
+apply() {  # apply TAG CONFIG: --apply of CONFIG, its answer to come on fd 3
+    cp "$2" $QUORHOME/defaults/Quorconfig
+    mkfifo /tmp/$1.in
+    echo "$1.t0 $(now)"
+    dpytune-text --apply </tmp/$1.in >/tmp/$1.out 2>&1 & pid=$!
+    exec 3>/tmp/$1.in
+    for i in $(seq 200); do [ "$(mode0)" = 1024x768 ] && break; sleep 0.05; done
+    echo "$1.changed $(now) $(mode0)"
+    views $1.during
+}
+back() {  # back TAG: the old mode on Virtual-1 again, when
+    for i in $(seq 300); do [ "$(mode0)" = "$old" ] && break; sleep 0.05; done
+    echo "$1.back $(now) $(mode0)"
+    views $1.after
+}
+result() {  # result TAG: the status, and what the terminal showed
+    exec 3>&-
+    wait $pid; echo "$1.status $?"
+    echo "--- $1 out"; cat /tmp/$1.out; echo "--- $1 end"
+}
+"""
+
+
+def seconds(kv, key):
+    try:
+        return float(kv.get(key, "").split()[0])
+    except (ValueError, IndexError):
+        return None
+
+
+def xrandr_of(r, tag):
+    text = "\n".join(l[len(tag) + 8:] for l in r.stdout.splitlines() if l.startswith(f"{tag}.xrandr "))
+    return guest.xrandr_layout(text)
+
+
+def check_heads(c, r, tag, sizes):
+    """Each head's screendump in its size, showing the X screen."""
+    for head, size in enumerate(sizes):
+        shot = r.shots.get(f"{tag}.h{head}")
+        c.true(f"{tag}: screendump of head {head}", shot is not None)
+        if shot:
+            img = guest.Image(shot)
+            c.eq(f"{tag}: head {head}: size", (img.width, img.height), size)
+            c.eq(f"{tag}: head {head} shows the X screen", img.at(img.width // 2, img.height // 2), ROOT_COLOUR)
+
+
+def case_xorg_apply(c):
+    """Apply on a real X server: the installed mode on Virtual-1 at once,
+    Virtual-2 left as it is; with no answer the old layout back after the
+    countdown and within a second of it, also when the front end is
+    stopped (the guardian's countdown); at once when it is killed; kept
+    after keep."""
+    text = need(os.path.join(BIN, "dpytune-text"), "dpytune-text")
+    guard = need(os.path.join(BIN, "dpytune-guard"), "dpytune-guard")
+    privcheck = need(os.path.join(os.path.dirname(BIN), "sbin", "dpytune-privcheck"), "dpytune-privcheck")
+    need(XHOME, "the sample X home")
+    g = xorg_guest(c)
+    # The installed layout of the programs: the privilege check in
+    # ../sbin, the guardian beside the front end.
+    g.add_program(text, "/usr/bin/dpytune-text")
+    g.add_program(guard, "/usr/bin/dpytune-guard")
+    g.add_program(privcheck, "/usr/sbin/dpytune-privcheck")
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    g.add_file(XHOME, GUEST_XHOME_DIR)
+    g.add_data("/etc/X11/xorg.conf.d/50-test.conf", snippet_text(*APPLY_LAYOUT))
+    n = APPLY_SECONDS
+    # The sample's 1024x768 at 70 Hz, which the server adds; at 60 Hz, a
+    # mode of the kernel's list.
+    script = APPLY_RUN + f"""
+export QUORHOME={GUEST_XHOME_DIR} DISPLAY=:0 DPYTUNE_APPLY_SECONDS={n}
+cp $QUORHOME/defaults/Quorconfig /tmp/c70
+sed 's/^\\( *refresh_rate =\\) 70/\\1 60/' /tmp/c70 >/tmp/c60
+grep -q 'refresh_rate = 60' /tmp/c60 || exit 12
+xstart || exit 13
+xsetroot -solid '#%02x%02x%02x'
+old=$(mode0); echo "old $old"
+views before
+
+apply wait /tmp/c60
+back wait
+result wait
+
+# The front end stopped: the guardian's own countdown.
+apply stopped /tmp/c60
+kill -STOP $pid
+back stopped
+kill -CONT $pid
+result stopped
+
+apply killed /tmp/c60
+kill -9 $pid; echo "killed.kill $(now)"
+back killed
+result killed
+
+apply keep /tmp/c70
+echo keep >&3
+result keep
+sleep {n + 1}
+echo "keep.late $(now) $(mode0)"
+views keep.after
+xstop
+""" % ROOT_COLOUR
+    r = g.run(script, timeout=None)
+    kv = keyvals(r.stdout)
+    c.eq("guest status", r.status, 0)
+    old = kv.get("old")
+    c.eq("Virtual-1 before", old, "1280x800")
+    screen, before = xrandr_of(r, "before")
+    c.eq("the layout before", before, {"Virtual-1": ("1280x800+0+0", True), "Virtual-2": ("800x600+1280+0", False)})
+    check_heads(c, r, "before", [(1280, 800), (800, 600)])
+    for tag in ("wait", "stopped", "killed", "keep"):
+        t0 = seconds(kv, f"{tag}.t0")
+        c.eq(f"{tag}: Virtual-1 changed", (kv.get(f"{tag}.changed") or " ").split()[-1], "1024x768")
+        _, during = xrandr_of(r, f"{tag}.during")
+        c.eq(f"{tag}: Virtual-1 during", during.get("Virtual-1"), ("1024x768+0+0", True))
+        c.eq(f"{tag}: Virtual-2 left as it was", during.get("Virtual-2"), before.get("Virtual-2"))
+        # QMP's picture of each head: the new mode on head 0, head 1 unchanged.
+        check_heads(c, r, f"{tag}.during", [(1024, 768), (800, 600)])
+        out = block(r.stdout, tag)
+        if tag == "keep":
+            continue
+        # Back to the old size within the countdown and a second of it,
+        # counted from the start of the front end.
+        back = seconds(kv, f"{tag}.back")
+        c.eq(f"{tag}: Virtual-1 back", (kv.get(f"{tag}.back") or " ").split()[-1], old)
+        c.true(f"{tag}: back within {n} + 1 s", t0 is not None and back is not None and back - t0 <= n + 1,
+               f"{back} - {t0}")
+        after_screen, after = xrandr_of(r, f"{tag}.after")
+        c.eq(f"{tag}: the layout after", after, before)
+        c.eq(f"{tag}: the screen after", after_screen, screen)
+        check_heads(c, r, f"{tag}.after", [(1280, 800), (800, 600)])
+        if tag != "killed":
+            # Not before the countdown ended.
+            c.true(f"{tag}: not back before the countdown", t0 is not None and back is not None
+                   and back - t0 >= n - 0.05, f"{back} - {t0}")
+            c.eq(f"{tag}: status", kv.get(f"{tag}.status"), "3")
+            c.true(f"{tag}: the question", f"Keep these display settings? (type keep within {n} s)" in out, out)
+            c.true(f"{tag}: said", "The old display settings are back." in out, out)
+            c.true(f"{tag}: the guardian restored", "dpytune-guard: restored the display settings of before" in out,
+                   out)
+            if tag == "stopped":
+                c.true("stopped: by the guardian's countdown", f"(no keep within {n} s)" in out, out)
+        else:
+            c.eq("killed: by SIGKILL", kv.get("killed.status"), "137")
+            # The guardian alone, at once.
+            c.true("killed: the guardian restored", "dpytune-guard: restored the display settings of before "
+                   "(the window closed without keep)" in out, out)
+            c.true("killed: before the countdown ended", back is not None and t0 is not None
+                   and back - t0 < n, f"{back} - {t0}")
+    out = block(r.stdout, "keep")
+    c.eq("keep: status", kv.get("keep.status"), "0")
+    c.true("keep: said", "The new display settings are kept." in out, out)
+    c.true("keep: the guardian ended", "dpytune-guard: kept the new display settings" in out, out)
+    # Past the guardian's deadline and a second: still the new mode.
+    c.true("keep: past the countdown", seconds(kv, "keep.late") is not None and seconds(kv, "keep.t0") is not None
+           and seconds(kv, "keep.late") - seconds(kv, "keep.t0") > n + 1, kv.get("keep.late"))
+    c.eq("keep: Virtual-1 stays", (kv.get("keep.late") or " ").split()[-1], "1024x768")
+    _, kept = xrandr_of(r, "keep.after")
+    c.eq("keep: the layout kept", kept, {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": before.get("Virtual-2")})
+    check_heads(c, r, "keep.after", [(1024, 768), (800, 600)])
+
+
 CASES = {
     "harness": case_harness,
     "cardscan_std": probe_case("std"),
@@ -1643,6 +1819,7 @@ CASES = {
     "cardscan_outputs_virtio": case_cardscan_outputs,
     "xorg_two_outputs": case_xorg_two_outputs,
     "xorg_bridge_layout": case_xorg_bridge_layout,
+    "xorg_apply": case_xorg_apply,
 }
 
 
