@@ -506,49 +506,53 @@ def monitor_case(board):
     return run
 
 
-# Two outputs: virtio-vga with max_outputs=2 gives Virtual-1 and Virtual-2;
-# without a display window QEMU leaves head 2 disconnected, and the kernel
-# argument video=Virtual-2:e connects it with QEMU's EDID (1280x800 at 75 Hz,
-# 325 x 203 mm).  The kernel's own mode list for that head marks no mode
-# preferred and lacks 1280x800: the EDID and the kernel's list are two facts.
-def outputs_case(c):
-    r = drm_guest_run(c, ["virtio-vga,max_outputs=2"], ["virtio_gpu", "virtio_pci"],
-                      "video=Virtual-2:e", "card0-Virtual-2", "output:")
+def case_cardscan_outputs(c):
+    """cardscan on the two-head board (TWO_HEADS, HEAD2_ON): one output:
+    line per connector, in the kernel's order, and the --json "outputs"
+    elements with the name, status, monitor and modes; QEMU's EDID on both
+    heads, the kernel's own list of modes; the same without privilege."""
+    r = drm_guest_run(c, [TWO_HEADS], ["virtio_pci", "virtio-gpu"], HEAD2_ON, "card0-Virtual-2", "output:")
     c.eq("guest status", r.status, 0)
     lines = r.stdout.splitlines()
     conns = sorted(l.split()[1:] for l in lines if l.startswith("conn "))
-    c.eq("connectors", conns, [["card0-Virtual-1", "connected"], ["card0-Virtual-2", "connected"]])
+    c.eq("the kernel's connectors", conns, [["card0-Virtual-1", "connected"], ["card0-Virtual-2", "connected"]])
     kernel = {l.split()[1].split("-", 1)[1]: l.split()[2:] for l in lines if l.startswith("modes ")}
     root = [json.loads(l[5:]) for l in lines if l.startswith("root {")]
     user = [json.loads(l[5:]) for l in lines if l.startswith("user {")]
     c.eq("cardscan --json documents", (len(root), len(user)), (1, 1))
     if not root or not user:
         return
-    outs = root[0]["outputs"]
-    c.eq("outputs", [(o["name"], o["status"]) for o in outs],
+    outs = root[0].get("outputs", [])
+    c.eq("outputs", [(o.get("name"), o.get("status")) for o in outs],
          [("Virtual-1", "connected"), ("Virtual-2", "connected")])
-    c.eq("the monitor is the first output's", root[0]["monitor"], outs[0]["monitor"] if outs else None)
+    c.eq("the first connected one stays the monitor", root[0].get("monitor"),
+         outs[0].get("monitor") if outs else None)
     for o in outs:
-        mon = o["monitor"] or {}
-        c.eq(f"{o['name']}: monitor name", mon.get("name"), "QEMU Monitor")
-        # The kernel's list as sysfs names it, in its order, with rates from libdrm.
-        c.eq(f"{o['name']}: the kernel's modes", [f"{m['width']}x{m['height']}" for m in o["modes"]],
-             kernel.get(o["name"]))
-        c.true(f"{o['name']}: every mode has its rate",
-               all(m["refresh"] and m["refresh"] > 20 for m in o["modes"]), str(o["modes"][:3]))
-    if len(outs) == 2:
-        mon = outs[1]["monitor"] or {}
+        name = o.get("name")
+        mon = o.get("monitor") or {}
+        c.eq(f"{name}: monitor name", mon.get("name"), "QEMU Monitor")
+        c.eq(f"{name}: the EDID's size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
         pref = mon.get("preferred") or {}
-        c.eq("Virtual-2: the EDID's preferred mode", (pref.get("width"), pref.get("height")),
-             (1280, 800))
-        c.true("Virtual-2: at 75 Hz", abs(pref.get("refresh", 0) - 75) < 0.05, str(pref))
-        c.eq("Virtual-2: the EDID's size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
-        c.eq("Virtual-2: no kernel mode preferred", [m for m in outs[1]["modes"] if m["preferred"]], [])
+        c.eq(f"{name}: the EDID's preferred mode", (pref.get("width"), pref.get("height")), (1280, 800))
+        c.true(f"{name}: at 75 Hz", abs(pref.get("refresh", 0) - 75) < 0.05, str(pref))
+        # The kernel's list as sysfs names it, in its order, with rates from libdrm.
+        c.eq(f"{name}: the kernel's modes", [f"{m['width']}x{m['height']}" for m in o.get("modes", [])],
+             kernel.get(name))
+        c.true(f"{name}: every mode has its rate",
+               all(m["refresh"] and m["refresh"] > 20 for m in o.get("modes", [])), str(o.get("modes", [])[:3]))
+    # Head 2: the kernel marks none preferred and lists no 1280x800, though
+    # the EDID names it; the two facts are kept apart.
+    v2 = next((o for o in outs if o.get("name") == "Virtual-2"), {})
+    c.eq("Virtual-2: no kernel mode preferred", [m for m in v2.get("modes", []) if m.get("preferred")], [])
+    c.true("Virtual-2: no 1280x800 in the kernel's list",
+           not any((m["width"], m["height"]) == (1280, 800) for m in v2.get("modes", [])), str(v2.get("modes")))
     text = [l for l in lines if l.startswith("output:")]
-    c.eq("output lines", [l.split()[2] for l in text], ["Virtual-1", "Virtual-2"])
+    c.eq("one output: line per connector, in order", [l.split()[2] for l in text if len(l.split()) > 2],
+         ["Virtual-1", "Virtual-2"])
     # Without privilege: the same outputs and monitors.
-    c.eq("as a user: the outputs", [(o["name"], o["status"], o["monitor"]) for o in user[0]["outputs"]],
-         [(o["name"], o["status"], o["monitor"]) for o in outs])
+    c.eq("as a user: the outputs",
+         [(o.get("name"), o.get("status"), o.get("monitor")) for o in user[0].get("outputs", [])],
+         [(o.get("name"), o.get("status"), o.get("monitor")) for o in outs])
 
 
 # ---------------------------------------------------------------- mode test
@@ -1407,60 +1411,6 @@ killed wedged /tmp/stall.cfg 0 800x600  # the last one set
                   "1280x768 (60 Hz), 1024x768 (60 Hz), 1280x960 (60 Hz)", console)
 
 
-def case_cardscan_outputs(c):
-    """cardscan on the two-head board: one output: line per connector, and
-    the --json "outputs" elements with the name, status, monitor and modes;
-    QEMU's EDID on both heads, and the kernel's own list of modes."""
-    cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
-    host = guest.subprocess.run([cardscan, "--json"], capture_output=True, text=True).stdout
-    doc = json.loads(host[host.index("{"):]) if "{" in host else {}
-    if "outputs" not in doc:
-        raise guest.Skip("this cardscan prints no \"outputs\" (the probe of every output is not in this build)")
-    g = guest.Guest(vga="none", devices=[TWO_HEADS], append=HEAD2_ON, modules=["virtio_pci", "virtio-gpu"],
-                    workdir=workdir(c.name), timeout=150)
-    g.add_program(cardscan)
-    r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-2/edid ] && break; sleep 0.1; done\n"
-              "for c in /sys/class/drm/card0-*; do\n"
-              "  echo \"sys ${c##*/card0-} $(cat $c/status) $(cat $c/modes | tr '\\n' ' ')\"; done\n"
-              "cardscan --json | sed 's/^{/json {/'\n"
-              "cardscan | grep '^output:' || true\n")
-    c.eq("guest status", r.status, 0)
-    lines = r.stdout.splitlines()
-    sysfs = {l.split()[1]: l.split()[2:] for l in lines if l.startswith("sys ")}
-    c.eq("the kernel's connectors", {k: v[0] for k, v in sysfs.items()},
-         {"Virtual-1": "connected", "Virtual-2": "connected"})
-    docs = [json.loads(l[5:]) for l in lines if l.startswith("json {")]
-    c.eq("one document", len(docs), 1)
-    if not docs:
-        return
-    outs = {o.get("name"): o for o in docs[0].get("outputs", [])}
-    c.eq("outputs", sorted(outs), ["Virtual-1", "Virtual-2"])
-    text = [l for l in lines if l.startswith("output:")]
-    c.eq("one output: line per connector", len(text), 2)
-    for name in ("Virtual-1", "Virtual-2"):
-        o = outs.get(name)
-        if not o:
-            continue
-        c.eq(f"{name}: status", o.get("status"), "connected")
-        mon = o.get("monitor") or {}
-        c.eq(f"{name}: monitor", mon.get("name"), "QEMU Monitor")
-        c.eq(f"{name}: size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
-        pref = mon.get("preferred") or {}
-        c.eq(f"{name}: the EDID's preferred size", (pref.get("width"), pref.get("height")), (1280, 800))
-        # The kernel's list, in its order (sysfs gives sizes only).
-        once = lambda sizes: list(dict.fromkeys(sizes))
-        modes = once(f"{m['width']}x{m['height']}" for m in o.get("modes", []))
-        c.eq(f"{name}: the kernel's modes", modes, once(sysfs.get(name, [])[1:]))
-        c.true(f"{name}: the text line", any(name in l for l in text), str(text))
-    # Head 2: the kernel marks none preferred and lists no 1280x800, though
-    # the EDID names it; the two facts are kept apart.
-    v2 = outs.get("Virtual-2", {})
-    c.eq("Virtual-2: no mode marked preferred", [m for m in v2.get("modes", []) if m.get("preferred")], [])
-    c.true("Virtual-2: no 1280x800 in the kernel's list",
-           not any((m["width"], m["height"]) == (1280, 800) for m in v2.get("modes", [])), str(v2.get("modes")))
-    c.eq("the first connected one stays the monitor", docs[0].get("monitor"), outs.get("Virtual-1", {}).get("monitor"))
-
-
 # ---------------------------------------------------------------- Xorg in the guest
 
 # The root window's colour in the Xorg cases: a head that shows it shows
@@ -1801,7 +1751,7 @@ CASES = {
     "cardscan_no_video_bios": probe_case("none"),
     "cardscan_monitor_std": monitor_case("std"),
     "cardscan_monitor_virtio": monitor_case("virtio"),
-    "cardscan_outputs_virtio2": outputs_case,
+    "cardscan_outputs_virtio2": case_cardscan_outputs,
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16, old=True),
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),
@@ -1816,7 +1766,6 @@ CASES = {
     "modeshow_kms_virtio": kms_case("virtio"),
     "modeshow_kms_cirrus": kms_case("cirrus"),
     "modeshow_kms_two_outputs": case_kms_two_outputs,
-    "cardscan_outputs_virtio": case_cardscan_outputs,
     "xorg_two_outputs": case_xorg_two_outputs,
     "xorg_bridge_layout": case_xorg_bridge_layout,
     "xorg_apply": case_xorg_apply,
