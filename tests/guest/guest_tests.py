@@ -1586,6 +1586,9 @@ apply() {  # apply TAG CONFIG: --apply of CONFIG, its answer to come on fd 3
     exec 3>/tmp/$1.in
     for i in $(seq 200); do [ "$(mode0)" = 1024x768 ] && break; sleep 0.05; done
     echo "$1.changed $(now) $(mode0)"
+    # When the guardian started, which is when the countdown did (field
+    # 22 of its stat, in the kernel's 1/100 s).
+    echo "$1.guard $(awk '{print $22 / 100}' /proc/$(pidof dpytune-guard)/stat)"
     views $1.during
 }
 back() {  # back TAG: the old mode on Virtual-1 again, when
@@ -1700,19 +1703,23 @@ xstop
         if tag == "keep":
             continue
         # Back to the old size within the countdown and a second of it,
-        # counted from the start of the front end.
+        # counted from the guardian's start (before anything changed).
         back = seconds(kv, f"{tag}.back")
+        start = seconds(kv, f"{tag}.guard")
         c.eq(f"{tag}: Virtual-1 back", (kv.get(f"{tag}.back") or " ").split()[-1], old)
-        c.true(f"{tag}: back within {n} + 1 s", t0 is not None and back is not None and back - t0 <= n + 1,
-               f"{back} - {t0}")
+        c.true(f"{tag}: the guardian started after the front end", None not in (t0, start) and start >= t0,
+               f"{start}, {t0}")
+        c.true(f"{tag}: back within {n} + 1 s", None not in (start, back) and back - start <= n + 1,
+               f"back at {back}, the guardian started at {start}, the front end at {t0}")
         after_screen, after = xrandr_of(r, f"{tag}.after")
         c.eq(f"{tag}: the layout after", after, before)
         c.eq(f"{tag}: the screen after", after_screen, screen)
         check_heads(c, r, f"{tag}.after", [(1280, 800), (800, 600)])
         if tag != "killed":
-            # Not before the countdown ended.
-            c.true(f"{tag}: not back before the countdown", t0 is not None and back is not None
-                   and back - t0 >= n - 0.05, f"{back} - {t0}")
+            # Not before the countdown ended (which began after the front
+            # end's start).
+            c.true(f"{tag}: not back before the countdown", None not in (t0, back) and back - t0 >= n,
+                   f"back at {back}, the front end started at {t0}")
             c.eq(f"{tag}: status", kv.get(f"{tag}.status"), "3")
             c.true(f"{tag}: the question", f"Keep these display settings? (type keep within {n} s)" in out, out)
             c.true(f"{tag}: said", "The old display settings are back." in out, out)
@@ -1725,8 +1732,8 @@ xstop
             # The guardian alone, at once.
             c.true("killed: the guardian restored", "dpytune-guard: restored the display settings of before "
                    "(the window closed without keep)" in out, out)
-            c.true("killed: before the countdown ended", back is not None and t0 is not None
-                   and back - t0 < n, f"{back} - {t0}")
+            c.true("killed: before the countdown ended", None not in (start, back) and back - start < n,
+                   f"back at {back}, the guardian started at {start}")
     out = block(r.stdout, "keep")
     c.eq("keep: status", kv.get("keep.status"), "0")
     c.true("keep: said", "The new display settings are kept." in out, out)
