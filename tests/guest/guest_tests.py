@@ -1671,7 +1671,7 @@ kill -CONT $pid
 result stopped
 
 apply killed /tmp/c60
-kill -9 $pid; echo "killed.kill $(now)"
+kill -9 $pid
 back killed
 result killed
 
@@ -1721,7 +1721,9 @@ xstop
             c.true(f"{tag}: not back before the countdown", None not in (t0, back) and back - t0 >= n,
                    f"back at {back}, the front end started at {t0}")
             c.eq(f"{tag}: status", kv.get(f"{tag}.status"), "3")
-            c.true(f"{tag}: the question", f"Keep these display settings? (type keep within {n} s)" in out, out)
+            # The seconds left when it is asked, rounded.
+            c.true(f"{tag}: the question", any(f"Keep these display settings? (type keep within {k} s)" in out
+                                               for k in (n, n - 1)), out)
             c.true(f"{tag}: said", "The old display settings are back." in out, out)
             c.true(f"{tag}: the guardian restored", "dpytune-guard: restored the display settings of before" in out,
                    out)
@@ -1739,8 +1741,8 @@ xstop
     c.true("keep: said", "The new display settings are kept." in out, out)
     c.true("keep: the guardian ended", "dpytune-guard: kept the new display settings" in out, out)
     # Past the guardian's deadline and a second: still the new mode.
-    c.true("keep: past the countdown", seconds(kv, "keep.late") is not None and seconds(kv, "keep.t0") is not None
-           and seconds(kv, "keep.late") - seconds(kv, "keep.t0") > n + 1, kv.get("keep.late"))
+    late, start = seconds(kv, "keep.late"), seconds(kv, "keep.guard")
+    c.true("keep: past the countdown", None not in (late, start) and late - start > n + 1, f"{late}, {start}")
     c.eq("keep: Virtual-1 stays", (kv.get("keep.late") or " ").split()[-1], "1024x768")
     _, kept = xrandr_of(r, "keep.after")
     c.eq("keep: the layout kept", kept, {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": before.get("Virtual-2")})
