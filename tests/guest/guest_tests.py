@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The guest tests: cardscan and modeshow on boards that QEMU emulates.
+"""The guest tests: cardscan, modeshow, and Xorg with Apply on boards that
+QEMU emulates.
 
     guest_tests.py CASE     run one case (exit 0 passed, 1 failed, 77 skipped)
     guest_tests.py --list   the case names
