@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "numbers.h"
 #include "util.h"
 #include "vconfig.h"
 
@@ -96,8 +97,7 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
             "# type of monitor");
     fprintf(f, "   monitor_size = %dx%d\t\t\t%s\n", width_inches, height_inches,
             "# size of the monitor");
-    fprintf(f, "   refresh_rate = %d\t\t\t%s\n",
-            m->refresh_rate ? atoi(m->refresh_rate) : 0,
+    fprintf(f, "   refresh_rate = %d\t\t\t%s\n", dpy::whole_rate(m->refresh_rate),
             "# vertical refresh rate");
     fprintf(f, "  monitor_specs = %s\t\t\t%s\n", "NONE",
             "# info passed to vendor lib - optional");

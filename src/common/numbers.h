@@ -8,15 +8,17 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace dpy {
 
-// The whole of s as a decimal integer within [lo, hi]: an optional sign
-// and digits, nothing before or after them.  None otherwise (also on
-// overflow).
-inline std::optional<long> parse_int(std::string_view s, long lo = LONG_MIN,
-                                     long hi = LONG_MAX)
+namespace detail {
+
+// The whole of s as an integer in the given base (digits and, above 10,
+// letters of either case) within [lo, hi], after an optional sign; none
+// otherwise (also on overflow).
+inline std::optional<long> parse_int_in(std::string_view s, unsigned base, long lo, long hi)
 {
     size_t i = 0;
     bool neg = false;
@@ -28,17 +30,53 @@ inline std::optional<long> parse_int(std::string_view s, long lo = LONG_MIN,
         neg ? static_cast<unsigned long>(LONG_MAX) + 1 : static_cast<unsigned long>(LONG_MAX);
     unsigned long v = 0;
     for (; i < s.size(); i++) {
-        if (s[i] < '0' || s[i] > '9')
+        const char c = s[i];
+        unsigned d = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                     : c >= 'a' && c <= 'z' ? static_cast<unsigned>(c - 'a') + 10
+                     : c >= 'A' && c <= 'Z' ? static_cast<unsigned>(c - 'A') + 10
+                                            : base;
+        if (d >= base || v > (limit - d) / base)
             return std::nullopt;
-        unsigned d = static_cast<unsigned>(s[i] - '0');
-        if (v > (limit - d) / 10)
-            return std::nullopt;
-        v = v * 10 + d;
+        v = v * base + d;
     }
     long value = neg ? (v == limit ? LONG_MIN : -static_cast<long>(v)) : static_cast<long>(v);
     if (value < lo || value > hi)
         return std::nullopt;
     return value;
+}
+
+} // namespace detail
+
+// The whole of s as a decimal integer within [lo, hi]: an optional sign
+// and digits, nothing before or after them.  None otherwise (also on
+// overflow).
+inline std::optional<long> parse_int(std::string_view s, long lo = LONG_MIN,
+                                     long hi = LONG_MAX)
+{
+    return detail::parse_int_in(s, 10, lo, hi);
+}
+
+// The same in C notation, as settings and board files write numbers: an
+// optional sign, then "0x" and hex digits, "0" and octal digits, or
+// decimal digits ("0x101", "017", "-5").
+inline std::optional<long> parse_c_int(std::string_view s, long lo = LONG_MIN,
+                                       long hi = LONG_MAX)
+{
+    size_t i = s.size() > 0 && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    std::string_view digits = s.substr(i);
+    unsigned base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    } else if (digits.size() > 1 && digits[0] == '0') {
+        base = 8;
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits[0] == '+' || digits[0] == '-')
+        return std::nullopt;
+    std::string text(s.substr(0, i));
+    text += digits;
+    return detail::parse_int_in(text, base, lo, hi);
 }
 
 // A decimal number at the start of s as the files write it: blanks, an
@@ -84,6 +122,16 @@ inline int monitor_name_rate(const char *monitor)
 inline double rate_of(const char *refresh_rate)
 {
     return refresh_rate ? parse_decimal(refresh_rate) : 0.0;
+}
+
+// The whole Hz a configuration records for a mode's rate text: the rate
+// cut to its whole part ("59.94" is 59), 0 without one.
+inline int whole_rate(const char *refresh_rate)
+{
+    double rate = rate_of(refresh_rate);
+    if (!(rate > INT_MIN && rate < INT_MAX))
+        return rate >= INT_MAX ? INT_MAX : rate <= INT_MIN ? INT_MIN : 0;
+    return static_cast<int>(rate);
 }
 
 // The rate a mode runs at: its own, else the one its monitor name

@@ -9,6 +9,7 @@
 
 #include "fileio.h"
 #include "mode_test.h"
+#include "numbers.h"
 #include "timing.h"
 #include "util.h"
 #include "vconfig.h"
@@ -25,14 +26,8 @@ int time_limit = 60;
 // Whole seconds above 0, else 0.
 int seconds_of(const char *value)
 {
-    if (!value || !*value)
-        return 0;
-    char *end;
-    errno = 0;
-    long n = strtol(value, &end, 10);
-    if (*end || errno || n < 1 || n > INT_MAX)
-        return 0;
-    return static_cast<int>(n);
+    std::optional<long> n = value ? dpy::parse_int(value, 1, INT_MAX) : std::nullopt;
+    return n ? static_cast<int>(*n) : 0;
 }
 
 void close_terminal()

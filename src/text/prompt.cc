@@ -270,8 +270,8 @@ int Prompt::choose(const List &list, const std::string &question, int dflt, bool
             show_page();
             continue;
         }
-        long k = AllDigits(a) && a.size() < 10 ? strtol(a.c_str(), nullptr, 10) : 0;
-        if (k >= 1 && k <= n) return (int)k - 1;
+        std::optional<long> k = AllDigits(a) ? dpy::parse_int(a, 1, n) : std::nullopt;
+        if (k) return (int)*k - 1;
         // Anything else narrows the list (a number too big to be a row's
         // may well be a size).
         std::vector<int> hits;

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -114,6 +115,29 @@ TEST_F(ConfigWrite, DefaultsAndAbsentValues)
     EXPECT_STREQ(gstate.vendor, "Kestrel Imaging");
     EXPECT_EQ(pSIScreen->config->virtual_width, 800);
     EXPECT_DOUBLE_EQ(pSIScreen->config->monitor_height, 4.0);
+}
+
+// The rate is written as its whole Hz, read as the mode files write it:
+// a German LC_NUMERIC (decimal comma) changes nothing.
+TEST_F(ConfigWrite, RateIsItsWholeHzInAnyLocale)
+{
+    const std::string old = setlocale(LC_NUMERIC, nullptr);
+    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+    const struct {
+        const char *rate;
+        const char *written;
+    } cases[] = {
+        {"60", "60"}, {"59.94", "59"}, {"72.5", "72"}, {"75Hz", "75"},
+        {"59,94", "59"}, {"fast", "0"}, {"99999999999", "2147483647"},
+    };
+    for (const auto &c : cases) {
+        mode_.refresh_rate = const_cast<char *>(c.rate);
+        const std::string line = "   refresh_rate = " + std::string(c.written) + "\t";
+        EXPECT_NE(write().find(line), std::string::npos) << c.rate;
+    }
+    setlocale(LC_NUMERIC, old.c_str());
 }
 
 TEST_F(ConfigWrite, SecondCallReplacesTheFile)

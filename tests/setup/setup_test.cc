@@ -358,6 +358,29 @@ TEST(Numbers, Decimals) {
     }
 }
 
+// Settings and board files write numbers in C notation: hex and octal as
+// well, still the whole text and nothing else.
+TEST(Numbers, StrictIntegersInCNotation) {
+    struct { const char *text; long lo, hi; bool ok; long value; } cases[] = {
+        {"0x101", 0, 0x7fff, true, 0x101}, {"0X7fff", 0, 0x7fff, true, 0x7fff},
+        {"017", 0, 99, true, 15},          {"0", 0, 9, true, 0},
+        {"-0x10", -100, 0, true, -16},     {"+12", 0, 99, true, 12},
+        {"0x", 0, 9, false, 0},            {"08", 0, 99, false, 0},
+        {"0x-5", -9, 9, false, 0},         {"0xg", 0, 99, false, 0},
+        {" 0x1", 0, 9, false, 0},          {"0x8000", 0, 0x7fff, false, 0},
+        {"", 0, 9, false, 0},              {"-", 0, 9, false, 0},
+        {"0x8000000000000000", LONG_MIN, LONG_MAX, false, 0},
+        {"-0x8000000000000000", LONG_MIN, LONG_MAX, true, LONG_MIN},
+    };
+    for (auto &c : cases) {
+        std::optional<long> v = dpy::parse_c_int(c.text, c.lo, c.hi);
+        EXPECT_EQ(v.has_value(), c.ok) << c.text;
+        if (v && c.ok) {
+            EXPECT_EQ(*v, c.value) << c.text;
+        }
+    }
+}
+
 // A locale whose decimal mark is a comma, for the duration of a test.
 class GermanNumbers : public ::testing::Test {
 protected:

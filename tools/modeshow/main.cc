@@ -21,6 +21,7 @@
 
 #include "modeshow.h"
 #include "guard.h"
+#include "numbers.h"
 
 static const char kUsage[] =
     "usage: modeshow [--console linux|sim] [--hold SECONDS] [--confirm] CONFIGFILE\n"
@@ -52,14 +53,12 @@ int main(int argc, char **argv)
             }
         } else if (strcmp(a, "--hold") == 0 && i + 1 < argc) {
             const char *v = argv[++i];
-            char *end;
-            errno = 0;
-            long n = strtol(v, &end, 10);
-            if (!*v || *end || errno || n < 0 || n > INT_MAX) {
+            std::optional<long> n = dpy::parse_int(v, 0, INT_MAX);
+            if (!n) {
                 fprintf(stderr, "modeshow: bad hold time \"%s\" (whole seconds, 0 or more)\n", v);
                 return usage();
             }
-            options.hold_seconds = static_cast<int>(n);
+            options.hold_seconds = static_cast<int>(*n);
             hold_given = true;
         } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
             printf("%s\n"

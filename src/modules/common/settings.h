@@ -4,9 +4,10 @@
 #ifndef DPY_SETTINGS_H
 #define DPY_SETTINGS_H
 
-#include <stdlib.h>
-
+#include <optional>
 #include <string>
+
+#include "numbers.h"
 
 namespace settings {
 
@@ -53,11 +54,10 @@ template <typename F> std::string each_item(const char *text, F f)
 // 0 to 0x7fff): "" with the number stored, or the reason it is bad.
 inline std::string version_of(const std::string &value, int *out)
 {
-    char *end;
-    long n = strtol(value.c_str(), &end, 0);
-    if (value.empty() || *end || n < 0 || n > 0x7fff)
+    std::optional<long> n = dpy::parse_c_int(value, 0, 0x7fff);
+    if (!n)
         return "bad version " + value;
-    *out = static_cast<int>(n);
+    *out = static_cast<int>(*n);
     return "";
 }
 

@@ -579,14 +579,10 @@ int class_of(const std::string &v)
 
 bool parse_number(const std::string &v, int &out)
 {
-    if (v.empty())
-        return false;
-    char *end;
-    long n = strtol(v.c_str(), &end, 0);
-    if (*end || n < -32768 || n > 65535)
-        return false;
-    out = static_cast<int>(n);
-    return true;
+    std::optional<long> n = dpy::parse_c_int(v, -32768, 65535);
+    if (n)
+        out = static_cast<int>(*n);
+    return n.has_value();
 }
 
 // Returns an empty string or the reason the settings are bad.

@@ -10,6 +10,7 @@
 
 #include "DacModel.h"
 #include "fileio.h"
+#include "numbers.h"
 #include "Devices.h"
 #include "Vga.h"
 #include "edid.h"
@@ -51,22 +52,18 @@ bool split(const std::string &line, std::vector<std::string> *words, std::string
 
 bool number(const std::string &s, unsigned long max, unsigned long *out)
 {
-    if (s.empty() || s[0] == '-' || s[0] == '"')
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    unsigned long v = strtoul(s.c_str(), &end, 0);
-    if (errno != 0 || v > max)
-        return false;
-    if (*end == 'K' || *end == 'k') {
-        if (v > max / 1024)
-            return false;
-        v *= 1024;
-        end++;
+    std::string_view digits = s;
+    unsigned long scale = 1;
+    if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'k')) {
+        scale = 1024;
+        digits.remove_suffix(1);
     }
-    if (*end != '\0')
+    if (digits.empty() || digits[0] == '-')
         return false;
-    *out = v;
+    std::optional<long> v = dpy::parse_c_int(digits, 0);
+    if (!v || static_cast<unsigned long>(*v) > max / scale)
+        return false;
+    *out = static_cast<unsigned long>(*v) * scale;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Board.h"
+#include "numbers.h"
 
 namespace sim {
 
@@ -101,14 +102,13 @@ long ChipArgs::number(const std::string &key, long fallback, bool *ok)
         return fallback;
     it->second.second = true;
     const char *s = it->second.first.c_str();
-    char *end = nullptr;
-    long v = strtol(s, &end, 0);
-    if (*s == '\0' || *end != '\0') {
+    std::optional<long> v = dpy::parse_c_int(s);
+    if (!v) {
         if (ok)
             *ok = false;
         return fallback;
     }
-    return v;
+    return *v;
 }
 
 std::vector<std::string> ChipArgs::unused() const

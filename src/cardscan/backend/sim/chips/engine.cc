@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "ChipUtil.h"
+#include "numbers.h"
 
 namespace sim {
 namespace {
@@ -195,12 +196,12 @@ std::unique_ptr<Device> make_engine(Kind kind, ChipArgs &a, std::string *err)
     if (b == "stuck") {
         busy = -1;
     } else {
-        char *end = nullptr;
-        busy = strtol(b.c_str(), &end, 0);
-        if (b.empty() || *end != '\0' || busy < 0) {
+        std::optional<long> n = dpy::parse_c_int(b, 0);
+        if (!n) {
             *err = "chip " + a.family() + ": busy must be a count or stuck";
             return nullptr;
         }
+        busy = *n;
     }
     bool ok;
     long config = memory_field(kind, a.memory_kb(), &ok);
