@@ -82,7 +82,9 @@ void SetupWindow::DoTest(Widget w, bool report) {
     if (!GenerateAndPreinstall()) return;
     // A test counts only when it ran to its end and the user saw it and
     // said so; without confirmTest, whatever its outcome, as it once did.
-    setup::TestOutcome t = setup::run_test(newfile, ci.vendor_index, rsc_table.confirmTest);
+    ModeTestOptions options = test_options;
+    options.confirm = rsc_table.confirmTest ? 1 : 0;
+    setup::TestOutcome t = setup::run_test(newfile, ci.vendor_index, options);
     ci.edit.test_ended(t.counts);
     if (!t.counts)
         PostTestResultDialog(w, t.status == 1   ? TXT_TEST_UNCONFIRMED

@@ -129,6 +129,9 @@ struct SetupWindow {
     /* The memory sizes of this run, ascending (the listed ones and what
      * the probe and the configuration report). */
     std::vector<MemOption> mem_info;
+    /* The built-in test's hold and wait (its question follows
+     * confirmTest). */
+    ModeTestOptions test_options = modeshow_default_options();
 
     /* The actions behind the buttons and dialogs (actions.cc); the
      * callbacks of the same names are their trampolines. */

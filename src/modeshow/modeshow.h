@@ -39,14 +39,9 @@ struct ModeTestOptions modeshow_default_options(void);
 
 struct ModeTestOutcome run_mode_test(const char *configfile, const struct ModeTestOptions *options);
 
-/* The older entry point: run_mode_test with the options in the globals
- * below, its outcome's confirmation in modeshow_confirmed; returns the
- * status. */
+/* The older entry point: a plain test (modeshow_default_options);
+ * returns the status. */
 int testmode(char *configfile);
-extern int modeshow_hold_seconds;
-extern int modeshow_confirm;
-extern int modeshow_confirm_seconds;
-extern int modeshow_confirmed;
 
 /* The limit of one whole test in seconds, from the start of the module's
  * initialisation to the end of the drawing (the hold is not counted); when

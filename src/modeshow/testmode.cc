@@ -14,11 +14,6 @@
 #include "util.h"
 #include "vconfig.h"
 
-int modeshow_hold_seconds = 5;
-int modeshow_confirm = 0;
-int modeshow_confirm_seconds = 15;
-int modeshow_confirmed = 0;
-
 namespace {
 
 int time_limit = 60;
@@ -260,9 +255,5 @@ ModeTestOutcome run_mode_test(const char *configfile, const ModeTestOptions *opt
 
 int testmode(char *configfile)
 {
-    ModeTestOptions o{modeshow_confirm, modeshow_hold_seconds, modeshow_confirm_seconds};
-    modeshow_confirmed = 0;
-    ModeTestOutcome r = run_mode_test(configfile, &o);
-    modeshow_confirmed = r.confirmed;
-    return r.status;
+    return run_mode_test(configfile, nullptr).status;
 }

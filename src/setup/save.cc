@@ -104,7 +104,7 @@ Step save(const Choice &c, char **generated, bool *backed_up) {
     return Step::done;
 }
 
-TestOutcome run_test(const char *generated, int vendor_index, bool confirm) {
+TestOutcome run_test(const char *generated, int vendor_index, const ModeTestOptions &options) {
     VendorEntry *v = Entry(vendor_index);
     const char *cmd = v ? v->test_cmd : nullptr;
     // The file has served once the test is over (a save generates its
@@ -114,13 +114,10 @@ TestOutcome run_test(const char *generated, int vendor_index, bool confirm) {
         remove_generated(generated);
         return {false, 0, false, true};
     }
-    modeshow_confirm = confirm ? 1 : 0;
-    modeshow_confirmed = 0;
-    int status = testmode(const_cast<char *>(generated));
-    bool confirmed = modeshow_confirmed == 1;
-    modeshow_confirm = 0;
+    ModeTestOutcome r = run_mode_test(generated, &options);
     remove_generated(generated);
-    return {true, status, confirmed, !confirm || (status == 1 && confirmed)};
+    bool confirmed = r.confirmed == 1;
+    return {true, r.status, confirmed, !options.confirm || (r.status == 1 && confirmed)};
 }
 
 void remove_generated(const char *path) {

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include "common.h"
+#include "modeshow.h"
 #include "vconfig.h"
 #include "setupmsg.h"
 
@@ -231,11 +232,11 @@ struct TestOutcome {
     bool counts;        /* the settings now count as tested */
 };
 /* Runs the entry's test on the generated file: the built-in mode test
- * (asking for confirmation when confirm is set; it then counts only when
- * it ran to its end and was confirmed, and without confirm whatever its
- * outcome) or the vendor's own test command (which counts whatever its
- * outcome). */
-TestOutcome run_test(const char *generated, int vendor_index, bool confirm);
+ * with the given options (asking for confirmation when options.confirm is
+ * set; it then counts only when it ran to its end and was confirmed, and
+ * without confirm whatever its outcome) or the vendor's own test command
+ * (which counts whatever its outcome). */
+TestOutcome run_test(const char *generated, int vendor_index, const ModeTestOptions &options);
 
 /* Removes a generated file. */
 void remove_generated(const char *path);

@@ -190,7 +190,9 @@ void Test(Prompt &p, State &st) {
     if (step == setup::Step::failed) SaveFailed();
     if (step != setup::Step::done) return;
     fflush(nullptr);
-    setup::TestOutcome o = setup::run_test(st.newfile, vi, true);
+    ModeTestOptions options = modeshow_default_options();
+    options.confirm = 1;
+    setup::TestOutcome o = setup::run_test(st.newfile, vi, options);
     if (!o.builtin)
         p.say(setup::text(TXT_T_OWN_TEST));
     else if (o.status != 1)

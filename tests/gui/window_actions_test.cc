@@ -24,8 +24,8 @@ TEST_F(WindowTest, BuiltInTestCountsOnlyWhenConfirmed) {
     VendorEntry *v = vendordata[ci.vendor_index];
     ASSERT_STREQ(v->test_cmd, "builtin");
     const std::string lib = v->vendor_lib;
-    modeshow_confirm_seconds = 1;   // no answer: one second, not fifteen
-    modeshow_hold_seconds = 0;
+    the_window.test_options.confirm_seconds = 1;   // no answer: one second, not fifteen
+    the_window.test_options.hold_seconds = 0;
     struct Case {
         const char *what;
         const char *keys;
@@ -87,8 +87,8 @@ TEST_F(WindowTest, TestLeavesTheXHomeAsItWasAndNoGeneratedFile) {
     setenv("DPYTUNE_CONSOLE", "sim", 1);
     ASSERT_EQ(Start(), 1);
     CurrInfo &ci = *infoptr;
-    modeshow_confirm_seconds = 1;
-    modeshow_hold_seconds = 0;
+    the_window.test_options.confirm_seconds = 1;
+    the_window.test_options.hold_seconds = 0;
     const std::string png = "/tmp/dpytune-gui-test-" + std::to_string(getpid()) + ".png";
     dpy::set_string(vendordata[ci.vendor_index]->info2vendorlib, ("png=" + png).c_str());
     const auto before = TreeSnapshot(xhome_);

@@ -37,7 +37,6 @@ protected:
         setenv("DPYTUNE_CONSOLE", "sim", 1);
         unsetenv("MODESHOW_DEMO");
         ASSERT_TRUE(dpy::sim_console().configure(""));
-        modeshow_hold_seconds = 0;
         is_getcolormap_avail = 1; // as at program start
     }
 
@@ -189,13 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Config{"direct32_old", "DirectColor", 32, "version=0", " 640x480x32 @60 Hz "}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The options come in, the outcome goes out; the older globals are the
-// wrapper's only.
+// The options come in, the outcome goes out.
 TEST_F(Pictures, OptionsInOutcomeOut)
 {
-    modeshow_confirm = 1;
-    modeshow_confirm_seconds = modeshow_hold_seconds = 30; // would hold the test up
-    modeshow_confirmed = 7;
     mstest::Screen s = screen("PseudoColor", 8);
     s.info2vendorlib = "png=" + png();
     std::string cfg = mstest::write_config(tmp.file("Quorconfig"), s);
@@ -218,14 +213,7 @@ TEST_F(Pictures, OptionsInOutcomeOut)
         EXPECT_EQ(r.confirmed, c.want.confirmed);
         EXPECT_EQ(r.draw_seconds > 0, c.want.status == 1);
         EXPECT_LE(r.init_seconds, r.draw_seconds);
-        EXPECT_EQ(modeshow_confirmed, 7);
     }
-    // The wrapper: the globals' options, the confirmation into the global.
-    modeshow_confirm = 0;
-    modeshow_hold_seconds = 0;
-    EXPECT_EQ(testmode(cfg.data()), 1);
-    EXPECT_EQ(modeshow_confirmed, 1);
-    modeshow_confirm_seconds = 15;
 }
 
 TEST_F(Pictures, EveryVisualAndDepthDrawsTheTest)
@@ -236,7 +224,9 @@ TEST_F(Pictures, EveryVisualAndDepthDrawsTheTest)
             mstest::Screen s = screen(visual, depth);
             s.info2vendorlib = "png=" + png();
             std::string cfg = mstest::write_config(tmp.file("Quorconfig"), s);
-            ASSERT_EQ(testmode(cfg.data()), 1);
+            ModeTestOptions o = modeshow_default_options();
+            o.hold_seconds = 0;
+            ASSERT_EQ(run_mode_test(cfg.c_str(), &o).status, 1);
             mstest::Picture pic;
             ASSERT_TRUE(load(&pic));
             ASSERT_EQ(pic.width, 640);
