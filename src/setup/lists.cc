@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "alias.h"
 #include "numbers.h"
@@ -17,8 +18,9 @@ namespace {
 bool SameText(const char *a, const char *b) { return a && b && !strcmp(a, b); }
 
 void Widen(int *width, const std::string &s, bool *widened) {
-    if ((int)s.size() > *width) {
-        *width = (int)s.size();
+    int used = setup::columns(s);
+    if (used > *width) {
+        *width = used;
         *widened = true;
     }
 }
@@ -36,9 +38,30 @@ int ColorCount(int depth) {
 
 namespace setup {
 
+int columns(const std::string &s) {
+    mbstate_t st{};
+    const char *p = s.c_str();
+    int n = 0;
+    while (*p) {
+        wchar_t wc;
+        size_t len = mbrtowc(&wc, p, MB_CUR_MAX, &st);
+        if (len == (size_t)-1 || len == (size_t)-2) {   // not in the locale's set
+            st = mbstate_t{};
+            p++;
+            n++;
+            continue;
+        }
+        int w = wcwidth(wc);
+        n += w > 0 ? w : 0;
+        p += len;
+    }
+    return n;
+}
+
 std::string pad(const std::string &text, int width) {
     std::string s = text;
-    if ((int)s.size() < width) s.append(width - s.size(), ' ');
+    int used = columns(s);
+    if (used < width) s.append((size_t)(width - used), ' ');
     return s;
 }
 
@@ -72,7 +95,7 @@ int configured_mode(ModeEntry **modes, int count) {
 }
 
 void mode_title_widths(int widths[3]) {
-    for (int i = 0; i < 3; i++) widths[i] = (int)strlen(text(mode_titles[i]));
+    for (int i = 0; i < 3; i++) widths[i] = columns(text(mode_titles[i]));
 }
 
 ModeLines mode_lines(ModeEntry **modes, int count, const int widths[3]) {
@@ -165,10 +188,10 @@ int match_vendor_entry(VendorEntry **vendors, int count) {
 VendorColumns make_list_lines(VendorEntry **vendors, int count) {
     const char *t_vendor = text(TXT_HDR_VENDOR);
     const char *t_chipset = text(TXT_HDR_CHIPSET);
-    int w_vendor = (int)strlen(t_vendor), w_chipset = (int)strlen(t_chipset);
+    int w_vendor = columns(t_vendor), w_chipset = columns(t_chipset);
     for (int i = 0; i < count; i++) {
-        int lv = (int)strlen(or_empty(vendors[i]->vendor));
-        int lc = (int)strlen(or_empty(vendors[i]->chipset));
+        int lv = columns(or_empty(vendors[i]->vendor));
+        int lc = columns(or_empty(vendors[i]->chipset));
         if (lv > w_vendor) w_vendor = lv;
         if (lc > w_chipset) w_chipset = lc;
     }

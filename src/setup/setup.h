@@ -92,7 +92,10 @@ const char *size_label(int pos, int unit);
 
 /* ---- modes ---- */
 
-/* The text padded with blanks to width; never cut. */
+/* Columns a text in the locale's character set takes on a terminal or in
+ * a fixed font; a byte the locale cannot read counts as one. */
+int columns(const std::string &text);
+/* The text padded with blanks to width columns; never cut. */
 std::string pad(const std::string &text, int width);
 /* "%dx%d" of the mode. */
 std::string resolution_text(const ModeEntry *m);

@@ -99,13 +99,13 @@ void Field(Prompt &p, const char *label_id, const std::string &value) {
         int w = 0;
         for (const char *id : {TXT_T_BOARD, TXT_T_MODE, TXT_T_SIZE, TXT_T_MEMORY,
                                TXT_HW_DETECTED, TXT_MEM_DETECTED, TXT_MON_DETECTED}) {
-            int c = columns(setup::text(id));
+            int c = setup::columns(setup::text(id));
             if (c > w) w = c;
         }
         return w + 2;
     }();
     std::string label = setup::text(label_id);
-    p.say("  " + label + std::string(width - columns(label), ' ') + value);
+    p.say("  " + label + std::string(width - setup::columns(label), ' ') + value);
 }
 
 std::string MemoryText(int kb) {

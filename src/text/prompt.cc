@@ -126,35 +126,15 @@ std::string formatted(const char *id, ...) {
     return s;
 }
 
-int columns(const std::string &s) {
-    mbstate_t st{};
-    const char *p = s.c_str();
-    int n = 0;
-    while (*p) {
-        wchar_t wc;
-        size_t len = mbrtowc(&wc, p, MB_CUR_MAX, &st);
-        if (len == (size_t)-1 || len == (size_t)-2) {   // not in the locale's set
-            st = mbstate_t{};
-            p++;
-            n++;
-            continue;
-        }
-        int w = wcwidth(wc);
-        n += w > 0 ? w : 0;
-        p += len;
-    }
-    return n;
-}
-
 std::vector<std::string> wrap(const std::string &line, int width, int hang) {
-    if (width <= 0 || columns(line) <= width) return {line};
+    if (width <= 0 || setup::columns(line) <= width) return {line};
     if (hang >= width / 2) hang = 0;
     std::vector<std::string> out;
     std::string rest = line;
     std::string indent;
     while (!rest.empty()) {
         std::string part = indent + rest;
-        if (columns(part) <= width) {
+        if (setup::columns(part) <= width) {
             out.push_back(part);
             break;
         }
@@ -195,7 +175,7 @@ Prompt::Prompt(FILE *in, FILE *out)
 
 void Prompt::heading(const std::string &raw) {
     std::string title = printable(raw);
-    int w = columns(title);
+    int w = setup::columns(title);
     int left = w < width_ ? (width_ - w) / 2 : 0;
     fprintf(out_, "\n%*s%s\n%*s%s\n", left, "", title.c_str(), left, "",
             std::string(w, '=').c_str());

@@ -80,8 +80,6 @@ std::string formatted(const char *id, ...);
 // ESC, "<9b>" for C1 controls, "\x9b" for bytes the locale cannot show);
 // line breaks and tabs stay.  Everything the prompt prints goes through it.
 std::string printable(const std::string &s);
-// Columns a text takes on the terminal (multibyte aware).
-int columns(const std::string &s);
 // A line cut at blanks into parts of at most width columns (a word longer
 // than that is cut where it must be); the parts after the first start with
 // hang blanks.  width 0: the line as it is.

@@ -319,6 +319,41 @@ inline bool german_environment()
     return true;
 }
 
+// The characters of a UTF-8 text, one a column (as the German texts are).
+inline std::u32string utf8_chars(const std::string &s)
+{
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t v = n ? c & (0x3F >> n) : c;
+        for (i++; n > 0 && i < s.size(); n--, i++)
+            v = v << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
+        out += v;
+    }
+    return out;
+}
+
+// "" when each title after the first starts in the header line at the
+// column where a field starts in every row (a blank before it, text at
+// it); else the title and the row that do not line up.
+inline std::string misaligned(const std::string &header, const std::vector<std::string> &rows,
+                              const std::vector<std::string> &titles)
+{
+    const std::u32string h = utf8_chars(header);
+    for (size_t k = 1; k < titles.size(); k++) {
+        size_t at = h.find(utf8_chars(titles[k]));
+        if (at == std::u32string::npos || at == 0)
+            return "no title \"" + titles[k] + "\" in \"" + header + "\"";
+        for (const std::string &row : rows) {
+            std::u32string r = utf8_chars(row);
+            if (r.size() <= at || r[at - 1] != U' ' || r[at] == U' ')
+                return "\"" + titles[k] + "\" of \"" + header + "\" over \"" + row + "\"";
+        }
+    }
+    return "";
+}
+
 } // namespace dpytest
 
 #endif

@@ -42,6 +42,24 @@ TEST_F(WindowTest, VendorLinesAreSortedAndPaddedUnderTheHeader) {
     EXPECT_LT(mach64, mach32);   // upper case before lower case
 }
 
+// The mode list's titles stand over their columns in German too (the ö
+// of "Auflösung" is two bytes, one column of the fixed font); the list
+// draws its items one column right of the label, as the header's leading
+// blank allows for.
+TEST_F(WindowTest, GermanModeHeaderStandsOverItsColumns) {
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    ASSERT_EQ(Start(), 1);
+    CurrInfo &ci = *infoptr;
+    std::vector<std::string> rows;
+    for (const std::string &item : ListItems(ci.mode_combo)) rows.push_back(" " + item);
+    ASSERT_GT(rows.size(), 1u);
+    const std::string header = LabelText(Child(ci.toplevel, "*Hdr2"));
+    EXPECT_EQ(dpytest::misaligned(header, rows, {ggt(TXT_HDR_MODEL), ggt(TXT_HDR_RESOLUTION),
+                                                ggt(TXT_HDR_MONITOR), ggt(TXT_HDR_COLORS)}),
+              "");
+    EXPECT_STREQ(ggt(TXT_HDR_RESOLUTION), "Aufl\u00f6sung");
+}
+
 TEST(MakeString, PadsToWidthAndNeverCuts) {
     struct { const char *text; int width; const char *out; } cases[] = {
         {"abc", 6, "abc   "}, {"abcdef", 6, "abcdef"}, {"abcdefgh", 6, "abcdefgh"},

@@ -315,6 +315,28 @@ TEST_F(Piped, GermanCatalog) {
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
 
+// The mode list's titles stand over their columns, "Auflösung" (two bytes
+// for its ö) included.
+TEST_F(Piped, GermanModeHeaderStandsOverItsColumns) {
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    dpytest::Result r = Run({"--ignore-priv-check"}, "4\nlark\n2\n17 Zoll\n1\nnein\nnein\n5\n");
+    std::istringstream lines(r.out);
+    std::string header;
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) {
+        if (header.empty()) {
+            if (line.find("Aufl\u00f6sung") != std::string::npos) header = line;
+            continue;
+        }
+        size_t digit = line.find_first_not_of(' ');
+        if (digit == std::string::npos || !isdigit((unsigned char)line[digit])) break;
+        rows.push_back(line);
+    }
+    ASSERT_FALSE(header.empty()) << r.out;
+    ASSERT_GT(rows.size(), 1u) << r.out;
+    EXPECT_EQ(dpytest::misaligned(header, rows, {"Modell", "Aufl\u00f6sung", "Monitor", "Farben"}), "");
+}
+
 // Through every question, a test on the simulated console and a save:
 // no English text is left beside the data (the board and mode rows and
 // the Karte/Modus lines, which show the vendor database's own words) and
