@@ -83,10 +83,12 @@ constexpr std::array<unsigned char, 2048> build()
 
 inline constexpr std::array<unsigned char, 2048> bdata = banner::build();
 
-// The letters of the question below the banner, smaller than the banner's
-// glyphs so that the whole line fits a 640-pixel screen: 5 x 7 on a grid
-// doubled in both directions, two letters to a 32 x 32 bitmap (16 pixels
-// each, the letter at columns 3-12, rows 9-22).
+// The letters of the question below the banner and of an output's name
+// above it (upper case, digits and "-", the characters of the kernel's
+// connector names), smaller than the banner's glyphs so that the whole
+// line fits a 640-pixel screen: 5 x 7 on a grid doubled in both
+// directions by default, two letters to a 32 x 32 bitmap (16 pixels each,
+// the letter at columns 3-12, rows 9-22).
 namespace prompt {
 
 constexpr int kGridW = 5, kGridH = 7, kLeft = 3, kTop = 9;
@@ -97,18 +99,43 @@ struct Letter {
 };
 
 constexpr Letter kLetters[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
     {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
     {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
     {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
     {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
     {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
     {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
     {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
     {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
     {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
     {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
     {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
     {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
 };
 
 // The glyph of c, null for a blank (and for a letter not in the set).
@@ -121,8 +148,9 @@ constexpr const Letter *find(char c)
 }
 
 // The 32 x 32 bitmap of the letters a and b side by side, in the banner
-// font's layout (4 bytes a row, least significant bit leftmost).
-inline void pair(char a, char b, unsigned char out[128])
+// font's layout (4 bytes a row, least significant bit leftmost): each grid
+// square 2 pixels wide and row_height high, the letter's top at row top.
+inline void pair(char a, char b, unsigned char out[128], int row_height = 2, int top = kTop)
 {
     for (int i = 0; i < 128; ++i)
         out[i] = 0;
@@ -133,9 +161,9 @@ inline void pair(char a, char b, unsigned char out[128])
         for (int r = 0; r < kGridH; ++r)
             for (int c = 0; c < kGridW; ++c)
                 if (both[half]->rows[r][c] == '#')
-                    for (int dy = 0; dy < 2; ++dy)
+                    for (int dy = 0; dy < row_height; ++dy)
                         for (int dx = 0; dx < 2; ++dx) {
-                            int y = kTop + 2 * r + dy, x = 16 * half + kLeft + 2 * c + dx;
+                            int y = top + row_height * r + dy, x = 16 * half + kLeft + 2 * c + dx;
                             out[y * 4 + x / 8] |= static_cast<unsigned char>(1u << (x % 8));
                         }
     }
