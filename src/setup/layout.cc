@@ -192,12 +192,7 @@ std::vector<LayoutProblem> check_layout(const Layout &l, const BoardLimits &limi
             out.push_back(Problem(TXT_LAY_NO_MODE, Named(o).c_str()));
             continue;
         }
-        bool listed = o.modes.empty();
-        for (const OutputMode &m : o.modes)
-            if (m.width == o.mode.width && m.height == o.mode.height &&
-                (o.mode.refresh <= 0 || m.refresh <= 0 || m.refresh == o.mode.refresh))
-                listed = true;
-        if (!listed)
+        if (!offers(o, o.mode))
             out.push_back(Problem(TXT_LAY_MODE_UNLISTED, Named(o).c_str(), o.mode.width,
                                   o.mode.height));
     }

@@ -8,6 +8,7 @@
 
 #include "fileio.h"
 #include "fontserver.h"
+#include "layout.h"
 #include "modeshow.h"
 #include "setup.h"
 #include "util.h"
@@ -45,8 +46,8 @@ char *generate(VendorEntry **vendors, ModeEntry **modes, const Choice &c) {
     // The writer takes the memory from memsize.
     int detected = memsize;
     memsize = c.mem_choice;
-    char *path = make_configfile(vendors, c.vendor_index, modes, c.mode_index,
-                                 width, height);
+    char *path = write_configuration(vendors, modes, c.vendor_index, c.mode_index,
+                                     width, height);
     memsize = detected;
     if (!path) fprintf(stderr, "%s\n", text(TXT_ERR_GENERATE));
     return path;
