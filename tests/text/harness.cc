@@ -96,7 +96,7 @@ void TextSession::SetUp() {
     dpytest::replace_in_tree(xhome_, "/tmp/dpysoft.png", Png());
     original_ = read_file(Config());
     ASSERT_FALSE(original_.empty());
-    setenv("DPYTUNE_BOARD", TEXT_BOARD, 1);
+    setenv("DPYTUNE_BOARD", board_.c_str(), 1);
     setenv("DPYTUNE_CONSOLE", "sim", 1);
     setenv("LD_LIBRARY_PATH", TEXT_MODULE_DIR, 1);
     setenv("LC_ALL", "C", 1);
@@ -115,6 +115,7 @@ dpytest::Result TextSession::Run(const std::vector<std::string> &args, const std
                                  uid_t uid) {
     std::string program = TEXT_BIN;
     setenv("DPYTUNE_SIM_CONSOLE", sim_console_.c_str(), 1);
+    setenv("DPYTUNE_BOARD", board_.c_str(), 1);
     std::vector<std::string> all = args;
     if (uid) {
         all = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
@@ -129,7 +130,7 @@ dpytest::Result TextSession::Run(const std::vector<std::string> &args, const std
 
 std::string TextSession::CommandLine(const std::vector<std::string> &args) const {
     std::string cmd = "env -u MODESHOW_DEMO QUORHOME=" + Quote(xhome_) +
-                      " DPYTUNE_BOARD=" + Quote(TEXT_BOARD) + " DPYTUNE_CONSOLE=sim" +
+                      " DPYTUNE_BOARD=" + Quote(board_) + " DPYTUNE_CONSOLE=sim" +
                       " DPYTUNE_SIM_CONSOLE=" + Quote(sim_console_) +
                       " LD_LIBRARY_PATH=" + Quote(TEXT_MODULE_DIR) + " LC_ALL=C " +
                       Quote(TEXT_BIN);
