@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "outputs_part.h"
 #include "vga.h"
 
 namespace {
@@ -55,12 +56,14 @@ char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes) {
 }
 
 void Test(Widget w, XtPointer, XtPointer) {
+    if (!OutputsReady(w)) return;
     infoptr->pending_action = ACTION_TEST;
     PostTestDialog(w);
 }
 
 void Save(Widget w, XtPointer, XtPointer) {
     CurrInfo &ci = *infoptr;
+    if (!OutputsReady(w)) return;
     ci.pending_action = ACTION_SAVE;
     if (!ci.tested)
         PostTestNotDoneDialog(w);

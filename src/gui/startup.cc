@@ -24,6 +24,7 @@
 #include "dt_widgets.h"
 #include "modeshow.h"
 #include "util.h"
+#include "outputs_part.h"
 #include "vga.h"
 #include "xmutil.h"
 
@@ -516,6 +517,7 @@ int StartUp(int *argc, char **argv) {
     CreateModeResolutionList(rc1, modedata, ci.mode_count, &mne[MNE_MODE]);
     UpdateModeResolutionList(modedata, ci.mode_count);
     BuildSizeRow(rc1, mne);
+    CreateOutputsPart(rc1);
     Separator(rc1);
     BuildButtonBar(rc1, option_menu, mne);
     ApplyPrivilegeDecision(setup::finish_privilege_check(priv_check), local);

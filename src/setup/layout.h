@@ -153,7 +153,8 @@ int blocks_read();
  * without connector= is the first connected output not named by another);
  * a connected output no block names is on, right of the output before it,
  * in the mode of the table most like the primary's that it offers, with
- * its monitor's size.  Outputs that are not connected are left out.
+ * its monitor's size.  Each block's mode is taken as the table has the
+ * mode most like it (find_mode), when it has one.  Outputs that are not connected are left out.
  * Empty while fewer than two outputs are connected. */
 void load_layout(ModeEntry **modes, int count);
 

@@ -167,6 +167,11 @@ void load_layout(ModeEntry **modes, int count) {
         }
         o.monitor_name = c.monitor_name;
         o.modes = c.modes;
+        // A block's mode as the table has it (when it has one like it).
+        if (b >= 0) {
+            int m = find_mode(o, modes, count);
+            if (m >= 0) set_output_mode(o, modes[m]);
+        }
         if (b < 0) {
             int m = DefaultMode(o, modes, count, primary_mode);
             if (m >= 0) set_output_mode(o, modes[m]);
