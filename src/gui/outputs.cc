@@ -24,7 +24,7 @@
 #include "dt_widgets.h"
 #include "layout_probe.h"
 #include "outputs_part.h"
-#include "outputsmsg.h"
+#include "outputswinmsg.h"
 #include "randr.h"
 #include "vga.h"
 #include "xmutil.h"

@@ -2,8 +2,8 @@
  * Texts of the window's Outputs part (catalog "dpytune", ids 400-449),
  * written with CATMSG (setupmsg.h).
  */
-#ifndef DPYTUNE_OUTPUTSMSG_H
-#define DPYTUNE_OUTPUTSMSG_H
+#ifndef DPYTUNE_OUTPUTSWINMSG_H
+#define DPYTUNE_OUTPUTSWINMSG_H
 
 #include "setupmsg.h"
 
