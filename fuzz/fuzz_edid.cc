@@ -1,4 +1,5 @@
-// Arbitrary bytes through the EDID reader, as a block and as hex text.
+// Arbitrary bytes through the EDID reader, as blocks and as hex text; the
+// seeds carry CTA-861 and DisplayID extensions, which the mutations bend.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,9 +28,22 @@ void check(const uint8_t *data, size_t size)
         abort();
     if (e.has_preferred && (e.timings.empty() || e.timings[0].width != e.preferred.width))
         abort();
+    if (e.extensions_read < 0 || e.extensions_read > e.extensions ||
+        size_t(e.extensions_read + 1) * 128 > size)
+        abort();
     for (const monitor::Timing &t : e.timings) {
         if (t.width <= 0 || t.height <= 0 || !std::isfinite(t.refresh) || t.refresh <= 0)
             abort();
+        if (t.block < 0 || t.block > e.extensions || (t.block == 0 && t.source == monitor::Source::Vic))
+            abort();
+        if (t.source == monitor::Source::Vic) {
+            monitor::Timing v;
+            bool named = false;
+            for (int vic = 1; vic < 256 && !named; vic++)
+                named = monitor::vic_timing(vic, &v) && v.width == t.width && v.height == t.height;
+            if (!named)
+                abort();
+        }
         if (!monitor::lists_mode(e, t.width, t.height, t.refresh))
             abort();
         (void)monitor::rate_text(t.refresh);

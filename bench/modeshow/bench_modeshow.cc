@@ -1,9 +1,10 @@
 // The drawing of one mode test (from the module's initialisation to just
-// before the hold) at 1280 x 1024 x 32 and MODESHOW_DEMO=1000, against one
-// memset of a frame buffer of that size, with the software module and with
-// the mode-setting module (drawing into a memory mapping of its dumb
-// buffer's size, as where no DRM device exists).  Target: the drawing
-// costs at most 40 memsets.
+// before the hold) at 1280 x 1024 x 32 and MODESHOW_DEMO=1000, with the
+// software module and with the mode-setting module (drawing into a memory
+// mapping of its dumb buffer's size, as where no DRM device exists),
+// against the memory-bandwidth limit: a warm memset of as many bytes as the
+// test stores into the frame (counted by the software module; both modules
+// draw the same picture).  Target: the drawing costs at most 3 times that.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -63,23 +64,54 @@ double now()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double last_init = 0; // of the last draw_once: the module's initialisation
+
 double draw_once(std::string &config_path)
 {
-    if (testmode(config_path.data()) != 1) {
+    ModeTestOptions o = modeshow_default_options();
+    o.hold_seconds = 0;
+    ModeTestOutcome r = run_mode_test(config_path.c_str(), &o);
+    if (r.status != 1) {
         fprintf(stderr, "bench_modeshow: the test did not complete\n");
         exit(1);
     }
-    return modeshow_last_draw_seconds;
+    last_init = r.init_seconds;
+    return r.draw_seconds;
 }
 
 std::vector<uint32_t> frame(static_cast<size_t>(kW) * kH);
+uint64_t written = 0; // bytes one test stores into the frame
 
-double memset_once(int round)
+// The bytes the whole test stores, as the software module counts them.
+uint64_t count_written()
 {
+    std::string count = dir + "/count";
+    std::string config = write_config("count", "libdpysoft.so", ("png=none,count=" + count).c_str());
+    draw_once(config);
+    unsigned long long n = 0;
+    FILE *f = fopen(count.c_str(), "r");
+    if (!f || fscanf(f, "%llu", &n) != 1 || n == 0) {
+        fprintf(stderr, "bench_modeshow: the software module counted nothing\n");
+        exit(1);
+    }
+    fclose(f);
+    unlink(count.c_str());
+    unlink(config.c_str());
+    return n;
+}
+
+// memset over the frame until as many bytes as the test writes are stored.
+double memset_written(int round)
+{
+    const size_t frame_bytes = frame.size() * sizeof(uint32_t);
     double t = now();
-    memset(frame.data(), round & 0xFF, frame.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(frame.data());
-    benchmark::ClobberMemory();
+    for (uint64_t left = written; left > 0;) {
+        size_t n = left < frame_bytes ? static_cast<size_t>(left) : frame_bytes;
+        memset(frame.data(), round & 0xFF, n);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+        left -= n;
+    }
     return now() - t;
 }
 
@@ -97,13 +129,13 @@ void BM_DrawingKms(benchmark::State &state)
 }
 BENCHMARK(BM_DrawingKms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_Memset(benchmark::State &state)
+void BM_MemsetOfTheBytesWritten(benchmark::State &state)
 {
     int round = 0;
     for (auto _ : state)
-        state.SetIterationTime(memset_once(++round));
+        state.SetIterationTime(memset_written(++round));
 }
-BENCHMARK(BM_Memset)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetOfTheBytesWritten)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> v)
 {
@@ -118,37 +150,37 @@ int main(int argc, char **argv)
     setenv("DPYTUNE_CONSOLE", "sim", 1);
     setenv("MODESHOW_DEMO", "1000", 1);
     dpy::sim_console().configure("");
-    modeshow_hold_seconds = 0;
     char tmpl[] = "/tmp/bench-modeshow-XXXXXX";
     dir = mkdtemp(tmpl);
     soft_config = write_config("soft", "libdpysoft.so", "png=none");
     kms_config = write_config("kms", "libdpykms.so", "scanout=memory");
+    written = count_written();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Side by side in one run: alternate the drawing and the memset and
-    // compare medians.
-    std::vector<double> soft, kms, fill;
+    // Side by side in one run: the two drawings alternated; the memsets
+    // warm, many in a row.
+    std::vector<double> soft, kms, fill, soft_init, kms_init;
     for (int i = 0; i < 15; ++i) {
         soft.push_back(draw_once(soft_config));
-        fill.push_back(memset_once(i));
+        soft_init.push_back(last_init);
         kms.push_back(draw_once(kms_config));
-        fill.push_back(memset_once(i));
+        kms_init.push_back(last_init);
     }
-    // The memset right after a drawing finds a cold cache; the warm figure
-    // (many memsets in a row) is printed as well.
-    std::vector<double> warm;
-    for (int i = 0; i < 200; ++i)
-        warm.push_back(memset_once(i));
-    const double m = median(fill), w = median(warm);
-    printf("modeshow drawing %.3f ms, memset %.3f ms side by side: ratio %.1f (target at most 40)\n",
-           median(soft) * 1e3, m * 1e3, median(soft) / m);
-    printf("mode-setting module into a dumb-buffer-sized mapping: drawing %.3f ms: ratio %.1f (target at most 40)\n",
-           median(kms) * 1e3, median(kms) / m);
-    printf("against a warm memset (%.3f ms): ratio %.1f, mode-setting module %.1f\n", w * 1e3, median(soft) / w,
-           median(kms) / w);
+    for (int i = 0; i < 40; ++i)
+        fill.push_back(memset_written(i));
+    const double m = median(fill);
+    const double frame_bytes = static_cast<double>(frame.size() * sizeof(uint32_t));
+    printf("the test stores %.1f MB (%.1f frames); a warm memset of as many bytes: %.3f ms\n",
+           static_cast<double>(written) / 1e6, static_cast<double>(written) / frame_bytes, m * 1e3);
+    printf("software module: drawing %.3f ms: ratio %.2f (target at most 3); of it %.3f ms the module's "
+           "initialisation, the rest %.2f times the memset\n",
+           median(soft) * 1e3, median(soft) / m, median(soft_init) * 1e3, (median(soft) - median(soft_init)) / m);
+    printf("mode-setting module into a dumb-buffer-sized mapping: drawing %.3f ms: ratio %.2f (target at most 3); "
+           "of it %.3f ms the module's initialisation, the rest %.2f times the memset\n",
+           median(kms) * 1e3, median(kms) / m, median(kms_init) * 1e3, (median(kms) - median(kms_init)) / m);
     unlink(soft_config.c_str());
     unlink(kms_config.c_str());
     rmdir(dir.c_str());

@@ -38,6 +38,7 @@ void usage(FILE *to)
             "                chipset family's register tests and verdict, the\n"
             "                coprocessor, RAMDAC and memory steps, the PCI walk\n"
             "                (in JSON: \"explain\", an array of the lines)\n"
+            "  --help, --version\n"
             "The result lines name the chipset, coprocessor, memory and RAMDAC,\n"
             "then one \"pci:\" line per PCI display device (bus:device.function,\n"
             "vendor:device, class, the name from pci.ids), the \"monitor:\" line (the\n"
@@ -111,6 +112,8 @@ const char *source_name(monitor::Source s)
         return "standard";
     case monitor::Source::Cvt:
         return "cvt";
+    case monitor::Source::Vic:
+        return "vic";
     }
     return "";
 }
@@ -344,6 +347,9 @@ int main(int argc, char **argv)
             setenv("DPYTUNE_BOARD", argv[i] + 8, 1);
         } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             usage(stdout);
+            return 0;
+        } else if (strcmp(argv[i], "--version") == 0) {
+            printf("cardscan %s\n", DPYTUNE_VERSION);
             return 0;
         } else {
             fprintf(stderr, "cardscan: unknown argument \"%s\"\n", argv[i]);

@@ -47,13 +47,14 @@ extern void (*cleanexit1_hook)(int status);
 
 /* ---- the X home ---- */
 
-/* The X home directory: "QUORHOME", or "/usr/X" copied into envpath. */
+/* The X home directory: "QUORHOME", or the built-in default (DPYTUNE_XHOME,
+ * "/usr/X" unless the build names another) copied into envpath. */
 extern char *envp;
 extern char envpath[256];
 /* Sets envp from the environment as start-up does; returns it. */
 char *init_envp(void);
 
-/* Video memory in KB written as "memory" by make_configfile; -1 unknown. */
+/* Video memory in KB as the probe found it; -1 unknown. */
 extern int memsize;
 
 /* ---- vendor database ---- */

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "numbers.h"
 #include "util.h"
 #include "vconfig.h"
 
@@ -133,11 +134,25 @@ int apply_key(const char *key, const char *val, bool window, CurrConfig *g)
         return 1;
     }
     if (is("monitor_size")) {
-        sscanf(val, "%lfx%lf", &work.monitor_width, &work.monitor_height);
+        // What converts is stored, in order ("%lfx%lf"), in any locale.
+        const char *end;
+        double width = dpy::parse_decimal(val, &end);
+        if (end != val) {
+            work.monitor_width = width;
+            if (*end == 'x') {
+                const char *h = end + 1;
+                double height = dpy::parse_decimal(h, &end);
+                if (end != h)
+                    work.monitor_height = height;
+            }
+        }
         return 1;
     }
     if (is("refresh_rate")) {
-        sscanf(val, "%lf", &work.refresh_rate);
+        const char *end;
+        double rate = dpy::parse_decimal(val, &end);
+        if (end != val)
+            work.refresh_rate = rate;
         return 1;
     }
     return 0; // monitor_specs, END and unknown keys do not count
@@ -156,12 +171,18 @@ extern "C" int r_configfile(FILE *stream, SIScreen *slots, int mode)
     CurrConfig *g = gptr ? gptr : &gstate;
     const int room = slot_room(slots);
 
-    char buf[CONFIG_LINE_SIZE];
+    // Lines are taken whole: what they hold may be written back (the
+    // layout of several outputs in info2vendorlib).
+    std::string line;
     char *tok[CONFIG_MAX_TOKENS];
     bool open = false;
     int lines = 0;
     int done = 0;
-    while (config_fgets(buf, sizeof buf, stream)) {
+    int got;
+    while ((got = dpy::read_whole_line(stream, line)) != 0) {
+        if (got < 0)
+            continue; // longer than any key line: not one of ours
+        char *buf = &line[0];
         if (buf[0] == '#')
             continue;
         int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
@@ -203,12 +224,20 @@ extern "C" void r_configfile_reset(void)
 dpy::CurrentData dpy::current_data(FILE *f)
 {
     CurrentData d;
-    char buf[CONFIG_LINE_SIZE];
+    std::string line;
     char *tok[CONFIG_MAX_TOKENS];
-    while (config_fgets(buf, sizeof buf, f)) {
-        if (buf[0] == '#')
+    int got, taken = 0, number = 0;
+    while ((got = read_whole_line(f, line, &taken)) != 0) {
+        number += taken;
+        if (got < 0) {
+            d = CurrentData{};
+            d.error = "line " + std::to_string(number) + " is longer than " +
+                      std::to_string(kMaxWholeLine) + " characters";
+            return d;
+        }
+        if (line[0] == '#')
             continue;
-        int n = line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        int n = line_parse(&line[0], tok, CONFIG_MAX_TOKENS);
         if (n < 3)
             continue;
         if (strcmp(tok[0], "KEYBOARD") == 0)
@@ -217,6 +246,27 @@ dpy::CurrentData dpy::current_data(FILE *f)
             d.fontpath = tok[2];
     }
     return d;
+}
+
+bool dpy::installed_lines(std::string *keyboard, std::string *fontpath,
+                          std::string *error)
+{
+    keyboard->clear();
+    fontpath->clear();
+    std::string path = std::string(dpy::xhome()) + "/defaults/Quorconfig";
+    dpy::File fp(dpy::open_regular(path.c_str()));
+    if (!fp)
+        return true;
+    const dpy::CurrentData d = dpy::current_data(fp.get());
+    if (!d.error.empty()) {
+        *error = path + ": " + d.error + "; it cannot be carried over whole";
+        return false;
+    }
+    if (d.keyboard)
+        *keyboard = "KEYBOARD = " + *d.keyboard;
+    if (d.fontpath)
+        *fontpath = "FONTPATH = " + *d.fontpath;
+    return true;
 }
 
 extern "C" int get_current_data(char *keyboard_line, char *fontpath_line)
@@ -228,6 +278,8 @@ extern "C" int get_current_data(char *keyboard_line, char *fontpath_line)
     if (!fp)
         return 0;
     const dpy::CurrentData d = dpy::current_data(fp.get());
+    // The buffers hold 255 characters; what needs more is read through
+    // dpy::installed_lines, which the writer uses.
     if (d.keyboard)
         snprintf(keyboard_line, CONFIG_LINE_SIZE, "KEYBOARD = %s", d.keyboard->c_str());
     if (d.fontpath)

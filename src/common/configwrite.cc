@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "util.h"
@@ -30,13 +31,14 @@ FILE *create_fresh(const char *path)
 namespace {
 
 // One screen block: DEFINE SCREEN and its eighteen key lines, then END.
-void write_block(FILE *f, int number, const VendorEntry *v, const ConfigBlock &b)
+void write_block(FILE *f, int number, const VendorEntry *v, const ConfigBlock &b,
+                 int memory_kb)
 {
     using dpy::or_empty;
     fprintf(f, "DEFINE SCREEN %d\n", number);
     fprintf(f, "        chipset = %s\t\t%s\n", or_empty(v->chipset),
             "# video chipset");
-    fprintf(f, "         memory = %d\t\t%s\n", memsize, "# video memory");
+    fprintf(f, "         memory = %d\t\t%s\n", memory_kb, "# video memory");
     fprintf(f, "          class = %s\t\t%s\n", or_empty(v->c_class),
             "# class of this DisplayModule");
     fprintf(f, "          model = %s\t%s\n", or_empty(b.model),
@@ -77,7 +79,7 @@ void write_block(FILE *f, int number, const VendorEntry *v, const ConfigBlock &b
 extern "C" char *make_configfile_blocks(VendorEntry **vendors, int vendor_index,
                                         const ConfigBlock *blocks, int count,
                                         int font_height_inches,
-                                        int font_mode_height)
+                                        int font_mode_height, int memory_kb)
 {
     snprintf(unique_quorconfig, sizeof unique_quorconfig, "%s.%d",
              "/tmp/QUORCONFIG", static_cast<int>(getpid()));
@@ -98,25 +100,31 @@ extern "C" char *make_configfile_blocks(VendorEntry **vendors, int vendor_index,
     }
     const VendorEntry *v = vendors[vendor_index];
 
-    char keyboard[CONFIG_LINE_SIZE];
-    char fontpath[CONFIG_LINE_SIZE];
-    get_current_data(keyboard, fontpath);
-    if (!keyboard[0])
-        snprintf(keyboard, sizeof keyboard, "%s", kDefaultKeyboard);
-    if (!fontpath[0])
-        snprintf(fontpath, sizeof fontpath, "%s", kDefaultFontpath);
+    // Carried over whole, however long; a line that cannot be is no
+    // reason to write a shorter one.
+    std::string keyboard, fontpath, why;
+    if (!dpy::installed_lines(&keyboard, &fontpath, &why)) {
+        fprintf(stderr, "cannot carry over %s\n", why.c_str());
+        fp.reset();
+        unlink(unique_quorconfig);
+        return nullptr;
+    }
+    if (keyboard.empty())
+        keyboard = kDefaultKeyboard;
+    if (fontpath.empty())
+        fontpath = kDefaultFontpath;
     const bool fonts_ok =
-        WorkOn100dpiN75dpi(fontpath, font_height_inches, font_mode_height);
+        WorkOn100dpiN75dpi(&fontpath[0], font_height_inches, font_mode_height);
 
     FILE *f = fp.get();
-    fprintf(f, "%s\n", keyboard);
-    fprintf(f, "%s\n", fontpath);
+    fprintf(f, "%s\n", keyboard.c_str());
+    fprintf(f, "%s\n", fontpath.c_str());
     fputs(kScreenComment, f);
-    write_block(f, 0, v, blocks[0]);
+    write_block(f, 0, v, blocks[0], memory_kb);
     fputs(kScreenComment, f);
     // The other outputs after the primary's block as it always was.
     for (int i = 1; i < count; i++) {
-        write_block(f, i, v, blocks[i]);
+        write_block(f, i, v, blocks[i], memory_kb);
         fprintf(f, kOtherScreenComment, i);
     }
     // A file cut short (a full /tmp) counts as not created; so does one
@@ -130,7 +138,8 @@ extern "C" char *make_configfile_blocks(VendorEntry **vendors, int vendor_index,
 
 extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
                                  ModeEntry **modes, int mode_index,
-                                 int width_inches, int height_inches)
+                                 int width_inches, int height_inches,
+                                 int memory_kb)
 {
     // The checks in their order: the file first, then the vendor, then the
     // mode.
@@ -154,7 +163,7 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
     ConfigBlock b = config_block_of(modes[mode_index], width_inches, height_inches,
                                     v->info2vendorlib);
     return make_configfile_blocks(vendors, vendor_index, &b, 1, height_inches,
-                                  modes[mode_index]->height);
+                                  modes[mode_index]->height, memory_kb);
 }
 
 extern "C" ConfigBlock config_block_of(const ModeEntry *m, int width_inches,

@@ -33,7 +33,7 @@ char *init_envp(void)
 {
     envp = getenv("QUORHOME");
     if (envp == nullptr) {
-        strcpy(envpath, "/usr/X");
+        strcpy(envpath, DPYTUNE_DEFAULT_XHOME);
         envp = envpath;
     }
     return envp;

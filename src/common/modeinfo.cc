@@ -108,9 +108,21 @@ extern "C" int r_modeinfo(VendorEntry **vendors, int vendor_index,
     char *tok[CONFIG_MAX_TOKENS];
     size_t len[CONFIG_MAX_TOKENS];
     int pos = 0;
-    while (lines.next(buf, sizeof buf)) {
-        int n = dpy::line_parse_lengths(buf, sizeof buf, tok, len,
-                                        CONFIG_MAX_TOKENS);
+    for (;;) {
+        // Most lines are cut up where they lie in the block; the others
+        // are copied out first.
+        size_t linelen = 0, readable = 0;
+        char *line = lines.peek_short(&linelen, &readable);
+        int n = line ? dpy::line_parse_short(line, linelen, readable, tok, len,
+                                             CONFIG_MAX_TOKENS)
+                     : -1;
+        if (n >= 0) {
+            lines.take(linelen);
+        } else {
+            if (!lines.next(buf, sizeof buf))
+                break;
+            n = dpy::line_parse_lengths(buf, sizeof buf, tok, len, CONFIG_MAX_TOKENS);
+        }
         if (n < 6 || tok[0][0] == '#')
             continue;
         std::unique_ptr<ModeEntry, ModeDeleter> m(new_mode(tok, len, n));

@@ -100,6 +100,21 @@ bool dpy::LineReader::fill()
     return got > 0;
 }
 
+char *dpy::LineReader::peek_short(size_t *len, size_t *readable)
+{
+    if (end_ - p_ < 64 && !eof_)
+        fill();
+    const size_t n = std::min<size_t>(64, static_cast<size_t>(end_ - p_));
+    const char *nl = static_cast<const char *>(memchr(p_, '\n', n));
+    if (!nl)
+        return nullptr;
+    *len = static_cast<size_t>(nl - p_) + 1;
+    if (memchr(p_, '\\', *len))
+        return nullptr;
+    *readable = static_cast<size_t>(block_ + cap_ - p_);
+    return p_;
+}
+
 int dpy::LineReader::next(char *buf, int size)
 {
     if (size <= 1) {
@@ -255,9 +270,9 @@ int parse_tokens(char *line, char **tokens, size_t *lens, int max)
 // with one 64-bit mask of its white space: no branch per character, and
 // none that depends on the length of a token.  Returns -1 for the others.
 int parse_short(char *line, char **tokens, size_t *lens, int max,
-                size_t readable)
+                size_t readable, size_t known = SIZE_MAX)
 {
-    const size_t len = strnlen(line, 64);
+    size_t len = known < 64 ? known : strnlen(line, 64);
     if (len >= 64)
         return -1;
     // Sixteen-byte loads need 64 readable bytes; a reader's own line buffer
@@ -273,7 +288,8 @@ int parse_short(char *line, char **tokens, size_t *lens, int max,
     const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
     const __m128i four = _mm_set1_epi8(4), dq = _mm_set1_epi8('"');
     const __m128i sq = _mm_set1_epi8('\''), bs = _mm_set1_epi8('\\');
-    uint64_t ws = 0, special = 0;
+    const __m128i nul = _mm_setzero_si128();
+    uint64_t ws = 0, special = 0, zeros = 0;
     for (int i = 0; i < 4; i++) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * i));
         // '\t' to '\r' are 9 to 13: v - 9 <= 4, unsigned.
@@ -287,7 +303,13 @@ int parse_short(char *line, char **tokens, size_t *lens, int max,
               << (16 * i);
         special |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(odd)))
                    << (16 * i);
+        zeros |= static_cast<uint64_t>(
+                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul))))
+                 << (16 * i);
     }
+    // A NUL within a given length ends the line there, as for strlen.
+    if (const uint64_t z = zeros & ((uint64_t{1} << len) - 1))
+        len = static_cast<size_t>(__builtin_ctzll(z));
     const uint64_t inside = (uint64_t{1} << len) - 1;
     if (special & inside)
         return -1;
@@ -337,8 +359,55 @@ extern "C" int line_parse(char *line, char **tokens, int max)
     return parse(line, tokens, nullptr, max, 0);
 }
 
+int dpy::line_parse_short(char *line, size_t len, size_t readable, char **tokens,
+                          size_t *lens, int max)
+{
+#ifdef __SSE2__
+    return parse_short(line, tokens, lens, max, readable, len);
+#else
+    (void)line, (void)len, (void)readable, (void)tokens, (void)lens, (void)max;
+    return -1;
+#endif
+}
+
 int dpy::line_parse_lengths(char *line, size_t bufsize, char **tokens,
                             size_t *lens, int max)
 {
     return parse(line, tokens, lens, max, bufsize);
+}
+
+// Physical lines through getline, joined where a backslash stands right
+// before the newline (both go, as in config_fgets); no cut anywhere.
+int dpy::read_whole_line(FILE *stream, std::string &line, int *physical)
+{
+    line.clear();
+    if (physical)
+        *physical = 0;
+    // Kept for the next call: a reader calls this once a line.
+    static thread_local char *buf = nullptr;
+    static thread_local size_t cap = 0;
+    bool read = false, too_long = false;
+    for (;;) {
+        ssize_t n = getline(&buf, &cap, stream);
+        if (n <= 0)
+            break;
+        read = true;
+        if (physical)
+            ++*physical;
+        size_t len = static_cast<size_t>(n);
+        const bool joined = len >= 2 && buf[len - 1] == '\n' && buf[len - 2] == '\\';
+        const size_t keep = joined ? len - 2 : len;
+        // Past the limit the rest of the logical line is read and dropped.
+        if (too_long || line.size() + keep > kMaxWholeLine)
+            too_long = true;
+        else
+            line.append(buf, keep);
+        if (!joined)
+            break;
+    }
+    if (too_long) {
+        line.clear();
+        return -1;
+    }
+    return read ? 1 : 0;
 }

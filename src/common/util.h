@@ -43,16 +43,34 @@ inline bool close_written(File &f)
 // The values of the last KEYBOARD and FONTPATH lines (remarks skipped) of
 // the configuration read from f, none for a key without a line: what
 // get_current_data reads from the installed configuration.
+// Lines are taken whole (they are written back); error names the line
+// that could not be, and then nothing else is set.
 struct CurrentData {
     std::optional<std::string> keyboard, fontpath;
+    std::string error;
 };
 CurrentData current_data(FILE *f);
+
+// The installed configuration's KEYBOARD and FONTPATH lines as the writer
+// carries them over ("KEYBOARD = us"; "" for a key without a line); false
+// with *error naming the file and line when one cannot be taken whole.
+bool installed_lines(std::string *keyboard, std::string *fontpath,
+                     std::string *error);
+
+// The longest logical line the readers take whole.
+constexpr size_t kMaxWholeLine = 64 * 1024;
+
+// One logical line of any length up to kMaxWholeLine, joined as
+// config_fgets joins them; 1 when something was read, 0 at the end, -1
+// when the line is longer (the rest of it is skipped).  *physical (when
+// given) counts the physical lines it took.
+int read_whole_line(FILE *stream, std::string &line, int *physical = nullptr);
 
 // The elements of a comma-separated list, empty ones included.
 std::vector<std::string> split_commas(const std::string &list);
 
-// The X home; "/usr/X" while start-up has not set it.
-inline const char *xhome() { return envp ? envp : "/usr/X"; }
+// The X home; the built-in default while start-up has not set it.
+inline const char *xhome() { return envp ? envp : DPYTUNE_DEFAULT_XHOME; }
 
 // Replaces an owned string with a copy of value (null clears it).
 inline void set_string(char *&field, const char *value)
@@ -66,6 +84,11 @@ inline void set_string(char *&field, const char *value)
 // lets it read past the line's end), also giving each token's length.
 int line_parse_lengths(char *line, size_t bufsize, char **tokens,
                        size_t *lens, int max);
+// line_parse_lengths on a line of len bytes that need not end in a NUL
+// (peek_short's), when it is short and plain (no quote, no backslash);
+// -1, with the line untouched, for any other.
+int line_parse_short(char *line, size_t len, size_t readable, char **tokens,
+                     size_t *lens, int max);
 
 // config_fgets for a reader that owns its stream and reads it to the end:
 // the same lines, byte for byte, cut from large blocks read at once
@@ -82,6 +105,14 @@ public:
 
     // As config_fgets(buf, size, stream).
     int next(char *buf, int size);
+
+    // The next line where it lies, when it is short (under 64 bytes, its
+    // newline included), whole in the block and free of backslashes: *len
+    // gets its length, *readable the bytes from it to the block's end.  The
+    // caller may cut it up in place (line_parse_short) and then take() it;
+    // null, or a line left untaken, is read with next().
+    char *peek_short(size_t *len, size_t *readable);
+    void take(size_t len) { p_ += len; }
 
 private:
     bool fill(); // false at the end of the stream

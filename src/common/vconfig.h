@@ -96,12 +96,13 @@ int get_current_data(char *keyboard_line, char *fontpath_line);
 /* Path of the temporary configuration file: "/tmp/QUORCONFIG.<pid>". */
 extern char unique_quorconfig[25];
 
-/* Writes the configuration for the chosen entry and mode; returns
- * unique_quorconfig, or null when the file cannot be created or the font
- * server's configuration could not be brought into line. */
+/* Writes the configuration for the chosen entry and mode, with memory_kb
+ * as its video memory; returns unique_quorconfig, or null when the file
+ * cannot be created or the font server's configuration could not be
+ * brought into line. */
 char *make_configfile(VendorEntry **vendors, int vendor_index,
                       ModeEntry **modes, int mode_index, int width_inches,
-                      int height_inches);
+                      int height_inches, int memory_kb);
 
 /* One screen block of the file: one output's mode, monitor and settings
  * for its display module.  The strings are not owned. */
@@ -123,11 +124,13 @@ ConfigBlock config_block_of(const ModeEntry *mode, int width_inches,
 
 /* Writes a file with one block per output (count 1 to SI_MAX_SCREENS;
  * blocks[0] is screen 0, the primary) for the chosen entry; the font order
- * follows the given monitor height (inches) and mode height (pixels).  As
- * make_configfile otherwise; null also for a count out of range. */
+ * follows the given monitor height (inches) and mode height (pixels); every
+ * block states memory_kb.  As make_configfile otherwise; null also for a
+ * count out of range. */
 char *make_configfile_blocks(VendorEntry **vendors, int vendor_index,
                              const ConfigBlock *blocks, int count,
-                             int font_height_inches, int font_mode_height);
+                             int font_height_inches, int font_mode_height,
+                             int memory_kb);
 
 /* Puts the 75dpi or the 100dpi directory first in a "FONTPATH = " line
  * (in place) and decides the font server's order, without writing its file

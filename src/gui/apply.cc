@@ -112,10 +112,10 @@ void Finish(bool keep) {
         return;
     }
     // Seen on the real screen and kept: that is a test passed.
-    ci.tested = 1;
-    if (ci.saved || !can_edit) return;
+    ci.edit.test_ended(true);
+    if (ci.edit.saved || !can_edit) return;
     if (!save_dialog)
-        save_dialog = GetDialogBox(apply_button, XmDIALOG_QUESTION, nullptr, Save,
+        save_dialog = GetDialogBox(apply_button, XmDIALOG_QUESTION, &the_window, Save,
                                    XmStringCreateLocalized(ggt(TXT_TITLE_SAVE)),
                                    MessageString(ggt(TXT_KEPT_SAVE)), TXT_SAVE, TXT_SAVE_MNE,
                                    nullptr, nullptr, nullptr);

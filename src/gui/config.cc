@@ -61,8 +61,8 @@ void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
     pick.item_position = ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos;
     GetModeResolutionChoices(w, (XtPointer)1, &pick);
 
-    int configured = setup::mem_row(pSIScreen->config->memory);
-    int current = setup::mem_row(ci.mem_choice);
+    int configured = MemInfoRow(pSIScreen->config->memory);
+    int current = MemInfoRow(ci.mem_choice);
     if (configured >= 0) {
         XmToggleButtonSetState(mem_info[configured].toggle, True, True);
     } else if (current >= 0) {
@@ -78,9 +78,12 @@ void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
 // The standard VGA file is read in place of the saved one; nothing on disk
 // is moved, so neither a crash nor a missing file can lose the saved file.
 void RestoreStdVga(Widget w, XtPointer option_menu, XtPointer call) {
+    setup::EditState before = infoptr->edit;
     const char *saved_name = config_file_name;
     config_file_name = "defaults/Quorconfig.ini";
     ResetToPriorQuorconfig(w, option_menu, call);
     config_file_name = saved_name;
-    if (can_edit) infoptr->tested = 1;
+    infoptr->edit.standard_vga();
+    // Installed already (a restore of the text front end): nothing changed.
+    if (!before.unsaved() && setup::standard_vga_installed()) infoptr->edit = before;
 }

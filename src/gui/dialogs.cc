@@ -17,7 +17,7 @@ namespace {
 
 void UnmanageCB(Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); }
 
-// One dialog of the table: what GetDialogBox needs beyond the widget.
+// One dialog: what GetDialogBox needs beyond the widget.
 struct DialogDef {
     int type;
     const char *title;
@@ -30,26 +30,39 @@ struct DialogDef {
     XtCallbackProc extra_cb;
 };
 
-// Posts the dialog of the slot, built at the first call; a text given here
-// becomes its message (line breaks honoured).
-void Post(int slot, Widget w, const DialogDef &d, const char *text = nullptr) {
-    Widget &dlg = dialogs[slot];
-    if (!dlg) {
-        XmString msg = nullptr;
-        if (d.message)
-            msg = d.line_breaks ? MessageString(ggt(d.message))
-                                : XmStringCreateLocalized(ggt(d.message));
-        dlg = GetDialogBox(w, d.type, (XtPointer)(long)slot, d.ok_cb,
-                           XmStringCreateLocalized(ggt(d.title)), msg, d.ok_label,
-                           d.ok_mne, d.extra_label, d.extra_mne, d.extra_cb);
-        if (d.ok_only) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
-    }
-    if (text) {
-        XmStr msg(MessageString(text));
-        XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
-    }
-    XtManageChild(dlg);
-}
+// Every dialog of the window, by its slot.
+const DialogDef dialog_defs[DLG_COUNT] = {
+    /* DLG_TEST_NOT_DONE */
+    {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_TEST_NOT_DONE, true, false, DoSave, TXT_SAVE,
+     TXT_SAVE_MNE, TXT_TEST, TXT_TEST_MNE, PostTestDialogCB},
+    /* DLG_TEST */
+    {XmDIALOG_MESSAGE, TXT_TITLE_TEST, TXT_TEST_WARNING, true, false, CheckChipset,
+     TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr, nullptr, nullptr},
+    /* DLG_SAVE */
+    {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_SAVE_AFTER_TEST, true, false, DoSave, TXT_SAVE,
+     TXT_SAVE_MNE, nullptr, nullptr, nullptr},
+    /* DLG_EXIT */
+    {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_EXIT_UNSAVED, true, false, SaveChangesThenExit,
+     TXT_YES, TXT_YES_MNE, TXT_NO, TXT_NO_MNE, GetOut},
+    /* DLG_EXIT1 */
+    {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_NO_MODE_FILE, true, false, GetOut2, TXT_OK,
+     TXT_OK_MNE, nullptr, nullptr, nullptr},
+    /* DLG_LOGOUT */
+    {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_LOGOUT, false, true, LogoutCB, TXT_OK, TXT_OK_MNE,
+     nullptr, nullptr, nullptr},
+    /* DLG_CHIPSET */
+    {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true, false, TestChipSetCB, TXT_CONTINUE,
+     TXT_CONTINUE_MNE, nullptr, nullptr, nullptr},
+    /* DLG_MEMORY: its Cancel shows while no memory is stated */
+    {XmDIALOG_WARNING, TXT_TITLE, nullptr, true, false, BeepCB, TXT_OK, TXT_OK_MNE, nullptr,
+     nullptr, nullptr},
+    /* DLG_TEST_RESULT */
+    {XmDIALOG_INFORMATION, TXT_TITLE_TEST, nullptr, true, true, nullptr, TXT_OK, TXT_OK_MNE,
+     nullptr, nullptr, nullptr},
+    /* DLG_MONITOR */
+    {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true, false, TestMonitorCB, TXT_CONTINUE,
+     TXT_CONTINUE_MNE, nullptr, nullptr, nullptr},
+};
 
 }  // namespace
 
@@ -74,7 +87,7 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
                                        a.get(), a.count());
     // The creator ignores the type among its arguments.
     XtVaSetValues(dlg, XmNdialogType, type, nullptr);
-    if (ok_cb) XtAddCallback(dlg, XmNokCallback, ok_cb, nullptr);
+    if (ok_cb) XtAddCallback(dlg, XmNokCallback, ok_cb, &the_window);
     XtAddCallback(dlg, XmNokCallback, UnmanageCB, nullptr);
     XtAddCallback(dlg, XmNcancelCallback, UnmanageCB, nullptr);
     XtAddCallback(dlg, XmNhelpCallback, HelpCB, help_data);
@@ -93,7 +106,7 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
         XmStr lab(ggt(extra_label));
         Widget b = XmCreatePushButtonGadget(dlg, const_cast<char *>("btn4"), nullptr, 0);
         XtVaSetValues(b, XmNlabelString, (XmString)lab, nullptr);
-        if (extra_cb) XtAddCallback(b, XmNactivateCallback, extra_cb, (XtPointer)0);
+        if (extra_cb) XtAddCallback(b, XmNactivateCallback, extra_cb, &the_window);
         XtManageChild(b);
         SetMnemonic(&mne[3], b, extra_mne, op);
         n = 4;
@@ -105,47 +118,45 @@ Widget GetDialogBox(Widget w, int type, XtPointer help_data, XtCallbackProc ok_c
     return dlg;
 }
 
-void PostTestNotDoneDialog(Widget w) {
-    Post(DLG_TEST_NOT_DONE, w,
-         {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_TEST_NOT_DONE, true, false, DoSave,
-          TXT_SAVE, TXT_SAVE_MNE, TXT_TEST, TXT_TEST_MNE, PostTestDialogCB});
+Widget PostDialog(int slot, Widget w, const char *text) {
+    const DialogDef &d = dialog_defs[slot];
+    Widget &dlg = dialogs[slot];
+    if (!dlg) {
+        XmString msg = nullptr;
+        if (d.message)
+            msg = d.line_breaks ? MessageString(ggt(d.message))
+                                : XmStringCreateLocalized(ggt(d.message));
+        dlg = GetDialogBox(w, d.type, (XtPointer)(long)slot, d.ok_cb,
+                           XmStringCreateLocalized(ggt(d.title)), msg, d.ok_label,
+                           d.ok_mne, d.extra_label, d.extra_mne, d.extra_cb);
+        if (d.ok_only) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
+    }
+    if (text) {
+        XmStr msg(MessageString(text));
+        XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
+    }
+    XtManageChild(dlg);
+    return dlg;
 }
+
+void PostTestNotDoneDialog(Widget w) { PostDialog(DLG_TEST_NOT_DONE, w); }
 
 void PostTestDialogCB(Widget w, XtPointer, XtPointer) { PostTestDialog(w); }
 
-void PostTestDialog(Widget w) {
-    Post(DLG_TEST, w,
-         {XmDIALOG_MESSAGE, TXT_TITLE_TEST, TXT_TEST_WARNING, true, false, CheckChipset,
-          TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr, nullptr, nullptr});
-}
+void PostTestDialog(Widget w) { PostDialog(DLG_TEST, w); }
 
-void PostSaveDialog(Widget w) {
-    Post(DLG_SAVE, w,
-         {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_SAVE_AFTER_TEST, true, false, DoSave,
-          TXT_SAVE, TXT_SAVE_MNE, nullptr, nullptr, nullptr});
-}
+void PostSaveDialog(Widget w) { PostDialog(DLG_SAVE, w); }
 
-void PostExitDialog(Widget w) {
-    Post(DLG_EXIT, w,
-         {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_EXIT_UNSAVED, true, false,
-          SaveChangesThenExit, TXT_YES, TXT_YES_MNE, TXT_NO, TXT_NO_MNE, GetOut});
-}
+void PostExitDialog(Widget w) { PostDialog(DLG_EXIT, w); }
 
-void PostExitDialog1(Widget w) {
-    Post(DLG_EXIT1, w,
-         {XmDIALOG_WARNING, TXT_TITLE_CANCEL, TXT_NO_MODE_FILE, true, false, GetOut2,
-          TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr});
-}
+void PostExitDialog1(Widget w) { PostDialog(DLG_EXIT1, w); }
 
 void PostLogoutMsgDialog(Widget w) { PostLogoutMsgDialog(w, nullptr); }
 
 void PostLogoutMsgDialog(Widget w, const char *note) {
     // The text is set at every post: a note of one save is not the next one's.
     std::string text = note ? std::string(ggt(note)) + "\n\n" + ggt(TXT_LOGOUT) : ggt(TXT_LOGOUT);
-    Post(DLG_LOGOUT, w,
-         {XmDIALOG_QUESTION, TXT_TITLE_SAVE, TXT_LOGOUT, false, true, LogoutCB, TXT_OK,
-          TXT_OK_MNE, nullptr, nullptr, nullptr},
-         text.c_str());
+    PostDialog(DLG_LOGOUT, w, text.c_str());
 }
 
 void PostTestChipSetWarning(Widget w) {
@@ -156,22 +167,13 @@ void PostTestChipSetWarning(Widget w) {
     snprintf(glob_buff, sizeof glob_buff, "%s",
              setup::chipset_warning(v, chipname).c_str());
     ci.chip_warned = 0;
-    Post(DLG_CHIPSET, w,
-         {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true, false, TestChipSetCB,
-          TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr, nullptr, nullptr},
-         glob_buff);
+    PostDialog(DLG_CHIPSET, w, glob_buff);
 }
 
 void PostTestResultDialog(Widget w, const char *message_id) {
-    Post(DLG_TEST_RESULT, w,
-         {XmDIALOG_INFORMATION, TXT_TITLE_TEST, nullptr, true, true, nullptr, TXT_OK,
-          TXT_OK_MNE, nullptr, nullptr, nullptr},
-         ggt(message_id));
+    PostDialog(DLG_TEST_RESULT, w, ggt(message_id));
 }
 
 void PostTestMonitorWarning(Widget w) {
-    Post(DLG_MONITOR, w,
-         {XmDIALOG_MESSAGE, TXT_TITLE_TEST, nullptr, true, false, TestMonitorCB,
-          TXT_CONTINUE, TXT_CONTINUE_MNE, nullptr, nullptr, nullptr},
-         MonitorWarning(infoptr->mode_index).c_str());
+    PostDialog(DLG_MONITOR, w, MonitorWarning(infoptr->mode_index).c_str());
 }

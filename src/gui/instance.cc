@@ -136,6 +136,9 @@ void LoseSelectionProc(Widget w, Atom *selection) {
 void SelectionCB(Widget w, XtPointer, Atom *selection, Atom *type, XtPointer value,
                  unsigned long *, int *) {
     if (value) XtFree((char *)value);
-    if (*selection == app_id && *type == Intern(XtDisplay(w), "RAISE_ME"))
+    if (*selection == app_id && *type == Intern(XtDisplay(w), "RAISE_ME")) {
+        fprintf(stderr, "dpytune: dpytune is already running on display %s; "
+                        "raised its window\n", DisplayString(XtDisplay(w)));
         exit(0);
+    }
 }

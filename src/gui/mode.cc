@@ -21,24 +21,25 @@ using gui::XmStr;
 
 int RESO_LEN[3];
 Widget hdr2;
-// The rows of the shared layer's sizes, in its order (its row numbers index
-// this table); the toggles come with the radio box.
-MemOption mem_info[MEM_OPTIONS] = {
-    {nullptr, mem_labels[0], mem_kilobytes[0]},
-    {nullptr, mem_labels[1], mem_kilobytes[1]},
-    {nullptr, mem_labels[2], mem_kilobytes[2]},
-    {nullptr, mem_labels[3], mem_kilobytes[3]},
-    {nullptr, mem_labels[4], mem_kilobytes[4]},
-};
-
 namespace {
 
 int ORG_RESO_LEN[3];
 bool first_time = true;
-
-bool IsMemSize(int kb) { return setup::mem_row(kb) >= 0; }
+Widget mem_form;
 
 }  // namespace
+
+int MemInfoRow(int kb) {
+    for (size_t i = 0; i < mem_info.size(); i++)
+        if (mem_info[i].kilobytes == kb) return (int)i;
+    return -1;
+}
+
+void UpdateMemoryRow(void) {
+    CurrInfo &ci = *infoptr;
+    if (!mem_form || ci.vendor_index < 0) return;
+    XtSetSensitive(mem_form, setup::asks_memory(vendordata[ci.vendor_index]));
+}
 
 void CreateModeResolutionList(Widget parent, ModeEntry **, int,
                               DmMnemonicInfoRec *mne) {
@@ -95,7 +96,7 @@ void UpdateModeResolutionList(ModeEntry **modes, int count) {
         XtVaSetValues(hdr2, XmNlabelString, (XmString)hs, nullptr);
     }
 
-    int visible = count >= 4 ? 4 : (count > 0 ? count : 1);
+    int visible = gui::ListRows(ci.mode_combo, rsc_table.thisFixedFont, count);
     XtVaSetValues(ci.mode_combo, DtNselectedPosition, selected, XmNitemCount,
                   count, XmNitems, count ? items.data() : nullptr,
                   XmNvisibleItemCount, visible, nullptr);
@@ -113,11 +114,7 @@ void UpdateChoice(Widget w, XtPointer, XtPointer call) {
     int pos = static_cast<DtComboBoxCallbackStruct *>(call)->item_position;
     if (pos < 0 || pos >= ci.mode_count) return;
     if (pos != ci.mode_index) {
-        if (can_edit) {
-            ci.tested = 0;
-            ci.saved = 0;
-            ci.changed = 1;
-        }
+        ci.edit.new_choice();
         ci.mode_index = pos;
     }
     if (CheckMemsizeNeeded(pos, 1) == 1) PostMemoryWarningDialog3(w, pos);
@@ -129,35 +126,35 @@ int CheckMemsizeNeeded(int mode_index, int) {
         return 0;
     const ModeEntry *m = modedata[mode_index];
     ci.mem_needed = setup::mem_needed(m);
+    if (ci.vendor_index >= 0 && !setup::asks_memory(vendordata[ci.vendor_index])) return 0;
     return setup::check_memory(m, ci.mem_choice);
 }
 
 void PostMemoryWarningDialog3(Widget w, int mode_index) {
-    Widget &dlg = dialogs[DLG_MEMORY];
-    if (!dlg)
-        dlg = GetDialogBox(w, XmDIALOG_WARNING, (XtPointer)30, BeepCB,
-                           XmStringCreateLocalized(ggt(TXT_TITLE)), nullptr,
-                           TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr);
-    bool none = infoptr->mem_choice == 0;
     snprintf(glob_buff, sizeof glob_buff, "%s",
              setup::memory_warning(modedata[mode_index], infoptr->mem_choice).c_str());
+    Widget dlg = PostDialog(DLG_MEMORY, w, glob_buff);
     Widget cancel = XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON);
-    if (none)
+    if (infoptr->mem_choice == 0)
         XtManageChild(cancel);
     else
         XtUnmanageChild(cancel);
-    XmStr msg(MessageString(glob_buff));
-    XtVaSetValues(dlg, XmNmessageString, (XmString)msg, nullptr);
-    XtManageChild(dlg);
 }
 
 Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
                             DmMnemonicInfoRec *mne) {
     CurrInfo &ci = *infoptr;
-    int choice = IsMemSize(kilobytes) ? kilobytes : IsMemSize(memsize) ? memsize : 0;
+    int configured = pSIScreen->config ? pSIScreen->config->memory : 0;
+    std::vector<int> sizes = setup::memory_sizes(kilobytes, configured);
+    bool proposed = false;
+    int choice = setup::start_memory(sizes, configured, kilobytes, &proposed);
     ci.mem_choice = choice;
+    if (proposed) ci.edit.edited();
+    mem_info.clear();
+    for (int kb : sizes) mem_info.push_back({nullptr, setup::memory_label(kb), kb});
 
     Widget form = gui::CreateManaged(xmFormWidgetClass, "form", parent);
+    mem_form = form;
     XmStr caption(ggt(TXT_MEM_CAPTION));
     Widget cap = gui::CreateManaged(
         xmLabelGadgetClass, "cap", form,
@@ -171,11 +168,15 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
                                   a.count());
     *radio = box;
     SetMnemonic(mne, box, TXT_MEM_MNE, DM_B_MNE_ACTIVATE_CB, MneMemRadioCB,
-                (XtPointer)mem_info, cap);
+                (XtPointer)&mem_info, cap);
     mini_help_array[HELP_MEMORY] = ggt(TXT_HELP_MEMORY);
     for (MemOption &row : mem_info) {
-        XmStr lab(ggt(row.label_id));
-        row.toggle = gui::CreateManaged(xmToggleButtonWidgetClass, row.label_id,
+        XmStr lab(row.label.c_str());
+        // The listed sizes keep their catalog numbers as widget names.
+        int listed = setup::mem_row(row.kilobytes);
+        std::string name = listed >= 0 ? std::string(mem_labels[listed])
+                                       : "mem" + std::to_string(row.kilobytes);
+        row.toggle = gui::CreateManaged(xmToggleButtonWidgetClass, name.c_str(),
                                         box,
                                         {{XmNlabelString, (XmString)lab},
                                          {XmNset, row.kilobytes == choice}});
@@ -185,6 +186,7 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
                           (XtPointer)(long)HELP_MEMORY);
     }
     XtManageChild(box);
+    UpdateMemoryRow();
     return cap;
 }
 
@@ -192,10 +194,7 @@ void GetVideoMemsize(Widget, XtPointer client, XtPointer call) {
     CurrInfo &ci = *infoptr;
     int kb = (int)(long)client;
     auto *cbs = static_cast<XmToggleButtonCallbackStruct *>(call);
-    if (can_edit) {
-        ci.changed = 1;
-        ci.saved = 0;
-    }
+    ci.edit.edited();
     if (cbs->set)
         ci.mem_choice = kb;
     else if (ci.mem_choice == kb)   // the radio box may unset the old one last
@@ -203,10 +202,11 @@ void GetVideoMemsize(Widget, XtPointer client, XtPointer call) {
 }
 
 void MneMemRadioCB(Widget, XtPointer client, XtPointer) {
-    MemOption *table = static_cast<MemOption *>(client);
+    auto &table = *static_cast<std::vector<MemOption> *>(client);
+    if (table.empty()) return;
     int row = 0;
-    for (int i = 0; i < MEM_OPTIONS; i++)
-        if (table[i].kilobytes == infoptr->mem_choice) row = i;
+    for (size_t i = 0; i < table.size(); i++)
+        if (table[i].kilobytes == infoptr->mem_choice) row = (int)i;
     XmProcessTraversal(table[row].toggle, XmTRAVERSE_CURRENT);
 }
 

@@ -122,10 +122,7 @@ void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
         XtVaSetValues(CurrentSizeCombo(), DtNselectedPosition, pos, nullptr);
         if (XtIsManaged(ci.width_spin)) ShowSpinBoxes(false);
     }
-    if (can_edit) {
-        ci.changed = 1;
-        ci.saved = 0;
-    }
+    ci.edit.edited();
     ci.size_choice = pos;
 }
 
@@ -160,10 +157,7 @@ void GetMonitorTextField(Widget w, XtPointer client, XtPointer) {
     XtFree(s);
     (width ? ci.mon_width : ci.mon_height) = v;
     ShowTextField(text, w, v);
-    if (can_edit) {
-        ci.changed = 1;
-        ci.saved = 0;
-    }
+    ci.edit.edited();
 }
 
 void ShowTextField(Widget text, Widget spin, int value) {

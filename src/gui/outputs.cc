@@ -245,7 +245,7 @@ void ShowPickedInControls() {
         if (ci.mode_list) XmListSetKbdItemPos(ci.mode_list, m + 1);
     }
     // Showing is no change of the settings.
-    const int changed = ci.changed, saved = ci.saved, tested = ci.tested;
+    const setup::EditState edit = ci.edit;
     setup::MonitorSize s = setup::output_size(o, ci.size_unit);
     ci.mon_width = s.width;
     ci.mon_height = s.height;
@@ -260,9 +260,7 @@ void ShowPickedInControls() {
         pick.item_position = s.choice;
         GetMonitorSize(sizes, (XtPointer)1, &pick);
     }
-    ci.changed = changed;
-    ci.saved = saved;
-    ci.tested = tested;
+    ci.edit = edit;
 }
 
 void Pick(int index) {
@@ -274,10 +272,7 @@ void Pick(int index) {
 
 // A change of the layout: unsaved, and to be tested, as another mode is.
 void Changed() {
-    CurrInfo &ci = *infoptr;
-    ci.changed = 1;
-    ci.saved = 0;
-    ci.tested = 0;
+    infoptr->edit.new_choice();
     RefreshControls();
 }
 

@@ -56,6 +56,15 @@ ViewState CurrentView() {
     return {full_list, ci.vendor_count, &ci.full_list_pos};
 }
 
+// The items of a list in the shared order; null for none.
+VendorListItem *Items(VendorEntry **vendors, const std::vector<int> &order) {
+    if (order.empty()) return nullptr;
+    auto *items = (VendorListItem *)calloc(order.size(), sizeof(VendorListItem));
+    for (size_t k = 0; k < order.size(); k++)
+        items[k] = {vendors[order[k]]->list_line, order[k]};
+    return items;
+}
+
 void SetViewButtons(int view) {
     if (view_items[0]) XtSetSensitive(view_items[0], view != VIEW_ALL);
     if (view_items[1]) XtSetSensitive(view_items[1], view != VIEW_DETECTED);
@@ -93,10 +102,7 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
                                       {XmNfontList, rsc_table.thisFixedFont},
                                       {XmNalignment, XmALIGNMENT_BEGINNING}});
 
-    full_list = count > 0 ? (VendorListItem *)calloc(count, sizeof *full_list)
-                          : nullptr;
-    for (int i = 0; i < count; i++) full_list[i] = {vendors[i]->list_line, i};
-    if (count > 0) qsort(full_list, count, sizeof *full_list, CmpCdata);
+    full_list = Items(vendors, setup::board_order(vendors, count));
     ci.full_list_pos = count > 0 ? FullListPosition(ci.vendor_index) : 0;
     if (ci.full_list_pos < 0) ci.full_list_pos = 0;
 
@@ -154,17 +160,9 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 }
 
 int CreateChipsetList(Widget, VendorEntry **vendors, int count, char *chip) {
-    std::vector<VendorListItem> items;
-    for (int i = 0; i < count; i++)
-        if (setup::suits_chip(vendors, i, chip)) items.push_back({vendors[i]->list_line, i});
-    if (items.empty()) {
-        chipset_list = nullptr;
-        return 0;
-    }
-    chipset_list = (VendorListItem *)calloc(items.size(), sizeof *chipset_list);
-    memcpy(chipset_list, items.data(), items.size() * sizeof *chipset_list);
-    qsort(chipset_list, items.size(), sizeof *chipset_list, CmpCdata);
-    return (int)items.size();
+    std::vector<int> detected = setup::detected_boards(vendors, count, chip);
+    chipset_list = Items(vendors, detected);
+    return (int)detected.size();
 }
 
 int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
@@ -176,22 +174,12 @@ int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
         ci.chip_vendor_index = vendor_index;
         return 0;
     }
-    const char *want = (vendor_index >= 0 && vendors[vendor_index])
-                           ? or_empty(vendors[vendor_index]->list_line)
-                           : nullptr;
-    int last_stdvga = -1;
-    for (int i = 0; i < count; i++) {
-        VendorEntry *e = vendors[items[i].index];
-        if (want && !strcmp(or_empty(e->list_line), want)) {
-            ci.chip_list_pos = i;
-            ci.chip_vendor_index = items[i].index;
-            return 1;
-        }
-        if (setup::is_stdvga(e)) last_stdvga = i;
-    }
-    ci.chip_list_pos = last_stdvga >= 0 ? last_stdvga : 0;
-    ci.chip_vendor_index = items[ci.chip_list_pos].index;
-    return 0;
+    std::vector<int> detected;
+    for (int i = 0; i < count; i++) detected.push_back(items[i].index);
+    setup::DetectedPick pick = setup::pick_detected(vendors, detected, vendor_index);
+    ci.chip_list_pos = pick.pos;
+    ci.chip_vendor_index = pick.index;
+    return pick.found ? 1 : 0;
 }
 
 void ShowFullList(Widget, XtPointer, XtPointer) {
@@ -212,11 +200,9 @@ void ShowChipsetList(Widget, XtPointer, XtPointer) {
     if (!found && ci.view == VIEW_UNDECIDED && ci.chipset_count > 0) {
         // First list after start-up: propose the detected entry.
         ci.vendor_index = ci.chip_vendor_index;
-        if (can_edit) {
-            ci.changed = 1;
-            ci.saved = 0;
-        }
+        ci.edit.edited();
         R_MODEINFO(vendordata, ci.vendor_index, modedata, ci.mode_count);
+        UpdateMemoryRow();
         label = XmStringCreateLocalized(vendordata[ci.vendor_index]->list_line);
     }
     ci.view = VIEW_DETECTED;
@@ -243,7 +229,7 @@ void UpdateVendorList(Widget w, VendorListItem *items, int count, int position,
     Args a{{DtNselectedPosition, position},
            {XmNitemCount, count},
            {XmNitems, cached_items[v]},
-           {XmNvisibleItemCount, count < 4 ? count : 4}};
+           {XmNvisibleItemCount, gui::ListRows(w, rsc_table.thisFixedFont, count)}};
     if (label) a.add(XmNlabelString, label);
     a.apply(w);
     Widget list = XtNameToWidget(w, "*List");
@@ -303,11 +289,8 @@ void GetModeResolutionChoices(Widget, XtPointer client, XtPointer call) {
     if (pos < 0 || pos >= v.count || !v.items) return;
     *v.pos = pos;
     ci.vendor_index = v.items[pos].index;
-    if (can_edit) {
-        ci.changed = 1;
-        ci.tested = 0;
-        ci.saved = 0;
-    }
+    ci.edit.new_choice();
+    UpdateMemoryRow();
     UpdateVendorList(ci.vendor_combo, v.items, v.count, pos,
                      XmStringCreateLocalized(vendordata[ci.vendor_index]->list_line));
     XmUpdateDisplay(ci.toplevel);

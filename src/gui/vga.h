@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
@@ -51,11 +52,9 @@ struct CurrInfo {
     int pending_action;     /* 1 save, 2 test */
     int chipset_count;
     int view;               /* -1 undecided, 0 all choices, 1 detected */
-    int tested;
     int exit_after_save;
-    int changed;
     int chip_warned;
-    int saved;
+    setup::EditState edit;  /* changed, tested, saved */
 };
 
 enum { VIEW_UNDECIDED = -1, VIEW_ALL = 0, VIEW_DETECTED = 1 };
@@ -105,31 +104,79 @@ struct VendorListItem {
 /* One row of the memory table. */
 struct MemOption {
     Widget toggle;
-    const char *label_id;
+    std::string label;
     int kilobytes;
 };
 
-/* ---- globals of the window (start-up owns them) ---- */
-extern CurrInfo curr_info;
-extern CurrInfo *infoptr;
-extern char *chipname;
-extern unsigned char can_edit;
-extern char *newfile;
-extern Widget mini_help_widget;
-extern const char *mini_help_array[HELP_COUNT];
-extern int dbg_line_nos;
-extern BarFormConfData bar_form_conf_data;
-extern char glob_buff[2048];
-extern RscTable rsc_table;
-extern XtAppContext app_context;
-extern int priv_user;
-extern int is_local;
-extern MemOption mem_info[MEM_OPTIONS];
+/* ---- the window's state (start-up owns it) ---- */
+/* Everything the window keeps for the run, in one object.  The names the
+ * window's files have always used are references into it. */
+struct SetupWindow {
+    CurrInfo curr_info;
+    CurrInfo *infoptr;
+    char *chipname;             /* the probe's chip name; null: no probe */
+    unsigned char can_edit = 1;
+    char *newfile;              /* the last generated configuration */
+    Widget mini_help_widget;
+    const char *mini_help_array[HELP_COUNT];
+    int dbg_line_nos = 1;
+    BarFormConfData bar_form_conf_data;
+    char glob_buff[2048];
+    RscTable rsc_table;
+    XtAppContext app_context;
+    int priv_user;
+    int is_local = 1;
+    /* The memory sizes of this run, ascending (the listed ones and what
+     * the probe and the configuration report). */
+    std::vector<MemOption> mem_info;
+
+    /* The actions behind the buttons and dialogs (actions.cc); the
+     * callbacks of the same names are their trampolines. */
+    setup::Choice CurrentChoice() const;
+    /* The file for the current choices, then the pre-install command
+     * once; false when there is no file. */
+    bool GenerateAndPreinstall();
+    void Test(Widget w);
+    void Save(Widget w);
+    void CheckChipset(Widget w);
+    /* After the chipset check: a mode the detected monitor does not list
+     * is warned about before the test. */
+    void CheckMonitorThenTest(Widget w);
+    void TestOrTestThenSave(Widget w);
+    void DoTest(Widget w, bool report = true);
+    void DoTestThenSave(Widget w);
+    void DoSave(Widget w);
+};
+extern SetupWindow the_window;
+/* The window a callback was registered for (its client data); the one
+ * window for a call without one. */
+SetupWindow &WindowOf(XtPointer client);
+
+extern CurrInfo &curr_info;
+extern CurrInfo *&infoptr;
+extern char *&chipname;
+extern unsigned char &can_edit;
+extern char *&newfile;
+extern Widget &mini_help_widget;
+extern const char *(&mini_help_array)[HELP_COUNT];
+extern int &dbg_line_nos;
+extern BarFormConfData &bar_form_conf_data;
+extern char (&glob_buff)[2048];
+extern RscTable &rsc_table;
+extern XtAppContext &app_context;
+extern int &priv_user;
+extern int &is_local;
+extern std::vector<MemOption> &mem_info;
+/* Row of a size in mem_info, -1 when it is none of them. */
+int MemInfoRow(int kb);
+/* The memory row answers only for an entry whose module is told the
+ * memory. */
+void UpdateMemoryRow(void);
 
 /* The privilege command; a build setting, replaceable before start-up. */
 extern const char *priv_command;
 
-/* ---- start-up and ending (startup.cc) ---- */
+/* ---- start-up (startup.cc), shared helpers (window.cc), ending (exits.cc) ---- */
 int DpytuneMain(int argc, char **argv);
 /* Start-up up to the mapped window; returns 0 when the window was not
  * built (the missing-mode-file dialog decides), 1 when it is up. */
@@ -153,6 +200,28 @@ void SetMnemonic(DmMnemonicInfoRec *rec, Widget w, const char *mne_id,
                  int op, XtCallbackProc cb = nullptr, XtPointer data = nullptr,
                  Widget label = nullptr);
 void RegisterMnemonics(Widget w, DmMnemonicInfoRec *recs, int count);
+
+/* ---- the rows start-up builds (rows.cc), the button bar (buttonbar.cc) ---- */
+Widget Separator(Widget parent);
+/* The chip line of a generic VGA names its one PCI display device. */
+void NameGenericBoard(Widget chip_cap);
+void BuildSizeRow(Widget rc1, DmMnemonicInfoRec *mne);
+Widget BuildMiniHelp(Widget rc1);
+/* Captions of the detected lines and the memory row share one size. */
+void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap, Widget mon_cap,
+                  Widget radio);
+/* The header's columns over the combo box's shown line. */
+void AlignHeader(Widget hdr, Widget combo);
+/* The buttons of the bar, from its table, in a form under rc1. */
+void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne);
+/* Test and Save, for a view-only window. */
+void DisableEditButtons(void);
+
+/* ---- the ways out (exits.cc) ---- */
+/* A missing mode file posts the dialog that ends the program. */
+void SetupMissingModeHook(void);
+/* The lone missing-mode-file dialog went some other way than OK. */
+void LoneDialogGoneCB(Widget, XtPointer, XtPointer);
 
 /* ---- vendor and chipset lists (vendor.cc) ---- */
 void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
@@ -217,8 +286,6 @@ void SetInchOrCm(Widget, XtPointer, XtPointer);
 void UpdateTextFields(Widget spin, Widget text, int unit, int *result);
 
 /* ---- the monitor from its EDID (detected_monitor.cc) ---- */
-/* Reads the monitor's EDID once, at start-up after the probe. */
-void ProbeMonitor(void);
 /* A usable EDID was found. */
 bool MonitorDetected(void);
 /* The "Monitor Detected:" line; returns its caption. */
@@ -270,6 +337,9 @@ enum {
     DLG_CHIPSET, DLG_MEMORY, DLG_TEST_RESULT, DLG_MONITOR, DLG_COUNT
 };
 extern Widget dialogs[DLG_COUNT];
+/* Posts the dialog of a slot, built from its row at the first call; a text
+ * given becomes its message (line breaks honoured).  Returns it. */
+Widget PostDialog(int slot, Widget w, const char *text = nullptr);
 /* Trampolines with the callback signature for the posting routines. */
 void PostTestDialogCB(Widget, XtPointer, XtPointer);
 
@@ -281,7 +351,7 @@ void CheckChipset(Widget, XtPointer, XtPointer);
 void TestChipSetCB(Widget, XtPointer, XtPointer);
 /* Continue in the monitor warning. */
 void TestMonitorCB(Widget, XtPointer, XtPointer);
-void DoTest(Widget w);
+void DoTest(Widget w, bool report = true);
 void DoTestThenSave(Widget w);
 void DoSave(Widget, XtPointer, XtPointer);
 void LogoutCB(Widget, XtPointer, XtPointer);

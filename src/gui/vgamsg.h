@@ -50,26 +50,22 @@
     "It is recommended that you test your settings\n" \
     "before saving them. Click `Test' to test these\n" \
     "settings now or `Save' to save without testing.")
+/* What the test does on this system: the confirmation on the test
+ * terminal and the automatic return (no key of the desktop, no reboot). */
 #define TXT_TEST_WARNING     CATMSG("87", \
-    "When you click the 'Continue' below, a Test Pattern will be displayed.\n" \
-    "If the pattern and the text appear normal then the new video board\n" \
-    "settings may be used. If not, then you must choose a different set\n" \
-    "of options in the Video Screenwright window.\n" \
+    "When you click 'Continue' below, the test switches to a free virtual\n" \
+    "terminal and shows a test pattern with the resolution in a banner.\n" \
+    "\n" \
+    "Press Y (or Return) on that terminal when the pattern and its text look\n" \
+    "right: the test ends at once and the settings count as tested.\n" \
     "\n" \
     "                       * WARNING *\n" \
     "\n" \
-    "If you have selected settings that are incompatible with your\n" \
-    "hardware. (e.g. you selected the wrong vendor) you might not be\n" \
-    "able to read the display after ending the test or might even damage\n" \
-    "your hardware.\n" \
-    "\n" \
-    "If you cannot read your display after ending the test, press the\n" \
-    "<Ctrl>, <Alt> and x keys at the same time to exit the desktop. If\n" \
-    "you still cannot read your display after this then you must reboot\n" \
-    "(restart) your computer to reset the display. Be sure to warn any\n" \
-    "other users of your system before rebooting. You can reboot your\n" \
-    "computer by pressing the <Ctrl> <Alt> and <Del> keys at the same\n" \
-    "time.\n" \
+    "Settings that do not suit your hardware (for example the wrong vendor)\n" \
+    "can leave the test screen dark or unreadable. Then just wait: after\n" \
+    "15 seconds without Y the test ends by itself, the terminal returns to\n" \
+    "text mode and this window comes back, with the settings still\n" \
+    "untested. You need no other key and no restart.\n" \
     "\n" \
     "Click 'Continue' now to begin the test.")
 #define TXT_HELP_VIEW        CATMSG("90", \
@@ -111,26 +107,6 @@
 #define TXT_YES_MNE          CATMSG("115", "Y")
 #define TXT_NO_MNE           CATMSG("116", "N")
 #define TXT_CONTINUE_MNE     CATMSG("117", "o")
-/* The monitor, as its EDID describes it. */
-#define TXT_MON_DETECTED     CATMSG("121", "Monitor Detected:")
-#define TXT_MON_SIZE_CM      CATMSG("122", "%d x %d cm (%.0f in)")
-#define TXT_MON_PREFERRED    CATMSG("123", "preferred mode %dx%d at %d Hz")
-#define TXT_NO_MONITOR       CATMSG("124", "Unable to detect the monitor")
-/* What the monitor-mode warnings have in common after their first lines. */
-#define MONITOR_WARNING_REST \
-    "\n" \
-    "\n" \
-    "Its EDID lists the modes it can show, and this is not one of them.\n" \
-    "During the test the screen may stay dark or unreadable, or the\n" \
-    "monitor may show a message of its own, until the test ends.\n" \
-    "\n" \
-    "Choose a mode the monitor lists, or click 'Continue' to test anyway."
-#define TXT_MON_CANNOT_RATE  CATMSG("125", \
-    "The monitor reports that it cannot show %dx%d at %s Hz." \
-    MONITOR_WARNING_REST)
-#define TXT_MON_CANNOT_SIZE  CATMSG("126", \
-    "The monitor reports that it cannot show %dx%d." \
-    MONITOR_WARNING_REST)
 /* A test that counts only when the user saw it. */
 #define TXT_TEST_UNCONFIRMED CATMSG("140", \
     "The test was not confirmed. The settings are still untested.")
@@ -138,5 +114,16 @@
     "The test did not complete: the test terminal or the configuration could not be opened, or the display module could not start. The settings are still untested.")
 #define TXT_TEST_NO_MODULE   CATMSG("142", \
     "The test did not complete: the configuration holds no complete screen, or its display module could not be loaded. The settings are still untested.")
+/* After a test the user confirmed, as the text front end says it. */
+#define TXT_TEST_CONFIRMED   CATMSG("363", "The test was confirmed.")
+/* dpytune --help: the program name, the default X home. */
+#define TXT_USAGE            CATMSG("242", \
+    "Usage: %s [-display DISPLAY] [-xrm 'Dpytune.RESOURCE: VALUE'] [X Toolkit options]\n" \
+    "       %s --help | --version\n" \
+    "\n" \
+    "The setup window of the display configuration: board, mode, monitor size and\n" \
+    "video memory, with a test on a virtual terminal and Save.  It works on the X\n" \
+    "home named by QUORHOME (without it, %s).  Resources of class Dpytune; see\n" \
+    "dpytune(1).\n")
 
 #endif

@@ -9,6 +9,19 @@
 
 namespace gui {
 
+// Rows a drop-down list of count items shows: all of them when they fit in
+// half the screen (the list then opens below or above its box without
+// covering the rows on the other side, the button bar among them), else
+// as many as fit there.
+inline int ListRows(Widget combo, XmFontList font, int count) {
+    XmString probe = XmStringCreateLocalized(const_cast<char *>("Xg"));
+    int row = (font ? XmStringHeight(font, probe) : 13) + 4;   // highlight and spacing
+    XmStringFree(probe);
+    int fit = (HeightOfScreen(XtScreen(combo)) / 2 - 2 * row) / (row > 0 ? row : 1);
+    if (fit < 4) fit = 4;
+    return count < 1 ? 1 : count < fit ? count : fit;
+}
+
 // One resource setting; any integral, enum or pointer value.
 struct Res {
     template <class T>

@@ -9,10 +9,6 @@
 #include "mode_test.h"
 #include "timing.h"
 
-int modeshow_confirm = 0;
-int modeshow_confirm_seconds = 15;
-int modeshow_confirmed = 0;
-
 namespace {
 
 const char kQuestion[] = "PRESS Y TO KEEP THIS MODE";

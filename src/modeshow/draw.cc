@@ -108,6 +108,119 @@ void load_color(int32_t pixel, int red, int green, int blue)
     set_colormap(&e, 1);
 }
 
+namespace {
+
+void true_color(const SIVisual *v)
+{
+    blackPixel = 0;
+    whitePixel = v->red_mask | v->green_mask | v->blue_mask;
+    redPixel = v->red_mask;
+    greenPixel = v->green_mask;
+    bluePixel = v->blue_mask;
+}
+
+// A fixed map: its colours are asked for and the basic ones picked out.
+void static_color()
+{
+    blackPixel = 0;
+    whitePixel = 1;
+    int count = colors < kMaxStaticEntries ? colors : kMaxStaticEntries;
+    std::vector<SIColor> entries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        entries[static_cast<size_t>(i)].pixel = i;
+    int ok = 0;
+    if (HWroutines->get_colormap) {
+        ModuleCall c;
+        ok = HWroutines->get_colormap(0, 0, entries.data(), count);
+    }
+    if (!ok)
+        is_getcolormap_avail = 0;
+    else
+        look_up_basic_colors(entries.data(), count);
+}
+
+// A linear ramp in each component's map, red first.
+void direct_color(const SIVisual *v)
+{
+    const int32_t masks[3] = {v->red_mask, v->green_mask, v->blue_mask};
+    const int32_t shifts[3] = {v->red_shift, v->green_shift, v->blue_shift};
+    const int16_t sel[3] = {SI_COLOR_RED, SI_COLOR_GREEN, SI_COLOR_BLUE};
+    for (int k = 0; k < 3; ++k) {
+        int n = component_size(masks[k], shifts[k]);
+        for (int i = 0; i < n; ++i) {
+            SIColor e;
+            memset(&e, 0, sizeof e);
+            e.pixel = i;
+            e.flags = sel[k];
+            uint16_t level = static_cast<uint16_t>(static_cast<int64_t>(i) * 65536 / n);
+            (k == 0 ? e.red : k == 1 ? e.green : e.blue) = level;
+            set_colormap(&e, 1);
+        }
+    }
+    true_color(v);
+}
+
+// The program's own palette: a grey, a red, a green and a blue ramp.
+void own_palette()
+{
+    steps = colors / 4;
+    if (steps == 0) {
+        // Two colours: nothing to ramp.
+        delta = 0;
+        blackPixel = 0;
+        whitePixel = redPixel = greenPixel = bluePixel = 1;
+        return;
+    }
+    delta = 256 / steps;
+    for (int i = 0; i < steps; ++i) {
+        // i * delta, but without dropping to 0 when there are more than 256
+        // steps (delta 0 would make every ramp black).
+        int c = static_cast<int>(static_cast<int64_t>(i) * 256 / steps);
+        load_color(i, c, c, c);
+        load_color(steps + i, c, 0, 0);
+        load_color(2 * steps + i, 0, c, 0);
+        load_color(3 * steps + i, 0, 0, c);
+    }
+    blackPixel = 0;
+    whitePixel = steps - 1;
+    redPixel = 2 * steps - 1;
+    greenPixel = 3 * steps - 1;
+    bluePixel = 4 * steps - 1;
+}
+
+// The attributes init_graphics sets: 0x1CB.
+constexpr uint32_t kInitialState = 1u << SI_ATTR_PLANEMASK | 1u << SI_ATTR_MODE | 1u << SI_ATTR_STIPPLE |
+                                   1u << SI_ATTR_FILLSTYLE | 1u << SI_ATTR_FG | 1u << SI_ATTR_BG;
+static_assert(kInitialState == 0x1CB);
+
+void initial_state()
+{
+    memset(&attrs, 0, sizeof attrs);
+    attrs.attr[SI_ATTR_PLANEMASK] = -1;
+    attrs.attr[SI_ATTR_MODE] = SI_GX_COPY;
+    attrs.attr[SI_ATTR_STIPPLE] = 1;
+    attrs.attr[SI_ATTR_FILLSTYLE] = 1;
+    attrs.attr[SI_ATTR_FG] = whitePixel;
+    attrs.attr[SI_ATTR_BG] = blackPixel;
+    call_set_state(kInitialState);
+}
+
+void clip_to_screen()
+{
+    int32_t words = pflags->fill_caps | pflags->line_caps | pflags->copy_caps | pflags->text_caps;
+    if (!(words & SI_CLIP_REQUESTED))
+        return;
+    SISetClipFunc clips[5] = {HWroutines->bitmap_clip, HWroutines->fill_clip, HWroutines->line_clip,
+                              HWroutines->copy_clip, HWroutines->text_clip};
+    for (SISetClipFunc f : clips)
+        if (f) {
+            ModuleCall c;
+            f(0, 0, screenWidth, screenHeight);
+        }
+}
+
+} // namespace
+
 void init_graphics(void)
 {
     const SIVisual *v = pflags->visual;
@@ -120,108 +233,25 @@ void init_graphics(void)
     else
         colors = 1 << depth;
 
+    bool mapped = true;
     switch (vclass) {
     case SI_TrueColor:
-        blackPixel = 0;
-        whitePixel = v->red_mask | v->green_mask | v->blue_mask;
-        redPixel = v->red_mask;
-        greenPixel = v->green_mask;
-        bluePixel = v->blue_mask;
+        true_color(v);
         break;
-    case SI_StaticColor: {
-        blackPixel = 0;
-        whitePixel = 1;
-        int count = colors < kMaxStaticEntries ? colors : kMaxStaticEntries;
-        std::vector<SIColor> entries(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            entries[static_cast<size_t>(i)].pixel = i;
-        int ok = 0;
-        if (HWroutines->get_colormap) {
-            ModuleCall c;
-            ok = HWroutines->get_colormap(0, 0, entries.data(), count);
-        }
-        if (!ok)
-            is_getcolormap_avail = 0;
-        else
-            look_up_basic_colors(entries.data(), count);
+    case SI_StaticColor:
+        static_color();
         break;
-    }
-    case SI_DirectColor: {
-        const int32_t masks[3] = {v->red_mask, v->green_mask, v->blue_mask};
-        const int32_t shifts[3] = {v->red_shift, v->green_shift, v->blue_shift};
-        const int16_t sel[3] = {SI_COLOR_RED, SI_COLOR_GREEN, SI_COLOR_BLUE};
-        for (int k = 0; k < 3; ++k) {
-            int n = component_size(masks[k], shifts[k]);
-            for (int i = 0; i < n; ++i) {
-                SIColor e;
-                memset(&e, 0, sizeof e);
-                e.pixel = i;
-                e.flags = sel[k];
-                uint16_t level = static_cast<uint16_t>(static_cast<int64_t>(i) * 65536 / n);
-                (k == 0 ? e.red : k == 1 ? e.green : e.blue) = level;
-                set_colormap(&e, 1);
-            }
-        }
-        blackPixel = 0;
-        redPixel = v->red_mask;
-        greenPixel = v->green_mask;
-        bluePixel = v->blue_mask;
-        whitePixel = redPixel | greenPixel | bluePixel;
+    case SI_DirectColor:
+        direct_color(v);
         break;
-    }
     default:
+        mapped = false;
         break;
     }
-
-    bool own_palette = !(vclass == SI_StaticColor || vclass == SI_TrueColor ||
-                         vclass == SI_DirectColor) ||
-                       !is_getcolormap_avail;
-    if (own_palette) {
-        steps = colors / 4;
-        if (steps == 0) {
-            // Two colours: nothing to ramp.
-            delta = 0;
-            blackPixel = 0;
-            whitePixel = redPixel = greenPixel = bluePixel = 1;
-        } else {
-            delta = 256 / steps;
-            for (int i = 0; i < steps; ++i) {
-                // i * delta, but without dropping to 0 when there are more
-                // than 256 steps (delta 0 would make every ramp black).
-                int c = static_cast<int>(static_cast<int64_t>(i) * 256 / steps);
-                load_color(i, c, c, c);
-                load_color(steps + i, c, 0, 0);
-                load_color(2 * steps + i, 0, c, 0);
-                load_color(3 * steps + i, 0, 0, c);
-            }
-            blackPixel = 0;
-            whitePixel = steps - 1;
-            redPixel = 2 * steps - 1;
-            greenPixel = 3 * steps - 1;
-            bluePixel = 4 * steps - 1;
-        }
-    }
-
-    memset(&attrs, 0, sizeof attrs);
-    attrs.attr[SI_ATTR_PLANEMASK] = -1;
-    attrs.attr[SI_ATTR_MODE] = SI_GX_COPY;
-    attrs.attr[SI_ATTR_STIPPLE] = 1;
-    attrs.attr[SI_ATTR_FILLSTYLE] = 1;
-    attrs.attr[SI_ATTR_FG] = whitePixel;
-    attrs.attr[SI_ATTR_BG] = blackPixel;
-    call_set_state(0x1CB);
-
-    int32_t words = pflags->fill_caps | pflags->line_caps | pflags->copy_caps | pflags->text_caps;
-    if (words & SI_CLIP_REQUESTED) {
-        SISetClipFunc clips[5] = {HWroutines->bitmap_clip, HWroutines->fill_clip,
-                                  HWroutines->line_clip, HWroutines->copy_clip,
-                                  HWroutines->text_clip};
-        for (SISetClipFunc f : clips)
-            if (f) {
-                ModuleCall c;
-                f(0, 0, screenWidth, screenHeight);
-            }
-    }
+    if (!mapped || !is_getcolormap_avail)
+        own_palette();
+    initial_state();
+    clip_to_screen();
 }
 
 void set_fg(int32_t pixel)

@@ -111,9 +111,11 @@ struct ModuleCall {
 // module's own restore, then text mode and automatic switching.  Each step
 // is done once even when another signal arrives during it.
 void restore_console_async(void);
-// What the fatal-signal handlers block: the asynchronous fatal signals and
-// SIGINT, not the faults an instruction raises.
+// What the fatal-signal handlers block: every fatal signal and SIGINT.
 void fatal_signal_mask(sigset_t *set);
+// The fatal signals' handler: the first one ends the program through
+// fatal_signal_exit; one sent while it is ending is dropped.
+void fatal_signal(int sig, const siginfo_t *info);
 // Restores the console, says in one line on standard error which signal
 // ended the program (and whether it came during a call into the module),
 // and ends it by that signal.
@@ -121,9 +123,5 @@ void fatal_signal_mask(sigset_t *set);
 // Restores the console, prints "<program>: <what> within <seconds>
 // seconds; console restored" and ends the program with status 255.
 [[noreturn]] void end_with_message(const char *what, int seconds);
-
-// Seconds spent drawing by the last complete test (initialisation of the
-// module up to the hold), for the benchmark.
-extern double modeshow_last_draw_seconds;
 
 #endif

@@ -7,24 +7,45 @@
 extern "C" {
 #endif
 
-/* 1 after a complete test; 0 when the terminal or the file could not be
- * opened, the module's initialisation failed or the module could not end
- * its screen (its end_screen failed); -1 when the file holds no
- * complete screen block or the module could not be loaded.  Some failures
- * end the program (see the messages). */
+/* How one test runs. */
+struct ModeTestOptions {
+    /* Non-zero: the test asks on its screen whether to keep the mode; the
+     * hold then lasts up to confirm_seconds and ends at once on Y or
+     * Return.  0: the plain hold of hold_seconds. */
+    int confirm;
+    int hold_seconds;    /* 5 */
+    int confirm_seconds; /* 15 */
+};
+
+/* What one test came to. */
+struct ModeTestOutcome {
+    /* 1 after a complete test; 0 when the terminal or the file could not be
+     * opened, the module's initialisation failed or the module could not
+     * end its screen (its end_screen failed); -1 when the file holds no
+     * complete screen block or the module could not be loaded.  Some
+     * failures end the program (see the messages). */
+    int status;
+    /* 1 when the test ran to its end and, if asked, the user confirmed. */
+    int confirmed;
+    /* Seconds spent drawing (initialisation of the module up to the hold);
+     * 0 when the test did not get that far.  init_seconds of them went to
+     * the module's initialisation (setting the mode, making the frame). */
+    double draw_seconds;
+    double init_seconds;
+};
+
+/* The options of a plain test: no question, a hold of 5 seconds. */
+struct ModeTestOptions modeshow_default_options(void);
+
+struct ModeTestOutcome run_mode_test(const char *configfile, const struct ModeTestOptions *options);
+
+/* The older entry point: run_mode_test with the options in the globals
+ * below, its outcome's confirmation in modeshow_confirmed; returns the
+ * status. */
 int testmode(char *configfile);
-
-/* Seconds the finished picture is held before the terminal is given back
- * (5 unless changed). */
 extern int modeshow_hold_seconds;
-
-/* Non-zero: the test asks on its screen whether to keep the mode; the
- * hold then lasts up to modeshow_confirm_seconds and ends at once on Y or
- * Return.  0 (the default): the plain hold. */
 extern int modeshow_confirm;
 extern int modeshow_confirm_seconds;
-/* After testmode: 1 when the test ran to its end and, if asked, the user
- * confirmed; else 0. */
 extern int modeshow_confirmed;
 
 /* The limit of one whole test in seconds, from the start of the module's

@@ -14,7 +14,9 @@
 #include "vconfig.h"
 
 int modeshow_hold_seconds = 5;
-double modeshow_last_draw_seconds = 0;
+int modeshow_confirm = 0;
+int modeshow_confirm_seconds = 15;
+int modeshow_confirmed = 0;
 
 namespace {
 
@@ -73,9 +75,98 @@ int modeshow_time_limit(void)
     return env ? env : time_limit;
 }
 
-int testmode(char *configfile)
+namespace {
+
+// Every way out before the picture: what was printed goes out, the
+// terminal is given back, and the module, when loaded, is unloaded.
+int give_up(int status, bool unload = false)
 {
-    modeshow_confirmed = 0;
+    fflush(stdout);
+    close_terminal();
+    if (unload)
+        UnloadDisplayLibrary();
+    return status;
+}
+
+// A configuration that names no module the loader may look for: the
+// program ends, the terminal given back first.
+[[noreturn]] void refuse_vendor_lib()
+{
+    close_terminal();
+    cleanexit(-1);
+}
+
+void check_vendor_lib(const ScreenConfig *cfg)
+{
+    if (!cfg->vendor_lib || !cfg->vendor_lib[0]) {
+        ErrorF("\nInvalid vendor_lib specified.\n");
+        refuse_vendor_lib();
+    }
+    if (strchr(cfg->vendor_lib, '/')) {
+        ErrorF("\nInvalid vendor_lib <%s> specified.\n", cfg->vendor_lib);
+        ErrorF("Paths other than LD_RUN_PATH and LD_LIBRARY_PATH\n");
+        ErrorF("are not allowed.\n\n");
+        refuse_vendor_lib();
+    }
+}
+
+void report_init_failure(const ScreenConfig *cfg)
+{
+    printf("Error detected at display initialization time.\n");
+    // A signed 16-bit number, printed as the int it widens to.
+    int version = pflags->module_version;
+    unsigned shown = static_cast<unsigned>(version);
+    const char *cls = dpy::or_empty(cfg->c_class);
+    if (version > 0x100) {
+        printf("Screen %d :\n    Display Class: %s\n", cfg->screen_number, cls);
+        printf("    Vendor Library: %s\n", cfg->vendor_lib);
+        printf("    Vendor String: %s\n", dpy::or_empty(cfg->vendor_string));
+        printf("     Display Module SI version: %x\n", shown);
+    } else {
+        printf("Display Class: %s\n, SI version: %x\n", cls, shown);
+    }
+}
+
+// The picture: a white border, the pattern, the demos and the banner.
+void draw_picture(int n)
+{
+    init_graphics();
+
+    set_fg(whitePixel);
+    fill_rect(0, 0, screenWidth, screenHeight);
+    set_fg(blackPixel);
+    fill_rect(10, 10, screenWidth - 10, screenHeight - 10);
+
+    test_pattern();
+
+    BitBltDemo(screenWidth, screenHeight, n);
+    display_resoln();
+    LinesDemo(screenWidth, screenHeight, n);
+    ScrollDemo(screenWidth, screenHeight, n / 16);
+}
+
+// The hold, or the answer to the question each output shows: 1 when the
+// mode is kept.
+int hold(const ModeTestOptions &o)
+{
+    if (!o.confirm) {
+        dpy::sleep_through_ms(1000L * o.hold_seconds);
+        return 1;
+    }
+    return wait_for_confirmation(o.confirm_seconds);
+}
+
+} // namespace
+
+ModeTestOptions modeshow_default_options(void)
+{
+    return ModeTestOptions{0, 5, 15};
+}
+
+ModeTestOutcome run_mode_test(const char *configfile, const ModeTestOptions *options)
+{
+    const ModeTestOptions o = options ? *options : modeshow_default_options();
+    ModeTestOutcome out{0, 0, 0, 0};
     const char *demo = getenv("MODESHOW_DEMO");
     const int limit = modeshow_time_limit();
 
@@ -86,15 +177,14 @@ int testmode(char *configfile)
     sigaction(SIGALRM, &sa, nullptr);
 
     if (openvt() == -1)
-        return 0;
+        return out;
 
     // Never waits on a FIFO or a device put in the file's place.
     FILE *f = configfile ? dpy::open_regular(configfile) : nullptr;
     if (!f) {
         printf("There is no current Quorconfig file.\n");
-        fflush(stdout);
-        close_terminal();
-        return 0;
+        out.status = give_up(0);
+        return out;
     }
     int blocks = r_configfile(f, pSIScreen, 0);
     fclose(f);
@@ -102,32 +192,19 @@ int testmode(char *configfile)
     HWroutines = nullptr;
     if (blocks == 0) {
         printf("Cannot read config file: %s\n", configfile);
-        fflush(stdout);
-        close_terminal();
-        return -1;
+        out.status = give_up(-1);
+        return out;
     }
 
     ScreenConfig *cfg = pSIScreen->config;
-    if (!cfg->vendor_lib || !cfg->vendor_lib[0]) {
-        ErrorF("\nInvalid vendor_lib specified.\n");
-        close_terminal();
-        cleanexit(-1);
-    }
-    if (strchr(cfg->vendor_lib, '/')) {
-        ErrorF("\nInvalid vendor_lib <%s> specified.\n", cfg->vendor_lib);
-        ErrorF("Paths other than LD_RUN_PATH and LD_LIBRARY_PATH\n");
-        ErrorF("are not allowed.\n\n");
-        close_terminal();
-        cleanexit(-1);
-    }
+    check_vendor_lib(cfg);
 
     pflags = static_cast<SIFlags *>(pSIScreen->flags);
     DM_InitFunc entry = nullptr;
     if (!LoadDisplayLibrary(cfg->vendor_lib, &entry)) {
         printf("Cannot dlopen library: %s\n", cfg->vendor_lib);
-        fflush(stdout);
-        close_terminal();
-        return -1;
+        out.status = give_up(-1);
+        return out;
     }
 
     HWroutines = static_cast<SIFunctions *>(pSIScreen->funcs);
@@ -144,24 +221,11 @@ int testmode(char *configfile)
         ModuleCall call;
         ok = entry(condev, pSIScreen);
     }
+    const double initialised = now();
     if (!ok) {
-        printf("Error detected at display initialization time.\n");
-        // A signed 16-bit number, printed as the int it widens to.
-        int version = pflags->module_version;
-        unsigned shown = static_cast<unsigned>(version);
-        const char *cls = dpy::or_empty(cfg->c_class);
-        if (version > 0x100) {
-            printf("Screen %d :\n    Display Class: %s\n", cfg->screen_number, cls);
-            printf("    Vendor Library: %s\n", cfg->vendor_lib);
-            printf("    Vendor String: %s\n", dpy::or_empty(cfg->vendor_string));
-            printf("     Display Module SI version: %x\n", shown);
-        } else {
-            printf("Display Class: %s\n, SI version: %x\n", cls, shown);
-        }
-        fflush(stdout);
-        close_terminal();
-        UnloadDisplayLibrary();
-        return 0;
+        report_init_failure(cfg);
+        out.status = give_up(0, true);
+        return out;
     }
 
     screenInit();
@@ -171,35 +235,18 @@ int testmode(char *configfile)
     const int outputs = modeshow_lit_outputs(blocks, lit);
     for (int k = 0; k < outputs; ++k) {
         modeshow_use_output(lit[k]);
-        init_graphics();
-
-        set_fg(whitePixel);
-        fill_rect(0, 0, screenWidth, screenHeight);
-        set_fg(blackPixel);
-        fill_rect(10, 10, screenWidth - 10, screenHeight - 10);
-
-        test_pattern();
-
-        int n = demo_count(demo);
-        BitBltDemo(screenWidth, screenHeight, n);
-        display_resoln();
-        LinesDemo(screenWidth, screenHeight, n);
-        ScrollDemo(screenWidth, screenHeight, n / 16);
+        draw_picture(demo_count(demo));
         if (outputs > 1)
             display_output_name();
-        if (modeshow_confirm)
+        if (o.confirm)
             display_question();
     }
     modeshow_use_output(0);
     watchdog_set_limit(0); // the hold is not the board's time
-    modeshow_last_draw_seconds = now() - started;
+    out.draw_seconds = now() - started;
+    out.init_seconds = initialised - started;
 
-    int confirmed = 1;
-    if (modeshow_confirm) {
-        confirmed = wait_for_confirmation(modeshow_confirm_seconds);
-    } else {
-        dpy::sleep_through_ms(1000L * modeshow_hold_seconds);
-    }
+    int kept = hold(o);
 
     close_terminal(); // the watchdog stops with it
     // The module's end of the screen (writing its picture, putting the mode
@@ -211,6 +258,16 @@ int testmode(char *configfile)
     }
     if (UnloadDisplayLibrary() == 0)
         cfg->vendor_string = nullptr; // it lived in the module
-    modeshow_confirmed = ended && confirmed;
-    return ended ? 1 : 0;
+    out.status = ended ? 1 : 0;
+    out.confirmed = ended && kept;
+    return out;
+}
+
+int testmode(char *configfile)
+{
+    ModeTestOptions o{modeshow_confirm, modeshow_hold_seconds, modeshow_confirm_seconds};
+    modeshow_confirmed = 0;
+    ModeTestOutcome r = run_mode_test(configfile, &o);
+    modeshow_confirmed = r.confirmed;
+    return r.status;
 }

@@ -43,8 +43,10 @@ const SignalName kFatalSignals[] = {
     {SIGXFSZ, "SIGXFSZ"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},     {SIGIO, "SIGIO"},
     {SIGPWR, "SIGPWR"},   {SIGSYS, "SIGSYS"},
 };
-// Raised by the faulting instruction itself: never blocked in the handler,
-// so that a fault while restoring enters it once more and skips that step.
+// Raised by a faulting instruction.  Blocked like every fatal signal while
+// the console is restored, except during the module's own restore: a fault
+// there must reach the handler (a blocked fault kills at once), which then
+// skips that step.  Sent ones arriving then are dropped: the first wins.
 const int kFaultSignals[] = {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 // Stopping the test (Ctrl-Z, a background job's terminal access) would
 // leave the console in graphics mode and its switching blocked until the
@@ -62,23 +64,19 @@ alignas(16) char alt_stack[64 * 1024];
 stack_t saved_alt_stack;
 bool alt_stack_set = false;
 
-// How far the restore on the way out has come, so that a second signal
-// during it does not repeat a step: 0 nothing yet, 1 the module's own
-// restore begun, 2 the console's begun, 3 done.
+// How far the restore on the way out has come, so that a fault during it
+// does not repeat a step: 0 nothing yet, 1 the module's own restore begun,
+// 2 the console's begun, 3 done.
 volatile sig_atomic_t restore_stage = 0;
+// Whether the console went back to text mode (or there was none to give back).
+volatile sig_atomic_t restore_ok = 1;
 volatile sig_atomic_t ending_signal = 0;
 volatile sig_atomic_t ending_in_module = 0;
+// The release signal's clean exit is under way: it is the first one.
+volatile sig_atomic_t releasing = 0;
 
 // Read once, so that the handlers need not ask the C library.
 const int rt_min = SIGRTMIN, rt_max = SIGRTMAX;
-
-bool is_fault_signal(int sig)
-{
-    for (int s : kFaultSignals)
-        if (s == sig)
-            return true;
-    return false;
-}
 
 template <typename F> void each_fatal_signal(F f)
 {
@@ -145,9 +143,16 @@ void signal_name(Text &t, int sig)
     t.s("signal ").i(sig);
 }
 
-void fatalHandler(int sig)
+void fatalHandler(int sig, siginfo_t *info, void *)
 {
-    fatal_signal_exit(sig);
+    fatal_signal(sig, info);
+}
+
+void fault_mask(sigset_t *set)
+{
+    sigemptyset(set);
+    for (int s : kFaultSignals)
+        sigaddset(set, s);
 }
 
 // An action that runs handler (or SIG_IGN, SIG_DFL) with nothing blocked.
@@ -171,17 +176,27 @@ void install_handlers()
     if (handlers_installed)
         return;
     restore_stage = 0;
+    restore_ok = 1;
     ending_signal = 0;
+    releasing = 0;
     // An exception nothing catches gives the console back too.
     dpy::fatal_cleanup = restore_console_async;
-    take_over(SIGINT, plain_action(intHandler));
+    // The clean exit of the release signal is not cut into by the fatal
+    // ones; the faults get through, for a module faulting in its end.
+    struct sigaction ia = plain_action(intHandler);
+    fatal_signal_mask(&ia.sa_mask);
+    for (int s : kFaultSignals)
+        sigdelset(&ia.sa_mask, s);
+    take_over(SIGINT, ia);
     stack_t ss;
     ss.ss_sp = alt_stack;
     ss.ss_size = sizeof alt_stack;
     ss.ss_flags = 0;
     alt_stack_set = sigaltstack(&ss, &saved_alt_stack) == 0;
-    struct sigaction sa = plain_action(fatalHandler);
-    sa.sa_flags = SA_NODEFER | SA_ONSTACK;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = fatalHandler;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     fatal_signal_mask(&sa.sa_mask);
     each_fatal_signal([&](int sig) {
         struct sigaction old;
@@ -202,6 +217,13 @@ void restore_handlers()
 {
     if (!handlers_installed)
         return;
+    // Ending through the release signal: what comes from now on waits for
+    // the end instead of meeting the actions put back.
+    if (releasing) {
+        sigset_t all;
+        fatal_signal_mask(&all);
+        sigprocmask(SIG_BLOCK, &all, nullptr);
+    }
     dpy::fatal_cleanup = nullptr;
     for (int sig = 1; sig < NSIG; ++sig) {
         if (saved[sig])
@@ -249,6 +271,7 @@ void alarmHandler(int) {}
 
 void intHandler(int)
 {
+    releasing = 1;
     static const char msg[] = "interrupt, exiting...\n";
     ssize_t r = write(STDERR_FILENO, msg, sizeof msg - 1);
     (void)r;
@@ -257,16 +280,24 @@ void intHandler(int)
 
 void restore_console_async(void)
 {
+    // Once, whatever arrives meanwhile: every fatal signal waits, but for
+    // the module's restore, during which a fault of its own must get through.
+    sigset_t all, faults, before;
+    fatal_signal_mask(&all);
+    fault_mask(&faults);
+    sigprocmask(SIG_BLOCK, &all, &before);
     // The module first: it may have changed the mode the console is to get back.
     if (restore_stage == 0) {
         restore_stage = 1;
+        sigprocmask(SIG_UNBLOCK, &faults, nullptr);
         module_restore_async();
+        sigprocmask(SIG_BLOCK, &faults, nullptr);
     }
     if (restore_stage == 1) {
         restore_stage = 2;
         if (condev >= 0) {
             dpy::Console &c = dpy::current_console();
-            c.kd_set_mode(condev, dpy::KD_TEXT_MODE);
+            restore_ok = c.kd_set_mode(condev, dpy::KD_TEXT_MODE) == 0;
             c.set_mode(condev, &kAutoMode);
             c.close(condev);
             condev = -1;
@@ -274,22 +305,33 @@ void restore_console_async(void)
         is_open = 0;
         restore_stage = 3;
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void fatal_signal_mask(sigset_t *set)
 {
     sigemptyset(set);
     sigaddset(set, SIGINT);
-    each_fatal_signal([&](int sig) {
-        if (!is_fault_signal(sig))
-            sigaddset(set, sig);
-    });
+    each_fatal_signal([&](int sig) { sigaddset(set, sig); });
+}
+
+void fatal_signal(int sig, const siginfo_t *info)
+{
+    // Sent by someone (kill, raise, sigqueue) while another is being handled:
+    // the first one ends the program.
+    if ((ending_signal != 0 || releasing) && info && info->si_code <= 0)
+        return;
+    fatal_signal_exit(sig);
 }
 
 void fatal_signal_exit(int sig)
 {
-    // A second signal while restoring (a fault in the module's restore, say)
-    // goes on with the next step and reports the first.
+    // Every fatal signal waits from here on (the handler blocks them
+    // already, the other callers do not).  A fault in the module's restore
+    // comes back here, goes on with the next step and reports the first.
+    sigset_t all;
+    fatal_signal_mask(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
     if (ending_signal == 0) {
         ending_signal = sig;
         ending_in_module = watchdog_in_call;
@@ -300,7 +342,7 @@ void fatal_signal_exit(int sig)
     signal_name(t, ending_signal);
     if (ending_in_module)
         t.s(" in the display module");
-    t.s("; console restored");
+    t.s(restore_ok ? "; console restored" : "; console not restored: text mode refused");
     t.write_line();
 
     // The signal's own outcome: its default action, at once.
@@ -316,7 +358,8 @@ void end_with_message(const char *what, int seconds)
 {
     restore_console_async();
     Text t;
-    t.s(program_invocation_short_name).s(": ").s(what).s(" within ").i(seconds).s(" seconds; console restored");
+    t.s(program_invocation_short_name).s(": ").s(what).s(" within ").i(seconds).s(" seconds; ");
+    t.s(restore_ok ? "console restored" : "console not restored: text mode refused");
     t.write_line();
     _exit(255);
 }

@@ -44,8 +44,10 @@ bool past_limit()
 
 void tick(int sig, siginfo_t *info, void *)
 {
-    if (info->si_code != SI_TIMER || info->si_value.sival_int != kTimerTag)
-        fatal_signal_exit(sig);
+    if (info->si_code != SI_TIMER || info->si_value.sival_int != kTimerTag) {
+        fatal_signal(sig, info);
+        return;
+    }
     int saved = errno;
     if (past_limit())
         end_with_message("the test did not finish", limit_seconds);

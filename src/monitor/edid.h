@@ -1,5 +1,6 @@
-// The monitor as its EDID describes it: the 128-byte base block read into
-// plain facts.  Bytes in, facts out: no hardware access and no toolkit, so
+// The monitor as its EDID describes it: the 128-byte base block and the
+// extension blocks that list modes (CTA-861, DisplayID) read into plain
+// facts.  Bytes in, facts out: no hardware access and no toolkit, so
 // the probe, the window and the tests share one reading.
 #ifndef DPY_MONITOR_EDID_H
 #define DPY_MONITOR_EDID_H
@@ -11,7 +12,9 @@
 
 namespace monitor {
 
-enum class Source { Detailed, Established, Standard, Cvt };
+// Vic: a CTA-861 video code (a short video descriptor or an HDMI VIC),
+// whose timing the code names.
+enum class Source { Detailed, Established, Standard, Cvt, Vic };
 
 // One video mode the monitor lists.
 struct Timing {
@@ -20,6 +23,8 @@ struct Timing {
     double refresh = 0;          // Hz: computed for detailed timings, nominal for the others
     bool interlaced = false;
     Source source = Source::Detailed;
+    bool native = false;         // a CTA-861 native mode (SVD flag, or a native DTD)
+    int block = 0;               // the block it was read from: 0 the base block
 };
 
 // The display range limits descriptor.
@@ -43,13 +48,22 @@ struct Edid {
     std::vector<Timing> timings;
     bool has_range = false;
     RangeLimits range;
-    int extensions = 0;          // extension blocks announced (not read)
+    int extensions = 0;          // extension blocks announced
+    // Extension blocks read for their modes (CTA-861, DisplayID): those
+    // present in the data with a right checksum.
+    int extensions_read = 0;
 };
 
-// Reads the base block at the start of data.  False when it is no usable
-// EDID (shorter than a block, a wrong header, not version 1, a wrong
-// checksum), with the reason in *why; *out is then left empty.
+// Reads the base block at the start of data, and the extension blocks that
+// follow it in data.  False when the base block is no usable EDID (shorter
+// than a block, a wrong header, not version 1, a wrong checksum), with the
+// reason in *why; *out is then left empty.  An extension block with a wrong
+// checksum, or missing from data, is skipped.
 bool parse_edid(const uint8_t *data, size_t size, Edid *out, std::string *why = nullptr);
+
+// The timing a CTA-861 video code (VIC 1 to 127, 193 to 219) names, at its
+// nominal rate; false for a code that names none.
+bool vic_timing(int vic, Timing *t);
 
 // The diagonal of the stated image size in inches; 0 when none is stated.
 double diagonal_inches(const Edid &edid);

@@ -3,6 +3,7 @@
 
 #include "installed.h"
 #include "locale_names.h"
+#include "numbers.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -103,9 +104,8 @@ extern "C" char *dpy_gettxt(const char *msgid, const char *dflt_str)
     const char *colon = strchr(msgid, ':');
     if (!colon || colon == msgid)
         return dflt;
-    char *end = nullptr;
-    long num = strtol(colon + 1, &end, 10);
-    if (end == colon + 1 || *end || num <= 0 || num > 65535)
+    std::optional<long> num = dpy::parse_int(colon + 1, 1, 65535);
+    if (!num)
         return dflt;
 
     std::string name(msgid, colon - msgid);
@@ -119,9 +119,9 @@ extern "C" char *dpy_gettxt(const char *msgid, const char *dflt_str)
     if (cat.cd == (nl_catd)-1)
         return dflt;
     // catgets hands back our own pointer when the message is missing.
-    char *text = catgets(cat.cd, NL_SETD, (int)num, dflt);
+    char *text = catgets(cat.cd, NL_SETD, (int)*num, dflt);
     if (text == dflt)
         return dflt;
-    const char *shown = in_locale(cat, (int)num, text);
+    const char *shown = in_locale(cat, (int)*num, text);
     return shown ? const_cast<char *>(shown) : dflt;
 }

@@ -41,7 +41,7 @@ std::map<Display *, HelpWindow> windows;
 std::string xhome()
 {
     const char *q = getenv("QUORHOME");
-    return q && *q ? q : "/usr/X";
+    return q && *q ? q : DPYTUNE_DEFAULT_XHOME;
 }
 
 bool readable(const std::string &p) { return access(p.c_str(), R_OK) == 0; }

@@ -7,6 +7,16 @@
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0)) {
+        if (argv[1][2] == 'v')
+            printf("dpytune-privcheck %s\n", DPYTUNE_VERSION);
+        else
+            printf("usage: dpytune-privcheck -t COMMAND\n"
+                   "Ends with status 0 when the calling user may run COMMAND with\n"
+                   "privilege (only root may), else 1; 2 on a wrong command line.\n"
+                   "See dpytune-privcheck(8).\n");
+        return 0;
+    }
     if (argc != 3 || strcmp(argv[1], "-t") != 0 || !*argv[2]) {
         fprintf(stderr, "usage: %s -t command\n", argc > 0 ? argv[0] : "dpytune-privcheck");
         return 2;

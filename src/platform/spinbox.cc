@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "numbers.h"
+
 namespace {
 
 struct SpinPart {
@@ -197,17 +199,16 @@ bool typed_value(Widget w, int *out)
     char *text = XmTextFieldGetString(s.tf);
     if (!text)
         return false;
-    char *end = nullptr;
-    errno = 0;
-    long v = strtol(text, &end, 10);
-    bool ok = end != text && errno == 0;
-    while (ok && *end == ' ')
-        end++;
-    ok = ok && *end == '\0' && v >= s.minimum && v <= s.maximum;
+    // Blanks around the number are the field's, not the user's.
+    std::string_view typed(text);
+    size_t first = typed.find_first_not_of(" \t");
+    typed = first == std::string_view::npos ? "" : typed.substr(first);
+    typed = typed.substr(0, typed.find_last_not_of(' ') + 1);
+    std::optional<long> v = dpy::parse_int(typed, s.minimum, s.maximum);
     XtFree(text);
-    if (ok)
-        *out = (int)v;
-    return ok;
+    if (v)
+        *out = (int)*v;
+    return v.has_value();
 }
 
 int field_position(Widget w)

@@ -69,6 +69,19 @@ bool restore_standard_vga(std::string *error) {
     return dpy::install_with_backup(ini, config, error);
 }
 
+bool standard_vga_installed(void) {
+    std::string why;
+    dpy::File a(dpy::open_regular(Defaults("Quorconfig").c_str(), &why));
+    dpy::File b(dpy::open_regular(Defaults("Quorconfig.ini").c_str(), &why));
+    if (!a || !b) return false;
+    char x[4096], y[4096];
+    for (;;) {
+        size_t n = fread(x, 1, sizeof x, a.get()), m = fread(y, 1, sizeof y, b.get());
+        if (n != m || memcmp(x, y, n) != 0) return false;
+        if (n < sizeof x) return true;
+    }
+}
+
 bool restore_backup(std::string *error) {
     std::string config = Defaults("Quorconfig"), backup = config + ".bak";
     // A swap that an earlier run left half-done is settled first.

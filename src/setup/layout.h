@@ -181,10 +181,10 @@ void make_primary(Layout &l, int index);
  * outputs connected, a layout held, not the standard VGA entry). */
 bool writes_layout(VendorEntry **vendors, int vendor_index);
 /* The file for the choice: one block per output of the held layout when
- * it writes the layout, else make_configfile's one block.  memsize is the
- * memory to write. */
+ * it writes the layout, else make_configfile's one block. */
 char *write_configuration(VendorEntry **vendors, ModeEntry **modes, int vendor_index,
-                          int mode_index, int width_inches, int height_inches);
+                          int mode_index, int width_inches, int height_inches,
+                          int memory_kb);
 
 } // namespace setup
 

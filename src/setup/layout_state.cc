@@ -204,10 +204,11 @@ bool writes_layout(VendorEntry **vendors, int vendor_index) {
 }
 
 char *write_configuration(VendorEntry **vendors, ModeEntry **modes, int vendor_index,
-                          int mode_index, int width_inches, int height_inches) {
+                          int mode_index, int width_inches, int height_inches,
+                          int memory_kb) {
     if (!writes_layout(vendors, vendor_index))
         return make_configfile(vendors, vendor_index, modes, mode_index, width_inches,
-                               height_inches);
+                               height_inches, memory_kb);
     const VendorEntry *v = vendors[vendor_index];
     const std::string own = v->info2vendorlib ? v->info2vendorlib : "";
     const ModeEntry *chosen = mode_index >= 0 && mode_index < MAX_MODES ? modes[mode_index] : nullptr;
@@ -236,7 +237,7 @@ char *write_configuration(VendorEntry **vendors, ModeEntry **modes, int vendor_i
     bool turned = p.rotation == Rotation::left || p.rotation == Rotation::right;
     return make_configfile_blocks(vendors, vendor_index, out.data(), (int)out.size(),
                                   turned ? p.monitor_width : p.monitor_height,
-                                  turned ? out[0].width : out[0].height);
+                                  turned ? out[0].width : out[0].height, memory_kb);
 }
 
 }  // namespace setup

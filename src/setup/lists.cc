@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alias.h"
+#include "numbers.h"
 #include "setup.h"
 #include "util.h"
 
@@ -54,7 +55,7 @@ std::string monitor_text(const ModeEntry *m) {
 }
 
 double mode_rate(const ModeEntry *m) {
-    return m->refresh_rate ? strtod(m->refresh_rate, nullptr) : 0.0;
+    return dpy::rate_of(m->refresh_rate);
 }
 
 int configured_mode(ModeEntry **modes, int count) {
@@ -112,7 +113,6 @@ int mem_needed(const ModeEntry *m) {
 }
 
 int check_memory(const ModeEntry *m, int mem_choice) {
-    if (m->width > 1280) return 4;
     uint32_t available = (uint32_t)mem_choice * 1024;
     return (uint32_t)mem_needed(m) > available ? 1 : 0;
 }
@@ -148,11 +148,18 @@ bool suits_chip(VendorEntry **vendors, int index, const char *chip) {
 }
 
 int match_vendor_entry(VendorEntry **vendors, int count) {
-    for (int i = 0; i < count; i++)
-        if (SameText(vendors[i]->vendor, gptr->vendor) &&
-            SameText(vendors[i]->configfile, gptr->configfile))
-            return i;
-    return -1;
+    const ScreenConfig *sc = pSIScreen ? pSIScreen->config : nullptr;
+    bool stdvga = sc && SameText(sc->chipset, "STDVGA");
+    int same_vendor = -1;
+    for (int i = 0; i < count; i++) {
+        if (!SameText(vendors[i]->vendor, gptr->vendor)) continue;
+        if (stdvga && !is_stdvga(vendors[i])) continue;
+        if (SameText(vendors[i]->configfile, gptr->configfile)) return i;
+        if (same_vendor < 0) same_vendor = i;
+    }
+    // The block of a standard VGA file is complete before its configfile
+    // line: gptr's configfile is of an earlier read, or none.
+    return stdvga ? same_vendor : -1;
 }
 
 VendorColumns make_list_lines(VendorEntry **vendors, int count) {

@@ -43,12 +43,8 @@ namespace setup {
 char *generate(VendorEntry **vendors, ModeEntry **modes, const Choice &c) {
     int width, height;
     file_size(c.size, &width, &height);
-    // The writer takes the memory from memsize.
-    int detected = memsize;
-    memsize = c.mem_choice;
     char *path = write_configuration(vendors, modes, c.vendor_index, c.mode_index,
-                                     width, height);
-    memsize = detected;
+                                     width, height, c.mem_choice);
     if (!path) fprintf(stderr, "%s\n", text(TXT_ERR_GENERATE));
     return path;
 }

@@ -1,9 +1,11 @@
 /*
  * The rules that the window and the text front end share, below both and
  * free of any toolkit: the monitor sizes and their conversions, the texts
- * of the mode and vendor lists, the video-memory rule and its warning, the
- * current configuration, the Save sequence with the vendor's commands and
- * the backup, the mode test with its confirmation, the going back to the
+ * of the mode and vendor lists, the board order and the detected choices,
+ * the video-memory rule and its warning, the edit state, the probe at
+ * start-up, the monitor's line, size and warning, the current
+ * configuration, the Save sequence with the vendor's commands and the
+ * backup, the mode test with its confirmation, the going back to the
  * standard VGA file or to the backup, and the privilege check.
  */
 #ifndef DPY_SETUP_H
@@ -120,9 +122,23 @@ void mode_title_widths(int widths[3]);
 
 /* Bytes of frame buffer the mode needs. */
 int mem_needed(const ModeEntry *m);
-/* 1 when the mode needs more than mem_choice KB, 0 when not, 4 for a mode
- * wider than 1280 pixels (never reported). */
+/* 1 when the mode needs more than mem_choice KB, else 0. */
 int check_memory(const ModeEntry *m, int mem_choice);
+/* Whether the entry's display module needs to be told the video memory:
+ * false for one that manages its own (the kernel's mode setting), for
+ * which nothing asks or warns about memory. */
+bool asks_memory(const VendorEntry *v);
+/* The sizes one may state, in KB, ascending: the listed ones, and the
+ * probe's and the configuration's own when they are larger. */
+std::vector<int> memory_sizes(int detected_kb, int configured_kb);
+/* The label of a size: the listed labels, else megabytes ("8") or, below
+ * one, kilobytes ("256 KB"). */
+std::string memory_label(int kb);
+/* The memory shown at start-up: the detected size, proposed (*changed when
+ * the configuration states another of the sizes); after a failed probe the
+ * configured one, and no change.  0 when that is none of the sizes. */
+int start_memory(const std::vector<int> &sizes, int configured_kb, int detected_kb,
+                 bool *changed);
 /* The warning for a mode that check_memory reports (message 85 while no
  * size is stated, else 86). */
 std::string memory_warning(const ModeEntry *m, int mem_choice);
@@ -138,8 +154,28 @@ bool is_stdvga(const VendorEntry *v);
 /* The entry suits the detected chip: its chipset fits, or it is the
  * standard VGA.  These are the detected choices. */
 bool suits_chip(VendorEntry **vendors, int index, const char *chip);
-/* Index of the first entry whose vendor and configfile are gstate's; -1. */
+/* Index of the entry of the configuration read: the first whose vendor
+ * and configfile are gstate's.  A standard VGA configuration (its block
+ * ends before its configfile line) is the first standard VGA entry of its
+ * vendor.  -1 when none is. */
 int match_vendor_entry(VendorEntry **vendors, int count);
+
+/* ---- the board lists ---- */
+
+/* Every entry in list order (by list line), and the detected choices:
+ * those that suit the chip, in the same order. */
+std::vector<int> board_order(VendorEntry **vendors, int count);
+std::vector<int> detected_boards(VendorEntry **vendors, int count, const char *chip);
+/* Where the detected choices stand on an entry: the position of the line
+ * of vendor_index, else (found false) the last standard VGA entry, else
+ * the first.  Position and entry are -1 for an empty list. */
+struct DetectedPick {
+    int pos;
+    int index;
+    bool found;
+};
+DetectedPick pick_detected(VendorEntry **vendors, const std::vector<int> &detected,
+                           int vendor_index);
 /* Builds every entry's list_line (vendor and chipset padded to their
  * longest + 2, then the description); returns the two widths and the
  * heading over the lines. */
@@ -211,6 +247,9 @@ void remove_generated(const char *path);
  * old backup stays.  False, with nothing changed and *error saying why,
  * when the standard VGA file cannot be read or a copy fails. */
 bool restore_standard_vga(std::string *error);
+/* The installed file is the standard VGA file, byte for byte (as a
+ * restore leaves it). */
+bool standard_vga_installed(void);
 /* The backup ("Quorconfig.bak") and the installed file trade places, in
  * one step or through a journal that the next run reads to finish or undo
  * a swap cut short.  False, with nothing changed and *error saying why,
@@ -220,6 +259,66 @@ bool restore_backup(std::string *error);
  * and removes the new files of ours that a killed run left in the X home.
  * read_configuration does it first. */
 void tidy_x_home();
+
+/* ---- the edit state ---- */
+
+/* Whether the choice shown differs from the installed configuration, needs
+ * a test before a save, and is saved.  Only the transitions write it; a
+ * view-only session never leaves its first state. */
+struct EditState {
+    int changed = 0;    /* anything differs from what was read */
+    int tested = 1;     /* no test is needed before a save */
+    int saved = 1;      /* nothing unsaved */
+    bool editable = true;
+
+    /* What was read: nothing to test or save; nothing readable, all
+     * (while editable). */
+    void loaded(bool readable);
+    /* No changes allowed: nothing to test or save, ever. */
+    void view_only();
+    /* The size or the memory (or a proposal of the program): unsaved. */
+    void edited();
+    /* Another board or mode: unsaved and untested. */
+    void new_choice();
+    /* The standard VGA settings shown: they need no test. */
+    void standard_vga();
+    /* A test ended; it counts or it leaves the choice untested. */
+    void test_ended(bool counts);
+    void saved_now();
+    /* Leaving asks whether to save first. */
+    bool unsaved() const { return changed && !saved; }
+};
+
+/* ---- start-up ---- */
+
+/* The probe, once: sets memsize (-1 when the probe failed) and returns the
+ * chip name the lists and warnings go by (the coprocessor's, else the
+ * chipset's; null when the probe failed).  Reads the monitor's EDID too. */
+const char *probe_hardware(void);
+/* Whether changes are allowed: the privilege command's answer (or the
+ * setting that ignores it), on a local display (or one allowed remotely). */
+bool may_edit(bool privileged, bool ignore_priv_check, bool local, bool remote_edit);
+
+/* ---- the monitor ---- */
+
+/* Reads the monitor's EDID (probe_hardware does it). */
+void probe_monitor_once(void);
+bool monitor_detected(void);
+/* The "Monitor Detected" line's text: name, size and preferred mode, or
+ * text 124. */
+std::string monitor_detected_text(void);
+/* The monitor's size in whole inches, for a configuration that states
+ * none; false without a detected size. */
+bool detected_monitor_size(int unit, MonitorSize *size);
+/* The warning for a mode the detected monitor does not list; empty when
+ * it lists it or no monitor was detected. */
+std::string monitor_warning(const ModeEntry *m);
+/* The detected-hardware line: detected_chip(), or, for a generic VGA with
+ * one PCI display device, "Generic VGA" and that device's name, in the
+ * character set given (what it lacks transliterated). */
+std::string detected_chip_line(const char *chip, const std::string &charset);
+/* UTF-8 text in another character set, transliterated where it must. */
+std::string recode(const std::string &utf8, const std::string &charset);
 
 /* ---- privilege ---- */
 

@@ -133,4 +133,30 @@
 #define TXT_LAY_BAD_ITEM     CATMSG("264", \
     "Screen %d of the configuration has a setting that is not understood and is left out: %s")
 
+/* The monitor, as its EDID describes it. */
+#define TXT_MON_DETECTED     CATMSG("121", "Monitor Detected:")
+#define TXT_MON_SIZE_CM      CATMSG("122", "%d x %d cm (%.0f in)")
+#define TXT_MON_PREFERRED    CATMSG("123", "preferred mode %dx%d at %d Hz")
+#define TXT_NO_MONITOR       CATMSG("124", "Unable to detect the monitor")
+/* What the monitor-mode warnings have in common after their first lines. */
+#define MONITOR_WARNING_REST \
+    "\n" \
+    "\n" \
+    "Its EDID lists the modes it can show, and this is not one of them.\n" \
+    "During the test the screen may stay dark or unreadable, or the\n" \
+    "monitor may show a message of its own, until the test ends.\n" \
+    "\n" \
+    "Choose a mode the monitor lists, or click 'Continue' to test anyway."
+#define TXT_MON_CANNOT_RATE  CATMSG("125", \
+    "The monitor reports that it cannot show %dx%d at %s Hz." \
+    MONITOR_WARNING_REST)
+#define TXT_MON_CANNOT_SIZE  CATMSG("126", \
+    "The monitor reports that it cannot show %dx%d." \
+    MONITOR_WARNING_REST)
+
+/* No folder at the X home: what to do about it, in one line. */
+#define TXT_NO_XHOME         CATMSG("241", \
+    "There is no X home at %s: set QUORHOME to the folder that holds lib/display/VendorInfo " \
+    "and defaults/Quorconfig (for example QUORHOME=/srv/xhome dpytune).")
+
 #endif

@@ -133,8 +133,8 @@ void ApplyChoice(Prompt &p, State &st) {
     if (AskKeep(stdin, stdout, change) != APPLY_KEPT) return;
     // Seen on the real screen and kept: that is a test passed.  Kept for
     // this session only; the next start needs the file.
-    st.tested = true;
-    if (st.saved) {
+    st.edit.test_ended(true);
+    if (st.edit.saved) {
         p.say(setup::text(TXT_T_NOTHING_NEW));
         return;
     }

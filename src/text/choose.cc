@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers.h"
 #include "text.h"
 #include "textmsg.h"
 
@@ -17,18 +18,15 @@ namespace {
 
 // The boards in the order shown: the detected choices first (when the
 // probe found something), each group in the order of the window's list.
-std::vector<int> BoardOrder(const State &st, int *detected_count) {
-    std::vector<int> all(st.vendor_count);
-    for (int i = 0; i < st.vendor_count; i++) all[i] = i;
-    std::sort(all.begin(), all.end(), [](int a, int b) {
-        return strcmp(vendordata[a]->list_line, vendordata[b]->list_line) < 0;
-    });
+// *proposed is the entry the window would propose for the current one.
+std::vector<int> BoardOrder(const State &st, int current, int *detected_count,
+                            int *proposed) {
     std::vector<int> order;
-    if (st.chipname)
-        for (int i : all)
-            if (setup::suits_chip(vendordata, i, st.chipname)) order.push_back(i);
+    if (st.chipname) order = setup::detected_boards(vendordata, st.vendor_count, st.chipname);
     *detected_count = (int)order.size();
-    for (int i : all)
+    setup::DetectedPick pick = setup::pick_detected(vendordata, order, current);
+    *proposed = pick.index >= 0 ? pick.index : current;
+    for (int i : setup::board_order(vendordata, st.vendor_count))
         if (std::find(order.begin(), order.begin() + *detected_count, i) ==
             order.begin() + *detected_count)
             order.push_back(i);
@@ -38,8 +36,8 @@ std::vector<int> BoardOrder(const State &st, int *detected_count) {
 // The board for the choice; its modes are loaded when this returns.
 int AskBoard(Prompt &p, const State &st, int current) {
     p.heading(setup::text(TXT_T_BOARD_TITLE));
-    int detected = 0;
-    std::vector<int> order = BoardOrder(st, &detected);
+    int detected = 0, proposed = current;
+    std::vector<int> order = BoardOrder(st, current, &detected, &proposed);
     Prompt::List list;
     list.header = st.vendor_header;
     for (size_t k = 0; k < order.size(); k++) {
@@ -55,7 +53,8 @@ int AskBoard(Prompt &p, const State &st, int current) {
     };
     list.none_id = TXT_T_NO_VENDOR;
     list.several_id = TXT_T_SEVERAL;
-    int dflt = (int)(std::find(order.begin(), order.end(), current) - order.begin());
+    // A board that does not suit the detected chip: the window's proposal.
+    int dflt = (int)(std::find(order.begin(), order.end(), proposed) - order.begin());
     for (bool show = true;; show = false) {
         int pick = order[p.choose(list, setup::text(TXT_T_ASK_BOARD), dflt, show)];
         if (LoadModes(pick) > 0) return pick;
@@ -152,18 +151,19 @@ setup::MonitorSize AskSize(Prompt &p, const setup::MonitorSize &cur) {
 int AskMemory(Prompt &p, const State &st, int cur) {
     p.heading(setup::text(TXT_T_MEM_TITLE));
     Field(p, TXT_MEM_DETECTED, setup::detected_memory(st.detected_memory));
+    std::vector<int> sizes = setup::memory_sizes(st.detected_memory, cur);
     std::string labels;
-    for (int i = 0; i < MEM_OPTIONS; i++)
-        labels += std::string(i ? ", " : "") + setup::text(mem_labels[i]);
-    int row = setup::mem_row(cur);
-    if (row < 0) row = setup::mem_row(st.detected_memory);
-    if (row < 0) row = 0;
+    for (size_t i = 0; i < sizes.size(); i++)
+        labels += std::string(i ? ", " : "") + setup::memory_label(sizes[i]);
+    int dflt = cur;
+    if (std::find(sizes.begin(), sizes.end(), dflt) == sizes.end()) dflt = st.detected_memory;
+    if (std::find(sizes.begin(), sizes.end(), dflt) == sizes.end()) dflt = sizes[0];
     std::string q = formatted(TXT_T_ASK_MEMORY, labels.c_str());
     for (;;) {
-        std::string a = p.ask(q, setup::text(mem_labels[row]));
+        std::string a = p.ask(q, setup::memory_label(dflt));
         if (a == "0.5" || a == ".5") return mem_kilobytes[0];
-        for (int i = 0; i < MEM_OPTIONS; i++)
-            if (a == setup::text(mem_labels[i])) return mem_kilobytes[i];
+        for (int kb : sizes)
+            if (a == setup::memory_label(kb)) return kb;
         p.sayf(TXT_T_BAD_MEMORY, labels.c_str());
     }
 }
@@ -177,6 +177,12 @@ void Test(Prompt &p, State &st) {
     VendorEntry *v = vendordata[vi];
     if (!setup::suits_chip(vendordata, vi, st.chipname)) {
         if (!p.confirm(setup::chipset_warning(v, st.chipname), false)) return;
+    }
+    // Then, as the window warns: a mode the detected monitor does not list.
+    std::string monitor = setup::monitor_warning(modedata[st.choice.mode_index]);
+    if (!monitor.empty()) {
+        p.say(monitor);
+        if (!p.yes_no(setup::text(TXT_T_ASK_TEST), false)) return;
     }
     bool builtin = v->test_cmd && !strcmp(v->test_cmd, "builtin");
     if (builtin) p.say(setup::text(TXT_T_TEST_HOWTO));
@@ -192,7 +198,7 @@ void Test(Prompt &p, State &st) {
                setup::text(o.status == 0 ? TXT_T_WHY_SETUP : TXT_T_WHY_LOAD));
     else
         p.say(setup::text(o.confirmed ? TXT_T_CONFIRMED : TXT_T_NOT_CONFIRMED));
-    if (o.counts) st.tested = true;
+    st.edit.test_ended(o.counts);
 }
 
 bool Same(const setup::MonitorSize &a, const setup::MonitorSize &b) {
@@ -203,12 +209,13 @@ bool Same(const setup::MonitorSize &a, const setup::MonitorSize &b) {
 }  // namespace
 
 bool SaveFlow(Prompt &p, State &st) {
-    if (!st.tested && !p.yes_no(setup::text(TXT_T_ASK_UNTESTED), false)) return false;
+    if (!st.edit.tested && !p.yes_no(setup::text(TXT_T_ASK_UNTESTED), false)) return false;
     bool backed_up = true;
     setup::Step step = setup::save(st.choice, &st.newfile, &backed_up);
     if (step == setup::Step::failed) SaveFailed();
     if (step != setup::Step::done) return false;
-    st.saved = st.wrote = true;
+    st.edit.saved_now();
+    st.wrote = true;
     p.say(setup::text(backed_up ? TXT_T_SAVED : TXT_NO_BACKUP));
     p.say(setup::text(TXT_LOGOUT));
     return true;
@@ -224,14 +231,17 @@ void ChooseTestSave(Prompt &p, State &st) {
     const bool outputs = AskOutputs(p, st, c, dflt);
     if (!outputs) c.mode_index = AskMode(p, dflt);
     const ModeEntry *m = modedata[c.mode_index];
-    bool warned = setup::check_memory(m, c.mem_choice) == 1;
+    // A module that manages its own memory is never asked about it.
+    bool memory = setup::asks_memory(vendordata[c.vendor_index]);
+    bool warned = memory && setup::check_memory(m, c.mem_choice) == 1;
     if (warned) p.say(setup::memory_warning(m, c.mem_choice));
     c.size = AskSize(p, c.size);
     if (outputs) SetPrimarySize(c.size);
     int stated = c.mem_choice;
     // A size the mode does not fit: the warning, and the question again
-    // unless the user keeps it.
-    for (;;) {
+    // unless the user keeps it.  A module that manages its own memory is
+    // never asked.
+    while (memory) {
         c.mem_choice = AskMemory(p, st, c.mem_choice);
         if (setup::check_memory(m, c.mem_choice) != 1) break;
         if (!warned || c.mem_choice != stated) p.say(setup::memory_warning(m, c.mem_choice));
@@ -244,22 +254,21 @@ void ChooseTestSave(Prompt &p, State &st) {
     // is unsaved, and so is any choice while nothing could be read.
     bool new_mode =
         c.vendor_index != st.choice.vendor_index || c.mode_index != st.choice.mode_index;
-    if (new_mode) st.tested = false;
-    if (new_mode || !st.readable || !Same(c.size, st.choice.size) ||
-        c.mem_choice != st.choice.mem_choice) {
-        st.changed = true;
-        st.saved = false;
-    }
+    if (new_mode)
+        st.edit.new_choice();
+    else if (!st.readable || !Same(c.size, st.choice.size) ||
+             c.mem_choice != st.choice.mem_choice)
+        st.edit.edited();
     st.choice = c;
     p.heading(setup::text(TXT_T_SUMMARY));
     PrintChoice(p, st);
 
-    if (p.yes_no(setup::text(TXT_T_ASK_TEST), !st.tested)) Test(p, st);
-    if (st.saved) {
+    if (p.yes_no(setup::text(TXT_T_ASK_TEST), !st.edit.tested)) Test(p, st);
+    if (st.edit.saved) {
         p.say(setup::text(TXT_T_NOTHING_NEW));
         return;
     }
-    if (p.yes_no(setup::text(TXT_T_ASK_SAVE), st.tested)) SaveFlow(p, st);
+    if (p.yes_no(setup::text(TXT_T_ASK_SAVE), st.edit.tested)) SaveFlow(p, st);
 }
 
 }  // namespace text

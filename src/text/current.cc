@@ -2,6 +2,7 @@
 // going back to the standard VGA file or to the backup.
 #include <algorithm>
 #include <cstdio>
+#include <langinfo.h>
 #include <string>
 
 #include "text.h"
@@ -97,7 +98,7 @@ void Field(Prompt &p, const char *label_id, const std::string &value) {
     static int width = [] {
         int w = 0;
         for (const char *id : {TXT_T_BOARD, TXT_T_MODE, TXT_T_SIZE, TXT_T_MEMORY,
-                               TXT_HW_DETECTED, TXT_MEM_DETECTED}) {
+                               TXT_HW_DETECTED, TXT_MEM_DETECTED, TXT_MON_DETECTED}) {
             int c = columns(setup::text(id));
             if (c > w) w = c;
         }
@@ -108,10 +109,10 @@ void Field(Prompt &p, const char *label_id, const std::string &value) {
 }
 
 std::string MemoryText(int kb) {
-    int row = setup::mem_row(kb);
-    if (row >= 0)
-        return std::string(setup::text(mem_labels[row])) + " " + setup::text(TXT_MEGABYTES);
-    return kb > 0 ? std::to_string(kb) + " KB" : "---";
+    if (kb <= 0) return "---";
+    std::string label = setup::memory_label(kb);
+    if (kb % 1024 && setup::mem_row(kb) < 0) return label;  // already "256 KB"
+    return label + " " + setup::text(TXT_MEGABYTES);
 }
 
 int LoadModes(int vendor_index) {
@@ -126,21 +127,22 @@ void LoadCurrent(State &st) {
     int vi = st.readable ? setup::match_vendor_entry(vendordata, st.vendor_count) : -1;
     c.vendor_index = vi < 0 ? 0 : vi;
     c.mode_index = 0;
-    int detected = setup::mem_row(st.detected_memory) >= 0 ? st.detected_memory : 0;
-    if (st.readable) {
-        const ScreenConfig *sc = pSIScreen->config;
-        c.size = ConfiguredSize(sc);
-        c.mem_choice = setup::mem_row(sc->memory) >= 0 ? sc->memory : detected;
-    } else {
-        c.size = setup::listed_size(5, UNIT_INCH);   // 17 inches
-        c.mem_choice = detected;
-    }
+    // Nothing is saved while nothing could be read.
+    st.edit.loaded(st.readable);
+    const ScreenConfig *sc = st.readable ? pSIScreen->config : nullptr;
+    int configured = sc ? sc->memory : 0;
+    bool proposed = false;
+    c.mem_choice = setup::start_memory(setup::memory_sizes(st.detected_memory, configured),
+                                       configured, st.detected_memory, &proposed);
+    if (proposed && st.readable) st.edit.edited();
+    c.size = sc ? ConfiguredSize(sc) : setup::listed_size(5, UNIT_INCH);   // 17 inches
+    // No size stated ("0x0", or a value that is no size): the monitor's own.
+    if (sc && !(sc->monitor_width > 0 && sc->monitor_height > 0) &&
+        setup::detected_monitor_size(UNIT_INCH, &c.size))
+        st.edit.edited();
     if (st.vendor_count > 0 && LoadModes(c.vendor_index) > 0 && st.readable)
         c.mode_index = setup::configured_mode(modedata, mode_count);
     LoadLayout();
-    // Nothing is saved while nothing could be read.
-    st.changed = false;
-    st.saved = st.tested = st.readable;
 }
 
 void PrintChoice(Prompt &p, const State &st) {
@@ -177,9 +179,10 @@ void ShowCurrent(Prompt &p, const State &st) {
     } else {
         p.say(setup::text(TXT_T_UNREADABLE));
     }
-    Field(p, TXT_HW_DETECTED, setup::detected_chip(st.chipname));
+    Field(p, TXT_HW_DETECTED, setup::detected_chip_line(st.chipname, nl_langinfo(CODESET)));
     Field(p, TXT_MEM_DETECTED, setup::detected_memory(st.detected_memory));
-    if (st.changed && !st.saved) {
+    Field(p, TXT_MON_DETECTED, setup::monitor_detected_text());
+    if (st.edit.unsaved()) {
         p.heading(setup::text(TXT_T_CHOICE_UNSAVED));
         PrintChoice(p, st);
     }
@@ -194,7 +197,7 @@ void Restore(Prompt &p, State &st, bool backup) {
     }
     st.wrote = true;
     p.say(setup::text(backup ? TXT_T_DONE_BACKUP : TXT_T_DONE_VGA));
-    bool dropped = st.changed && !st.saved;
+    bool dropped = st.edit.unsaved();
     LoadCurrent(st);
     if (dropped) p.say(setup::text(TXT_T_DROPPED));
     ShowCurrent(p, st);

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "apply.h"
-#include "cardscan.h"
 #include "text.h"
 #include "textmsg.h"
 
@@ -34,6 +34,15 @@ void EndBySignal(int sig) {
 void Usage(FILE *to, const char *argv0) {
     fprintf(to, "%s\n", formatted(TXT_T_USAGE, argv0).c_str());
     fprintf(to, "\n%s\n", ApplyUsage());
+}
+
+// Without a folder at the X home nothing can be read or saved: one line
+// says where it was looked for and how to name another.
+bool NoXHome() {
+    struct stat st;
+    if (stat(envp, &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    fprintf(stderr, "%s: %s\n", setup::program_name, formatted(TXT_NO_XHOME, envp).c_str());
+    return true;
 }
 
 struct Options {
@@ -89,7 +98,7 @@ int RestoreAndEnd(Prompt &p, const Options &o, bool may_edit) {
 // Quit: at once when nothing is unsaved; otherwise asks whether to save
 // first.  Returns only when a save was declined.
 void Quit(Prompt &p, State &st) {
-    if (!st.can_edit || st.saved || !st.changed) exit(0);
+    if (!st.edit.unsaved()) exit(0);
     if (!p.confirm(setup::text(TXT_EXIT_UNSAVED), true)) exit(0);
     if (SaveFlow(p, st)) exit(0);
 }
@@ -102,11 +111,11 @@ void Menu(Prompt &p, State &st) {
     for (;;) {
         p.heading(setup::text(TXT_T_MENU));
         for (int i = 0; i < 5; i++)
-            if (st.can_edit || i == 0 || i == 4)
+            if (st.edit.editable || i == 0 || i == 4)
                 p.say("  " + std::to_string(i + 1) + "  " + setup::text(items[i]));
-        if (live && st.can_edit) p.say("  6  " + ApplyItem());
+        if (live && st.edit.editable) p.say("  6  " + ApplyItem());
         int n = p.number(setup::text(TXT_T_ASK_ITEM), 1, live ? 6 : 5, 1);
-        if (!st.can_edit && ((n >= 2 && n <= 4) || n == 6)) {
+        if (!st.edit.editable && ((n >= 2 && n <= 4) || n == 6)) {
             p.say(setup::text(TXT_T_NOT_NOW));
             continue;
         }
@@ -131,6 +140,10 @@ int main(int argc, char **argv) {
         Usage(stdout, argv[0]);
         return 0;
     }
+    if (argc == 2 && !strcmp(argv[1], "--version")) {
+        printf("dpytune-text %s\n", DPYTUNE_VERSION);
+        return 0;
+    }
     if (!ParseOptions(argc, argv, &o)) {
         Usage(stderr, argv[0]);
         return 2;
@@ -138,6 +151,7 @@ int main(int argc, char **argv) {
     // The privilege command runs while the data is read.
     pid_t priv = setup::start_privilege_check(DtPrivCheckCommand);
     init_envp();
+    if (NoXHome()) return 255;
 
     static State st;
     session = &st;
@@ -150,23 +164,24 @@ int main(int argc, char **argv) {
     });
 
     if (o.apply)
-        return ApplyInstalled(stdin, stdout, setup::finish_privilege_check(priv) || o.ignore_priv);
+        return ApplyInstalled(
+            stdin, stdout, setup::may_edit(setup::finish_privilege_check(priv), o.ignore_priv, true, false));
     if (o.restore_vga || o.restore_backup)
-        return RestoreAndEnd(p, o, setup::finish_privilege_check(priv) || o.ignore_priv);
+        return RestoreAndEnd(
+            p, o, setup::may_edit(setup::finish_privilege_check(priv), o.ignore_priv, true, false));
 
     // The hardware, once, as the window probes it.
-    ProbeResult probe{};
-    if (cardscan(&probe) == 1) {
-        st.chipname = probe.coproc ? probe.coproc : probe.chipset;
-        st.detected_memory = memsize = probe.memory;
-    }
+    st.chipname = setup::probe_hardware();
+    st.detected_memory = memsize;
     st.vendor_count = r_vendorinfo(vendordata, nullptr);
     st.vendor_header = setup::make_list_lines(vendordata, st.vendor_count).header;
-    st.can_edit = setup::finish_privilege_check(priv) || o.ignore_priv;
+    // A terminal is local: only the privilege decides.
+    if (!setup::may_edit(setup::finish_privilege_check(priv), o.ignore_priv, true, false))
+        st.edit.view_only();
     LoadCurrent(st);
 
     p.heading(setup::text(TXT_T_TITLE));
-    if (!st.can_edit) p.say(setup::text(TXT_T_VIEW_ONLY));
+    if (!st.edit.editable) p.say(setup::text(TXT_T_VIEW_ONLY));
     ShowCurrent(p, st);
     Menu(p, st);
 }

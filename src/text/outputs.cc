@@ -294,11 +294,7 @@ bool AskOutputs(Prompt &p, State &st, setup::Choice &c, int dflt_mode) {
     // The size question that follows is the primary's.
     c.size = setup::output_size(primary, c.size.unit);
     // A layout changed needs a test, as another mode does.
-    if (!SameLayout(before, held)) {
-        st.tested = false;
-        st.changed = true;
-        st.saved = false;
-    }
+    if (!SameLayout(before, held)) st.edit.new_choice();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "numbers.h"
 #include "setup.h"
 #include "textmsg.h"
 
@@ -360,9 +361,7 @@ bool Prompt::confirm(const std::string &message, bool dflt) {
 int Prompt::number(const std::string &question, int lo, int hi, int dflt) {
     for (;;) {
         std::string a = ask(question, std::to_string(dflt));
-        char *end = nullptr;
-        long v = strtol(a.c_str(), &end, 10);
-        if (!a.empty() && *end == '\0' && v >= lo && v <= hi) return (int)v;
+        if (std::optional<long> v = dpy::parse_int(a, lo, hi)) return (int)*v;
         sayf(TXT_T_BAD_NUMBER, lo, hi);
     }
 }

@@ -16,10 +16,9 @@ struct State {
     bool readable = false;      // the installed configuration was read
     int vendor_count = 0;
     std::string vendor_header;  // over the vendor list lines
-    bool can_edit = true;       // the privilege rule
-    // As the window's flags: a change of board or mode needs a test; any
-    // change is unsaved until a save.
-    bool changed = false, saved = true, tested = true;
+    // The window's edit state; not editable when the privilege rule says
+    // so.
+    setup::EditState edit;
     bool wrote = false;         // a save or a restore changed the X home
     char *newfile = nullptr;    // the last generated file
     const char *chipname = nullptr;

@@ -73,8 +73,8 @@ TEST(Program, OutputAndStatus)
          "\nGeneric VGA (or unknown SVGA)\n"
          "chipset: \"\"\ncoproc:  none\nmemory:  unknown\nramdac:  none\n"
          "monitor: \"QEMU Monitor\", 32 x 20 cm (14.9 in), preferred 1280x800 at 75 Hz, "
-         "18 modes\n"
-         "output:  card0 VGA-1 connected, \"QEMU Monitor\", 18 kernel modes, preferred "
+         "24 modes\n"
+         "output:  card0 VGA-1 connected, \"QEMU Monitor\", 24 kernel modes, preferred "
          "1280x800 at 74.99 Hz\n"},
         {"--board " + board("monitor-bad-checksum.board"), 0,
          "\nGeneric VGA (or unknown SVGA)\n"
@@ -194,10 +194,10 @@ TEST(Program, SeveralOutputs)
     Ran text = run("--board " + board("outputs-two.board"));
     EXPECT_EQ(text.status, 0);
     const std::string tail =
-        "monitor: \"QEMU Monitor\", 48 x 27 cm (21.7 in), preferred 1920x1080 at 75 Hz, 18 modes\n"
+        "monitor: \"QEMU Monitor\", 48 x 27 cm (21.7 in), preferred 1920x1080 at 75 Hz, 24 modes\n"
         "output:  card0 eDP-1 connected, \"QEMU Monitor\", 4 kernel modes, preferred 1920x1080 "
         "at 60 Hz\n"
-        "output:  card0 HDMI-A-1 connected, \"QEMU Monitor\", 18 kernel modes, preferred "
+        "output:  card0 HDMI-A-1 connected, \"QEMU Monitor\", 24 kernel modes, preferred "
         "1600x1200 at 75 Hz\n"
         "output:  card0 DP-1 disconnected, 0 kernel modes\n";
     ASSERT_GE(text.out.size(), tail.size());

@@ -31,13 +31,12 @@ class ConfigWrite : public testing::Test {
         mode_.refresh_rate = const_cast<char *>("72.5");
         vendors_[3] = &vendor_;
         modes_[5] = &mode_;
-        memsize = 2048;
         write_file(home / "lib/fs/config", "catalogue = /f/100dpi,/f/75dpi\n");
     }
     void TearDown() override { unlink(unique_quorconfig); }
     std::string write(int v = 3, int m = 5, int w = 13, int h = 10)
     {
-        char *path = make_configfile(vendors_, v, modes_, m, w, h);
+        char *path = make_configfile(vendors_, v, modes_, m, w, h, 2048);
         EXPECT_EQ(path, unique_quorconfig);
         return path ? read_file(path) : "<null>";
     }
@@ -136,7 +135,7 @@ TEST_F(ConfigWrite, OneBlockPerOutputEachReadBack)
         config_block_of(&wide, 21, 12, "png=/tmp/k.png,connector=HDMI-A-1,place=left-of:eDP-1"),
         config_block_of(&mode_, 9, 7, "connector=DP-1,state=off"),
     };
-    char *path = make_configfile_blocks(vendors_, 3, blocks, 3, 10, 600);
+    char *path = make_configfile_blocks(vendors_, 3, blocks, 3, 10, 600, 2048);
     ASSERT_EQ(path, unique_quorconfig);
     std::string out = read_file(path);
     // Up to the end of block 0 and its closing comment: the one-output file.
@@ -177,8 +176,8 @@ TEST_F(ConfigWrite, OneBlockPerOutputEachReadBack)
         EXPECT_STREQ(c->chipset, "Vision864") << i;
     }
     // No block, or more than the slots hold: no file.
-    EXPECT_EQ(make_configfile_blocks(vendors_, 3, blocks, 0, 10, 600), nullptr);
-    EXPECT_EQ(make_configfile_blocks(vendors_, 3, blocks, SI_MAX_SCREENS + 1, 10, 600),
+    EXPECT_EQ(make_configfile_blocks(vendors_, 3, blocks, 0, 10, 600, 2048), nullptr);
+    EXPECT_EQ(make_configfile_blocks(vendors_, 3, blocks, SI_MAX_SCREENS + 1, 10, 600, 2048),
               nullptr);
 }
 
@@ -209,7 +208,7 @@ TEST_F(ConfigWrite, PlantedLinkIsNotFollowed)
     // What cannot be removed cannot be written: no file, a null result.
     unlink(name.c_str());
     ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
-    EXPECT_EQ(make_configfile(vendors_, 3, modes_, 5, 13, 10), nullptr);
+    EXPECT_EQ(make_configfile(vendors_, 3, modes_, 5, 13, 10, 2048), nullptr);
     rmdir(name.c_str());
 }
 
@@ -217,7 +216,7 @@ TEST_F(ConfigWrite, FileCutShortIsNotCreated)
 {
     auto cut_short = [this] {
         limit_file_size(200);
-        char *path = make_configfile(vendors_, 3, modes_, 5, 13, 10);
+        char *path = make_configfile(vendors_, 3, modes_, 5, 13, 10, 2048);
         bool gone = access(unique_quorconfig, F_OK) != 0;
         _exit(path == nullptr && gone ? 0 : 1);
     };
@@ -241,7 +240,7 @@ TEST_F(ConfigWrite, BadIndexesEndTheProgram)
         EXPECT_EXIT(
             {
                 atexit([] { unlink(unique_quorconfig); });
-                make_configfile(vendors_, c.v, modes_, c.m, 13, 10);
+                make_configfile(vendors_, c.v, modes_, c.m, 13, 10, 2048);
             },
             testing::ExitedWithCode(255), c.msg)
             << c.v << "/" << c.m;

@@ -19,12 +19,8 @@ Result dpyconf(const std::vector<std::string> &args, const std::string &xhome,
     return run_program(DPYCONF_PATH, args, xhome, input);
 }
 
-// The layer's own lines may precede the document on standard output.
-json doc(const std::string &out)
-{
-    size_t at = out.find_first_of("{[");
-    return json::parse(out.substr(at == std::string::npos ? 0 : at));
-}
+// Standard output of a --json command: one document and nothing else.
+json doc(const std::string &out) { return json::parse(out); }
 
 // A copy of the shipped X home, so that writing changes nothing shipped.
 class SampleHome : public testing::Test {
@@ -43,7 +39,8 @@ TEST_F(SampleHome, VendorsListsTheSampleDatabase)
 {
     Result r = dpyconf({"--json", "vendors"}, xhome());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+    // The layer's line about the missing include goes to standard error.
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
               kMissingInclude + xhome() + "/lib/display/retired.vinfo");
     json d = doc(r.out);
     ASSERT_GE(d["count"].get<int>(), 12);
@@ -136,8 +133,9 @@ TEST_F(SampleHome, ShippedConfigurationsReadBack)
     Result cur = dpyconf({"--json", "current"}, xhome());
     EXPECT_EQ(doc(cur.out), (json{{"result", 1},
                                   {"keyboard", "KEYBOARD = us"},
-                                  {"fontpath", "FONTPATH = lib/fonts/misc,"
-                                               "lib/fonts/75dpi,lib/fonts/100dpi"}}));
+                                  {"fontpath", "FONTPATH = /usr/share/fonts/X11/misc,"
+                                               "/usr/share/fonts/X11/75dpi,"
+                                               "/usr/share/fonts/X11/100dpi"}}));
     TempDir empty;
     EXPECT_EQ(doc(dpyconf({"--json", "current"}, empty.path()).out)["result"], 0);
 }
@@ -152,13 +150,13 @@ TEST_F(SampleHome, WriteGeneratesWhatReadAccepts)
     ASSERT_EQ(path.rfind("/tmp/QUORCONFIG.", 0), 0u) << r.out;
     std::string text = read_file(path);
     EXPECT_NE(text.find("         memory = 1024\t"), std::string::npos);
-    EXPECT_NE(text.find("FONTPATH = lib/fonts/misc,lib/fonts/100dpi,"
-                        "lib/fonts/75dpi\n"),
+    EXPECT_NE(text.find("FONTPATH = /usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi,"
+                        "/usr/share/fonts/X11/75dpi\n"),
               std::string::npos);
     std::string fsconf = read_file(xhome() + "/lib/fs/config");
     EXPECT_EQ(fsconf.substr(fsconf.rfind("catalogue")),
-              "catalogue = lib/fonts/misc,lib/fonts/100dpi,lib/fonts/75dpi,"
-              "lib/fonts/Type1\n");
+              "catalogue = /usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi,"
+              "/usr/share/fonts/X11/75dpi\n");
     Result back = dpyconf({"--json", "read", path}, xhome());
     EXPECT_EQ(doc(back.out)["count"], 1);
     EXPECT_EQ(doc(back.out)["config"]["memory"], 1024);
@@ -193,8 +191,10 @@ TEST_F(SampleHome, VendorsWithoutTheDatabaseFails)
                                    : std::vector<std::string>{"vendors"},
                            xhome());
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_NE(r.out.find("Cannot open Vendor database file : " + db), std::string::npos)
-            << r.out;
+        // With --json the data layer's line goes to standard error.
+        const std::string &said = as_json ? r.err : r.out;
+        EXPECT_NE(said.find("Cannot open Vendor database file : " + db), std::string::npos)
+            << said;
     }
     EXPECT_EQ(dpyconf({"vendors", xhome() + "/lib/display/nosuch"}, xhome()).status, 1);
     write_file(db, "# no boards yet\n");
@@ -311,7 +311,7 @@ TEST_F(SampleHome, ExitStatusesAndMessages)
         {"unknown command", {"frob"}, 2, "err", "unknown command"},
         {"not a number", {"modes", "x"}, 2, "err", "not a number"},
         {"no such entry", {"modes", "70"}, 2, "err", "no vendor entry 70"},
-        {"chip", {"chip", "0", "anything"}, 0, "out", "valid: 0"},
+        {"chip", {"chip", "0", "anything"}, 0, "out", "suits: 1"},   // the standard VGA
     };
     for (const ExitCase &c : cases) {
         Result r = dpyconf(c.args, xhome());
@@ -360,7 +360,11 @@ TEST(Dpyconf, FontpathAndChip)
     EXPECT_EQ(doc(dpyconf({"--json", "chip", "0", "Tseng ET4000/W32i"},
                           home.path())
                       .out),
-              (json{{"valid", 1}}));
+              (json{{"suits", 1}}));
+    // The standard VGA suits any chip, as in the front ends.
+    write_file(home.display("VendorInfo"), vendor_entry("V", "m", "STDVGA"));
+    EXPECT_EQ(doc(dpyconf({"--json", "chip", "0", "S3 Vision864"}, home.path()).out),
+              (json{{"suits", 1}}));
     EXPECT_EQ(dpyconf({"--help"}, "").status, 0);
     EXPECT_EQ(dpyconf({}, "").status, 2);
 }

@@ -236,9 +236,8 @@ inline std::string expected_config(const std::string &source, const std::string 
     R_MODEINFO_forget();
     mode_count = 0;
     R_MODEINFO(vendordata, index, modedata, 0);
-    memsize = c.memory_kb;
     char *path = make_configfile(vendordata, index, modedata, c.mode_index,
-                                 c.width_in, c.height_in);
+                                 c.width_in, c.height_in, c.memory_kb);
     if (!path)
         return "make_configfile failed";
     std::string text = read_file(path);

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include "helpers.h"
+#include "reference_reader.h"
+#include "util.h"
 
 using namespace dpytest;
 
@@ -155,7 +157,7 @@ TEST_F(ModeInfo, ShorterReloadLeavesNoReleasedEntriesBehind)
     EXPECT_EXIT(
         {
             atexit([] { unlink(unique_quorconfig); });
-            make_configfile(table_, 1, modedata, 2, 13, 10);
+            make_configfile(table_, 1, modedata, 2, 13, 10, 2048);
         },
         testing::ExitedWithCode(255), "^Invalid mode \n$");
 }
@@ -200,6 +202,83 @@ TEST_F(ModeInfo, FatalErrors)
     write_file(path, lines + "m 9999x1 M 8 V i\n");
     EXPECT_EXIT(r_modeinfo(table_, 0, modedata, 0),
                 testing::ExitedWithCode(255), "^Invalid mode \n$");
+}
+
+// The modes of the file as the line-by-line reading gives them (one
+// character at a time, 256-byte lines, 16 tokens), in file order.
+std::vector<std::string> reference_modes(const std::string &path)
+{
+    std::vector<std::string> out;
+    FILE *f = fopen(path.c_str(), "r");
+    char buf[CONFIG_LINE_SIZE];
+    char *tok[CONFIG_MAX_TOKENS];
+    while (reference_fgets(buf, sizeof buf, f) >= 0) {
+        int n = reference_line_parse(buf, tok, CONFIG_MAX_TOKENS);
+        if (n < 6 || tok[0][0] == '#')
+            continue;
+        int w = 0, h = 0;
+        dpy::scan_dims(tok[1], &w, &h);
+        const bool seven = n == 7;
+        out.push_back(std::string(tok[0]) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                      " " + tok[2] + " " + std::to_string(dpy::to_int(tok[3])) + " " + tok[4] +
+                      " " + tok[seven ? 6 : 5] + " " + (seven ? tok[5] : "-"));
+    }
+    fclose(f);
+    return out;
+}
+
+// Lines of every shape, many times over and across the reader's blocks:
+// the modes are the ones the plain reading finds, byte for byte.
+TEST_F(ModeInfo, SameModesAsTheLineByLineReading)
+{
+    const std::vector<std::string> pieces = {
+        "M\t640x480\tVGA\t8\tPseudoColor\tlinear\n",
+        "M 800x600 SVGA_56 16 TrueColor 56 linear\n",
+        "   M   1024x768\tMULTI_70 16 TrueColor 70 linear   \n",
+        "M 1024x768 MULTI 16 TrueColor 70 linear extra\n",
+        "M 640x480 VGA 8 Pseudo\\\nColor 60 vga\n",
+        "M 640x480 \"VGA 60\" 8 PseudoColor 'a b'\n",
+        "M 640x480 VGA 8 PseudoColor linear\r\n",
+        std::string("M 640x480 VGA\0 8 PseudoColor linear\n", 37),
+        std::string("M 640x480 VGA 8 PseudoColor li\0near x y\n", 41),
+        "# M 640x480 VGA 8 PseudoColor linear\n",
+        "\n",
+        "M 640x480\n",
+        "M " + std::string(300, 'w') + " VGA 8 PseudoColor linear\n",
+        "MODEL_WITH_A_LONG_NAME 1280x1024 MULTISYNC_LONG_NAME 24 TrueColor 60 lin\n",
+        "M 1600x1200 MULTI 32 TrueColor 75 linear\\\n",
+        "M 640x480 VGA 8 PseudoColor \\ escaped\n",
+        "M\v640x480\fVGA 8 PseudoColor linear\n",
+    };
+    unsigned seed = 1;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        std::string text;
+        int modes = 0;
+        // Past one 32 KB block in most rounds; at most 256 modes.
+        const size_t target = 1000 + rnd() * 3;
+        while (text.size() < target) {
+            const std::string &p = pieces[rnd() % pieces.size()];
+            if (p[0] != '#' && p.size() > 12 && ++modes > 200) {
+                text += "# filler line to reach the next block of the reader\n";
+                continue;
+            }
+            text += p;
+        }
+        if (round % 3 == 0)
+            text.pop_back(); // no newline at the very end
+        write_file(home.display("acme.modes"), text);
+        std::vector<std::string> want = reference_modes(home.display("acme.modes"));
+        ASSERT_LE(want.size(), 200u);
+        if (want.empty())
+            continue;
+        mode_count = r_modeinfo(table_, 0, modedata, mode_count);
+        EXPECT_EQ(rows(), want);
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "common.h"
+#include "numbers.h"
 #include "reference_reader.h"
 #include "util.h"
 
@@ -229,3 +231,29 @@ TEST(CleanExit, ExitsWithStatus255)
 }
 
 } // namespace
+
+// Numbers given by hand (dpyconf's arguments, a layout's positions): the
+// whole text is one decimal int, or it is refused and nothing is stored.
+TEST(ParseInt, WholeTextOrNothing)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"0", true, 0},         {"42", true, 42},        {"-7", true, -7},
+        {"+7", true, 7},        {"007", true, 7},        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},           {"2147483648", false, 0},
+        {"-2147483649", false, 0}, {"99999999999", false, 0}, {"", false, 0},
+        {"-", false, 0},        {"12abc", false, 0},     {" 12", false, 0},
+        {"12 ", false, 0},      {"1e3", false, 0},       {"0x10", false, 0},
+        {"--1", false, 0},
+    };
+    for (const Case &c : cases) {
+        std::optional<long> v = dpy::parse_int(c.text, INT_MIN, INT_MAX);
+        EXPECT_EQ(v.has_value(), c.ok) << '"' << c.text << '"';
+        if (v) {
+            EXPECT_EQ(*v, c.value) << '"' << c.text << '"';
+        }
+    }
+}

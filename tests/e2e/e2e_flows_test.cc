@@ -17,12 +17,15 @@ protected:
     // All Choices, then the Larkspur board by type-ahead, then its mode
     // `downs` rows below the first.  Memory first: a mode picked while no
     // memory is stated asks for it.
-    void ChooseLarkspur(int memory_rights, int downs) {
+    // The memory by its row; the mnemonic starts at the configured 2 MB
+    // (row 2), which the board's unknown memory leaves selected.
+    void ChooseLarkspur(int memory_row, int downs) {
         Screen &s = *screen_;
         s.Alt('v');
         s.Key('a');
         s.Alt('d');
-        for (int i = 0; i < memory_rights; i++) s.Key(XK_Right);
+        for (int i = memory_row; i < 2; i++) s.Key(XK_Left);
+        for (int i = 2; i < memory_row; i++) s.Key(XK_Right);
         s.Key(XK_space);
         s.Alt('n');
         s.Key(XK_Down);
@@ -95,6 +98,10 @@ TEST_F(Flows, KeyboardChooseTestSaveAndLeave) {
     EXPECT_EQ(PngSize(Png()), std::make_pair(640u, 480u));
     ASSERT_TRUE(screen_->WaitGone(warning, 20000));
     EXPECT_TRUE(Running(pid));
+    // The confirmed test is reported; OK closes the report.
+    Window confirmed = Answer(kTest);
+    ASSERT_TRUE(confirmed) << "nothing said after the confirmed test";
+    ASSERT_TRUE(screen_->WaitGone(confirmed));
 
     screen_->Focus(main);
     keys::Save(*screen_);
@@ -148,6 +155,9 @@ TEST_F(Flows, MonitorWarningBeforeATestOfAnUnlistedMode) {
             ASSERT_TRUE(WaitPicture()) << "the software module drew nothing";
             EXPECT_EQ(PngSize(Png()), std::make_pair(1024u, 768u));
             ASSERT_TRUE(screen_->WaitGone(monitor, 20000));
+            Window confirmed = Answer(kTest);
+            ASSERT_TRUE(confirmed) << "nothing said after the confirmed test";
+            ASSERT_TRUE(screen_->WaitGone(confirmed));
         }
     }
     screen_->Focus(main);

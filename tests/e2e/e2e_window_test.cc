@@ -137,6 +137,10 @@ TEST_F(Window_, SecondStartRaisesTheFirst) {
 
     pid_t second = Start();
     EXPECT_EQ(WaitExit(second, 10000), 0) << Err(second);
+    EXPECT_NE(Err(second).find("dpytune: dpytune is already running on display " +
+                               std::string(DisplayString(d)) + "; raised its window\n"),
+              std::string::npos)
+        << Err(second);
     bool raised = false;
     for (int i = 0; i < 40 && !raised; i++, Sleep(50)) raised = top_is_main();
     EXPECT_TRUE(raised) << "the first window was not raised";

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The guest tests: cardscan and modeshow on boards that QEMU emulates.
+"""The guest tests: cardscan, modeshow, and Xorg with Apply on boards that
+QEMU emulates.
 
     guest_tests.py CASE     run one case (exit 0 passed, 1 failed, 77 skipped)
     guest_tests.py --list   the case names
@@ -506,49 +507,53 @@ def monitor_case(board):
     return run
 
 
-# Two outputs: virtio-vga with max_outputs=2 gives Virtual-1 and Virtual-2;
-# without a display window QEMU leaves head 2 disconnected, and the kernel
-# argument video=Virtual-2:e connects it with QEMU's EDID (1280x800 at 75 Hz,
-# 325 x 203 mm).  The kernel's own mode list for that head marks no mode
-# preferred and lacks 1280x800: the EDID and the kernel's list are two facts.
-def outputs_case(c):
-    r = drm_guest_run(c, ["virtio-vga,max_outputs=2"], ["virtio_gpu", "virtio_pci"],
-                      "video=Virtual-2:e", "card0-Virtual-2", "output:")
+def case_cardscan_outputs(c):
+    """cardscan on the two-head board (TWO_HEADS, HEAD2_ON): one output:
+    line per connector, in the kernel's order, and the --json "outputs"
+    elements with the name, status, monitor and modes; QEMU's EDID on both
+    heads, the kernel's own list of modes; the same without privilege."""
+    r = drm_guest_run(c, [TWO_HEADS], ["virtio_pci", "virtio-gpu"], HEAD2_ON, "card0-Virtual-2", "output:")
     c.eq("guest status", r.status, 0)
     lines = r.stdout.splitlines()
     conns = sorted(l.split()[1:] for l in lines if l.startswith("conn "))
-    c.eq("connectors", conns, [["card0-Virtual-1", "connected"], ["card0-Virtual-2", "connected"]])
+    c.eq("the kernel's connectors", conns, [["card0-Virtual-1", "connected"], ["card0-Virtual-2", "connected"]])
     kernel = {l.split()[1].split("-", 1)[1]: l.split()[2:] for l in lines if l.startswith("modes ")}
     root = [json.loads(l[5:]) for l in lines if l.startswith("root {")]
     user = [json.loads(l[5:]) for l in lines if l.startswith("user {")]
     c.eq("cardscan --json documents", (len(root), len(user)), (1, 1))
     if not root or not user:
         return
-    outs = root[0]["outputs"]
-    c.eq("outputs", [(o["name"], o["status"]) for o in outs],
+    outs = root[0].get("outputs", [])
+    c.eq("outputs", [(o.get("name"), o.get("status")) for o in outs],
          [("Virtual-1", "connected"), ("Virtual-2", "connected")])
-    c.eq("the monitor is the first output's", root[0]["monitor"], outs[0]["monitor"] if outs else None)
+    c.eq("the first connected one stays the monitor", root[0].get("monitor"),
+         outs[0].get("monitor") if outs else None)
     for o in outs:
-        mon = o["monitor"] or {}
-        c.eq(f"{o['name']}: monitor name", mon.get("name"), "QEMU Monitor")
-        # The kernel's list as sysfs names it, in its order, with rates from libdrm.
-        c.eq(f"{o['name']}: the kernel's modes", [f"{m['width']}x{m['height']}" for m in o["modes"]],
-             kernel.get(o["name"]))
-        c.true(f"{o['name']}: every mode has its rate",
-               all(m["refresh"] and m["refresh"] > 20 for m in o["modes"]), str(o["modes"][:3]))
-    if len(outs) == 2:
-        mon = outs[1]["monitor"] or {}
+        name = o.get("name")
+        mon = o.get("monitor") or {}
+        c.eq(f"{name}: monitor name", mon.get("name"), "QEMU Monitor")
+        c.eq(f"{name}: the EDID's size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
         pref = mon.get("preferred") or {}
-        c.eq("Virtual-2: the EDID's preferred mode", (pref.get("width"), pref.get("height")),
-             (1280, 800))
-        c.true("Virtual-2: at 75 Hz", abs(pref.get("refresh", 0) - 75) < 0.05, str(pref))
-        c.eq("Virtual-2: the EDID's size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
-        c.eq("Virtual-2: no kernel mode preferred", [m for m in outs[1]["modes"] if m["preferred"]], [])
+        c.eq(f"{name}: the EDID's preferred mode", (pref.get("width"), pref.get("height")), (1280, 800))
+        c.true(f"{name}: at 75 Hz", abs(pref.get("refresh", 0) - 75) < 0.05, str(pref))
+        # The kernel's list as sysfs names it, in its order, with rates from libdrm.
+        c.eq(f"{name}: the kernel's modes", [f"{m['width']}x{m['height']}" for m in o.get("modes", [])],
+             kernel.get(name))
+        c.true(f"{name}: every mode has its rate",
+               all(m["refresh"] and m["refresh"] > 20 for m in o.get("modes", [])), str(o.get("modes", [])[:3]))
+    # Head 2: the kernel marks none preferred and lists no 1280x800, though
+    # the EDID names it; the two facts are kept apart.
+    v2 = next((o for o in outs if o.get("name") == "Virtual-2"), {})
+    c.eq("Virtual-2: no kernel mode preferred", [m for m in v2.get("modes", []) if m.get("preferred")], [])
+    c.true("Virtual-2: no 1280x800 in the kernel's list",
+           not any((m["width"], m["height"]) == (1280, 800) for m in v2.get("modes", [])), str(v2.get("modes")))
     text = [l for l in lines if l.startswith("output:")]
-    c.eq("output lines", [l.split()[2] for l in text], ["Virtual-1", "Virtual-2"])
+    c.eq("one output: line per connector, in order", [l.split()[2] for l in text if len(l.split()) > 2],
+         ["Virtual-1", "Virtual-2"])
     # Without privilege: the same outputs and monitors.
-    c.eq("as a user: the outputs", [(o["name"], o["status"], o["monitor"]) for o in user[0]["outputs"]],
-         [(o["name"], o["status"], o["monitor"]) for o in outs])
+    c.eq("as a user: the outputs",
+         [(o.get("name"), o.get("status"), o.get("monitor")) for o in user[0].get("outputs", [])],
+         [(o.get("name"), o.get("status"), o.get("monitor")) for o in outs])
 
 
 # ---------------------------------------------------------------- mode test
@@ -1407,60 +1412,6 @@ killed wedged /tmp/stall.cfg 0 800x600  # the last one set
                   "1280x768 (60 Hz), 1024x768 (60 Hz), 1280x960 (60 Hz)", console)
 
 
-def case_cardscan_outputs(c):
-    """cardscan on the two-head board: one output: line per connector, and
-    the --json "outputs" elements with the name, status, monitor and modes;
-    QEMU's EDID on both heads, and the kernel's own list of modes."""
-    cardscan = need(os.path.join(BIN, "cardscan"), "cardscan")
-    host = guest.subprocess.run([cardscan, "--json"], capture_output=True, text=True).stdout
-    doc = json.loads(host[host.index("{"):]) if "{" in host else {}
-    if "outputs" not in doc:
-        raise guest.Skip("this cardscan prints no \"outputs\" (the probe of every output is not in this build)")
-    g = guest.Guest(vga="none", devices=[TWO_HEADS], append=HEAD2_ON, modules=["virtio_pci", "virtio-gpu"],
-                    workdir=workdir(c.name), timeout=150)
-    g.add_program(cardscan)
-    r = g.run("for i in $(seq 50); do [ -e /sys/class/drm/card0-Virtual-2/edid ] && break; sleep 0.1; done\n"
-              "for c in /sys/class/drm/card0-*; do\n"
-              "  echo \"sys ${c##*/card0-} $(cat $c/status) $(cat $c/modes | tr '\\n' ' ')\"; done\n"
-              "cardscan --json | sed 's/^{/json {/'\n"
-              "cardscan | grep '^output:' || true\n")
-    c.eq("guest status", r.status, 0)
-    lines = r.stdout.splitlines()
-    sysfs = {l.split()[1]: l.split()[2:] for l in lines if l.startswith("sys ")}
-    c.eq("the kernel's connectors", {k: v[0] for k, v in sysfs.items()},
-         {"Virtual-1": "connected", "Virtual-2": "connected"})
-    docs = [json.loads(l[5:]) for l in lines if l.startswith("json {")]
-    c.eq("one document", len(docs), 1)
-    if not docs:
-        return
-    outs = {o.get("name"): o for o in docs[0].get("outputs", [])}
-    c.eq("outputs", sorted(outs), ["Virtual-1", "Virtual-2"])
-    text = [l for l in lines if l.startswith("output:")]
-    c.eq("one output: line per connector", len(text), 2)
-    for name in ("Virtual-1", "Virtual-2"):
-        o = outs.get(name)
-        if not o:
-            continue
-        c.eq(f"{name}: status", o.get("status"), "connected")
-        mon = o.get("monitor") or {}
-        c.eq(f"{name}: monitor", mon.get("name"), "QEMU Monitor")
-        c.eq(f"{name}: size in cm", (mon.get("width_cm"), mon.get("height_cm")), (32, 20))
-        pref = mon.get("preferred") or {}
-        c.eq(f"{name}: the EDID's preferred size", (pref.get("width"), pref.get("height")), (1280, 800))
-        # The kernel's list, in its order (sysfs gives sizes only).
-        once = lambda sizes: list(dict.fromkeys(sizes))
-        modes = once(f"{m['width']}x{m['height']}" for m in o.get("modes", []))
-        c.eq(f"{name}: the kernel's modes", modes, once(sysfs.get(name, [])[1:]))
-        c.true(f"{name}: the text line", any(name in l for l in text), str(text))
-    # Head 2: the kernel marks none preferred and lists no 1280x800, though
-    # the EDID names it; the two facts are kept apart.
-    v2 = outs.get("Virtual-2", {})
-    c.eq("Virtual-2: no mode marked preferred", [m for m in v2.get("modes", []) if m.get("preferred")], [])
-    c.true("Virtual-2: no 1280x800 in the kernel's list",
-           not any((m["width"], m["height"]) == (1280, 800) for m in v2.get("modes", [])), str(v2.get("modes")))
-    c.eq("the first connected one stays the monitor", docs[0].get("monitor"), outs.get("Virtual-1", {}).get("monitor"))
-
-
 # ---------------------------------------------------------------- Xorg in the guest
 
 # The root window's colour in the Xorg cases: a head that shows it shows
@@ -1614,6 +1565,191 @@ def case_xorg_bridge_layout(c):
         check_layout(c, r, tag, screen, want)
 
 
+# Apply on the guest's Xorg: dpytune-text --apply with the guardian, the
+# installed configuration's 1024x768 on the primary output Virtual-1 of a
+# two-output layout (Virtual-1 1280x800, Virtual-2 800x600 right of it).
+APPLY_SECONDS = 4
+APPLY_LAYOUT = ("one", 'Option "PreferredMode" "1280x800"', "two",
+                'Option "PreferredMode" "800x600"\n\tOption "RightOf" "one"')
+
+APPLY_RUN = r"""
+now() { cut -d' ' -f1 /proc/uptime; }
+mode0() { guesttool crtc | sed -n 's/^crtc0 .* mode //p'; }
+views() {  # views TAG: what xrandr says, both heads
+    xrandr -display :0 | sed "s/^/$1.xrandr /"
+    hostshot $1.h0 0; hostshot $1.h1 1
+}
+apply() {  # apply TAG CONFIG: --apply of CONFIG, its answer to come on fd 3
+    cp "$2" $QUORHOME/defaults/Quorconfig
+    mkfifo /tmp/$1.in
+    echo "$1.t0 $(now)"
+    dpytune-text --apply </tmp/$1.in >/tmp/$1.out 2>&1 & pid=$!
+    exec 3>/tmp/$1.in
+    for i in $(seq 200); do [ "$(mode0)" = 1024x768 ] && break; sleep 0.05; done
+    echo "$1.changed $(now) $(mode0)"
+    # When the guardian started, which is when the countdown did (field
+    # 22 of its stat, in the kernel's 1/100 s).
+    echo "$1.guard $(awk '{print $22 / 100}' /proc/$(pidof dpytune-guard)/stat)"
+    views $1.during
+}
+back() {  # back TAG: the old mode on Virtual-1 again, when
+    for i in $(seq 300); do [ "$(mode0)" = "$old" ] && break; sleep 0.05; done
+    echo "$1.back $(now) $(mode0)"
+    views $1.after
+}
+result() {  # result TAG: the status, and what the terminal showed
+    exec 3>&-
+    wait $pid; echo "$1.status $?"
+    echo "--- $1 out"; cat /tmp/$1.out; echo "--- $1 end"
+}
+"""
+
+
+def seconds(kv, key):
+    try:
+        return float(kv.get(key, "").split()[0])
+    except (ValueError, IndexError):
+        return None
+
+
+def xrandr_of(r, tag):
+    text = "\n".join(l[len(tag) + 8:] for l in r.stdout.splitlines() if l.startswith(f"{tag}.xrandr "))
+    return guest.xrandr_layout(text)
+
+
+def check_heads(c, r, tag, sizes):
+    """Each head's screendump in its size, showing the X screen."""
+    for head, size in enumerate(sizes):
+        shot = r.shots.get(f"{tag}.h{head}")
+        c.true(f"{tag}: screendump of head {head}", shot is not None)
+        if shot:
+            img = guest.Image(shot)
+            c.eq(f"{tag}: head {head}: size", (img.width, img.height), size)
+            c.eq(f"{tag}: head {head} shows the X screen", img.at(img.width // 2, img.height // 2), ROOT_COLOUR)
+
+
+def case_xorg_apply(c):
+    """Apply on a real X server: the installed mode on Virtual-1 at once,
+    Virtual-2 left as it is; with no answer the old layout back after the
+    countdown and within a second of it, also when the front end is
+    stopped (the guardian's countdown); at once when it is killed; kept
+    after keep."""
+    text = need(os.path.join(BIN, "dpytune-text"), "dpytune-text")
+    guard = need(os.path.join(BIN, "dpytune-guard"), "dpytune-guard")
+    privcheck = need(os.path.join(os.path.dirname(BIN), "sbin", "dpytune-privcheck"), "dpytune-privcheck")
+    need(XHOME, "the sample X home")
+    g = xorg_guest(c)
+    # The installed layout of the programs: the privilege check in
+    # ../sbin, the guardian beside the front end.
+    g.add_program(text, "/usr/bin/dpytune-text")
+    g.add_program(guard, "/usr/bin/dpytune-guard")
+    g.add_program(privcheck, "/usr/sbin/dpytune-privcheck")
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    g.add_file(XHOME, GUEST_XHOME_DIR)
+    g.add_data("/etc/X11/xorg.conf.d/50-test.conf", snippet_text(*APPLY_LAYOUT))
+    n = APPLY_SECONDS
+    # The sample's 1024x768 at 70 Hz, which the server adds; at 60 Hz, a
+    # mode of the kernel's list.
+    script = APPLY_RUN + f"""
+export QUORHOME={GUEST_XHOME_DIR} DISPLAY=:0 DPYTUNE_APPLY_SECONDS={n}
+cp $QUORHOME/defaults/Quorconfig /tmp/c70
+sed 's/^\\( *refresh_rate =\\) 70/\\1 60/' /tmp/c70 >/tmp/c60
+grep -q 'refresh_rate = 60' /tmp/c60 || exit 12
+xstart || exit 13
+xsetroot -solid '#%02x%02x%02x'
+old=$(mode0); echo "old $old"
+views before
+
+apply wait /tmp/c60
+back wait
+result wait
+
+# The front end stopped: the guardian's own countdown.
+apply stopped /tmp/c60
+kill -STOP $pid
+back stopped
+kill -CONT $pid
+result stopped
+
+apply killed /tmp/c60
+kill -9 $pid
+back killed
+result killed
+
+apply keep /tmp/c70
+echo keep >&3
+result keep
+sleep {n + 1}
+echo "keep.late $(now) $(mode0)"
+views keep.after
+xstop
+""" % ROOT_COLOUR
+    r = g.run(script, timeout=None)
+    kv = keyvals(r.stdout)
+    c.eq("guest status", r.status, 0)
+    old = kv.get("old")
+    c.eq("Virtual-1 before", old, "1280x800")
+    screen, before = xrandr_of(r, "before")
+    c.eq("the layout before", before, {"Virtual-1": ("1280x800+0+0", True), "Virtual-2": ("800x600+1280+0", False)})
+    check_heads(c, r, "before", [(1280, 800), (800, 600)])
+    for tag in ("wait", "stopped", "killed", "keep"):
+        t0 = seconds(kv, f"{tag}.t0")
+        c.eq(f"{tag}: Virtual-1 changed", (kv.get(f"{tag}.changed") or " ").split()[-1], "1024x768")
+        _, during = xrandr_of(r, f"{tag}.during")
+        c.eq(f"{tag}: Virtual-1 during", during.get("Virtual-1"), ("1024x768+0+0", True))
+        c.eq(f"{tag}: Virtual-2 left as it was", during.get("Virtual-2"), before.get("Virtual-2"))
+        # QMP's picture of each head: the new mode on head 0, head 1 unchanged.
+        check_heads(c, r, f"{tag}.during", [(1024, 768), (800, 600)])
+        out = block(r.stdout, tag)
+        if tag == "keep":
+            continue
+        # Back to the old size within the countdown and a second of it,
+        # counted from the guardian's start (before anything changed).
+        back = seconds(kv, f"{tag}.back")
+        start = seconds(kv, f"{tag}.guard")
+        c.eq(f"{tag}: Virtual-1 back", (kv.get(f"{tag}.back") or " ").split()[-1], old)
+        c.true(f"{tag}: the guardian started after the front end", None not in (t0, start) and start >= t0,
+               f"{start}, {t0}")
+        c.true(f"{tag}: back within {n} + 1 s", None not in (start, back) and back - start <= n + 1,
+               f"back at {back}, the guardian started at {start}, the front end at {t0}")
+        after_screen, after = xrandr_of(r, f"{tag}.after")
+        c.eq(f"{tag}: the layout after", after, before)
+        c.eq(f"{tag}: the screen after", after_screen, screen)
+        check_heads(c, r, f"{tag}.after", [(1280, 800), (800, 600)])
+        if tag != "killed":
+            # Not before the countdown ended (which began after the front
+            # end's start).
+            c.true(f"{tag}: not back before the countdown", None not in (t0, back) and back - t0 >= n,
+                   f"back at {back}, the front end started at {t0}")
+            c.eq(f"{tag}: status", kv.get(f"{tag}.status"), "3")
+            # The seconds left when it is asked, rounded.
+            c.true(f"{tag}: the question", any(f"Keep these display settings? (type keep within {k} s)" in out
+                                               for k in (n, n - 1)), out)
+            c.true(f"{tag}: said", "The old display settings are back." in out, out)
+            c.true(f"{tag}: the guardian restored", "dpytune-guard: restored the display settings of before" in out,
+                   out)
+            if tag == "stopped":
+                c.true("stopped: by the guardian's countdown", f"(no keep within {n} s)" in out, out)
+        else:
+            c.eq("killed: by SIGKILL", kv.get("killed.status"), "137")
+            # The guardian alone, at once.
+            c.true("killed: the guardian restored", "dpytune-guard: restored the display settings of before "
+                   "(the window closed without keep)" in out, out)
+            c.true("killed: before the countdown ended", None not in (start, back) and back - start < n,
+                   f"back at {back}, the guardian started at {start}")
+    out = block(r.stdout, "keep")
+    c.eq("keep: status", kv.get("keep.status"), "0")
+    c.true("keep: said", "The new display settings are kept." in out, out)
+    c.true("keep: the guardian ended", "dpytune-guard: kept the new display settings" in out, out)
+    # Past the guardian's deadline and a second: still the new mode.
+    late, start = seconds(kv, "keep.late"), seconds(kv, "keep.guard")
+    c.true("keep: past the countdown", None not in (late, start) and late - start > n + 1, f"{late}, {start}")
+    c.eq("keep: Virtual-1 stays", (kv.get("keep.late") or " ").split()[-1], "1024x768")
+    _, kept = xrandr_of(r, "keep.after")
+    c.eq("keep: the layout kept", kept, {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": before.get("Virtual-2")})
+    check_heads(c, r, "keep.after", [(1024, 768), (800, 600)])
+
+
 CASES = {
     "harness": case_harness,
     "cardscan_std": probe_case("std"),
@@ -1625,7 +1761,7 @@ CASES = {
     "cardscan_no_video_bios": probe_case("none"),
     "cardscan_monitor_std": monitor_case("std"),
     "cardscan_monitor_virtio": monitor_case("virtio"),
-    "cardscan_outputs_virtio2": outputs_case,
+    "cardscan_outputs_virtio2": case_cardscan_outputs,
     "modeshow_std_vesa": modeshow_case("std_vesa", 16),
     "modeshow_cirrus_vesa": modeshow_case("cirrus_vesa", 16, old=True),
     "modeshow_std_bochs": modeshow_case("std_bochs", 32, demo=True),
@@ -1640,9 +1776,9 @@ CASES = {
     "modeshow_kms_virtio": kms_case("virtio"),
     "modeshow_kms_cirrus": kms_case("cirrus"),
     "modeshow_kms_two_outputs": case_kms_two_outputs,
-    "cardscan_outputs_virtio": case_cardscan_outputs,
     "xorg_two_outputs": case_xorg_two_outputs,
     "xorg_bridge_layout": case_xorg_bridge_layout,
+    "xorg_apply": case_xorg_apply,
 }
 
 

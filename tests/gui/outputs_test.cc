@@ -136,7 +136,7 @@ TEST_F(OutputsPart, PickedOutputsControlsSavedAsBlocksAndReadBackByReset) {
     Pump();
     EXPECT_EQ(Held().outputs[1].mode, (setup::OutputMode{1600, 1200, 60}));
     EXPECT_EQ(Held().outputs[0].mode, panel_mode);
-    EXPECT_EQ(ci.tested, 0);
+    EXPECT_EQ(ci.edit.tested, 0);
     // Its monitor size: 21 inches.
     Pick(ci.inch_size_combo, 8);
     Pump();
@@ -171,7 +171,7 @@ TEST_F(OutputsPart, PickedOutputsControlsSavedAsBlocksAndReadBackByReset) {
         << LabelText(W("*outputs_status"));
 
     // Save: screen 0 the primary, each block its output's.
-    ci.tested = 1;
+    ci.edit.tested = 1;
     DoSave(ci.toplevel, nullptr, nullptr);
     std::vector<Block> b = Blocks(XHomeFile("defaults/Quorconfig"));
     ASSERT_EQ(b.size(), 2u) << ReadFile(XHomeFile("defaults/Quorconfig"));

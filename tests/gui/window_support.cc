@@ -1,5 +1,10 @@
 #include "window_support.h"
 
+#include <cstring>
+
+#include <X11/extensions/XTest.h>
+#include <Xm/TextF.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -156,6 +161,93 @@ void Pick(Widget combo, int position) {
 }
 
 Widget Child(Widget w, const char *name) { return XtNameToWidget(w, name); }
+
+// ---- helpers of the window tests ----
+
+int VendorIndexOf(const char *vendor, const char *chipset) {
+    for (int i = 0; i < infoptr->vendor_count; i++)
+        if (!strcmp(vendordata[i]->vendor, vendor) &&
+            !strcmp(vendordata[i]->chipset, chipset))
+            return i;
+    return -1;
+}
+
+std::string Line(int vendor_index) { return vendordata[vendor_index]->list_line; }
+
+bool Managed(Widget w) { return w && XtIsManaged(w); }
+
+// Alt held, a short pause, the key, then Alt released: Motif needs the gap.
+void AltKey(Display *dpy, KeySym key, XtAppContext app) {
+    KeyCode alt = XKeysymToKeycode(dpy, XK_Alt_L);
+    KeyCode k = XKeysymToKeycode(dpy, key);
+    XTestFakeKeyEvent(dpy, alt, True, 0);
+    XSync(dpy, False);
+    testx::pump(app, 60);
+    XTestFakeKeyEvent(dpy, k, True, 0);
+    XTestFakeKeyEvent(dpy, k, False, 0);
+    XTestFakeKeyEvent(dpy, alt, False, 0);
+    XSync(dpy, False);
+    testx::pump(app, 150);
+}
+
+void FocusWindow() {
+    Display *dpy = XtDisplay(infoptr->toplevel);
+    XSetInputFocus(dpy, XtWindow(infoptr->toplevel), RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    testx::pump(app_context, 100);
+}
+
+// The configuration's monitor_size set to size.
+void ConfigureMonitorSize(const std::string &path, const std::string &size) {
+    std::string q = ReadFile(path);
+    size_t at = q.find("monitor_size = ");
+    ASSERT_NE(at, std::string::npos);
+    at += strlen("monitor_size = ");
+    q.replace(at, q.find_first_of(" \t\n", at) - at, size);
+    WriteFile(path, q);
+}
+
+// The rows of the window (the children of rc1), top to bottom.
+std::vector<Widget> Rows() {
+    WidgetList kids;
+    Cardinal n;
+    XtVaGetValues(Child(infoptr->toplevel, "rc1"), XmNchildren, &kids, XmNnumChildren, &n,
+                  nullptr);
+    return std::vector<Widget>(kids, kids + n);
+}
+
+// Caption and text of each detected line, top to bottom.
+std::vector<std::pair<std::string, std::string>> DetectedLines() {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (Widget row : Rows()) {
+        Widget cap = XtNameToWidget(row, "cap"), msg = XtNameToWidget(row, "msg");
+        if (cap && msg) lines.push_back({LabelText(cap), LabelText(msg)});
+    }
+    return lines;
+}
+
+// The texts of the detected lines (chip, memory, monitor), top to bottom.
+std::vector<std::string> DetectedTexts() {
+    std::vector<std::string> texts;
+    for (const auto &line : DetectedLines()) texts.push_back(line.second);
+    return texts;
+}
+
+std::string FieldText(Widget text) {
+    char *s = XmTextFieldGetString(text);
+    std::string v = s ? s : "";
+    XtFree(s);
+    return v;
+}
+
+XKeyEvent KeyEventFor(Widget w, KeySym sym) {
+    XKeyEvent ev{};
+    ev.type = KeyPress;
+    ev.display = XtDisplay(w);
+    ev.window = XtWindow(w);
+    ev.keycode = XKeysymToKeycode(ev.display, sym);
+    return ev;
+}
 
 }  // namespace guitest
 

@@ -57,6 +57,26 @@ int SelectedPosition(Widget combo);
 void Pick(Widget combo, int position);
 Widget Child(Widget w, const char *name);
 
+// The index of the entry with this vendor and chipset; -1.
+int VendorIndexOf(const char *vendor, const char *chipset);
+// The list line of an entry.
+std::string Line(int vendor_index);
+bool Managed(Widget w);
+// Alt held, a short pause, the key, then Alt released: Motif needs the gap.
+void AltKey(Display *dpy, KeySym key, XtAppContext app);
+// The keyboard focus onto the window.
+void FocusWindow();
+// The configuration's monitor_size set to size.
+void ConfigureMonitorSize(const std::string &path, const std::string &size);
+// The rows of the window (the children of rc1), top to bottom.
+std::vector<Widget> Rows();
+// Caption and text of each detected line, top to bottom.
+std::vector<std::pair<std::string, std::string>> DetectedLines();
+// The texts of the detected lines (chip, memory, monitor), top to bottom.
+std::vector<std::string> DetectedTexts();
+std::string FieldText(Widget text);
+XKeyEvent KeyEventFor(Widget w, KeySym sym);
+
 }  // namespace guitest
 
 #endif

@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include <X11/keysym.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,7 @@ std::string sh_word(const std::string &s)
 std::string copy_sample_xhome(const Layout &l, const dpytest::TempDir &dir)
 {
     std::string xhome = dir / "xhome";
-    fs::copy(l.doc() + "/examples/xhome", xhome, fs::copy_options::recursive);
+    fs::copy(l.data() + "/xhome", xhome, fs::copy_options::recursive);
     dpytest::replace_in_tree(xhome, "/tmp/dpysoft.png", dir / "picture.png");
     return xhome;
 }
@@ -35,7 +36,7 @@ void expect_cardscan(const Layout &l)
 {
     int st = 0;
     std::string out = output_of(sh_word(l.sbin() + "/cardscan") + " --board " +
-                                    sh_word(DPYTEST_BOARDS "/chip-tseng-et4000.board") + " 2>&1",
+                                    sh_word(l.board("chip-tseng-et4000")) + " 2>&1",
                                 &st);
     EXPECT_EQ(st, 0) << out;
     EXPECT_NE(out.find("chipset: \"Tseng ET4000\""), std::string::npos) << out;
@@ -75,7 +76,7 @@ bool german_locale(const std::string &dir)
 }
 
 pid_t launch(const std::string &program, const std::vector<std::string> &env,
-             const std::string &log)
+             const std::string &log, bool clean = false)
 {
     fflush(nullptr);
     pid_t pid = fork();
@@ -86,6 +87,8 @@ pid_t launch(const std::string &program, const std::vector<std::string> &env,
             dup2(fileno(f), 1);
             dup2(fileno(f), 2);
         }
+        if (clean)
+            clearenv();
         for (const char *v : {"XAPPLRESDIR", "XENVIRONMENT", "LD_LIBRARY_PATH", "NLSPATH",
                               "LANG", "LANGUAGE", "LC_MESSAGES", "MODESHOW_DEMO"})
             unsetenv(v);
@@ -115,12 +118,18 @@ void expect_window(const Layout &l, const std::string &xhome, const std::vector<
                                 words + " appres Dpytune dpytune 2>&1");
     EXPECT_NE(res.find("-misc-fixed-medium-r-normal--13-"), std::string::npos)
         << "the app-defaults file is not where Xt looks:\n" << res;
-    std::vector<std::string> all = {"DISPLAY=" + x.display(), "QUORHOME=" + xhome,
-                                    "DPYTUNE_BOARD=" DPYTEST_GUI_BOARD, "DPYTUNE_CONSOLE=sim",
-                                    "LOCPATH=" + scratch.path(), "LC_ALL=de_DE.UTF-8"};
+    std::vector<std::string> all = {"DISPLAY=" + x.display(), "LOCPATH=" + scratch.path(),
+                                    "LC_ALL=de_DE.UTF-8", "DPYTUNE_CONSOLE=sim"};
+    if (xhome.empty()) {
+        all.push_back("PATH=/usr/sbin:/usr/bin:/sbin:/bin");
+        all.push_back("DPYTUNE_BOARD=" + l.board("s3-vision864"));
+    } else {
+        all.push_back("QUORHOME=" + xhome);
+        all.push_back("DPYTUNE_BOARD=" DPYTEST_GUI_BOARD);
+    }
     all.insert(all.end(), env.begin(), env.end());
     std::string log = scratch / "log";
-    pid_t pid = launch(l.bin() + "/dpytune", all, log);
+    pid_t pid = launch(l.bin() + "/dpytune", all, log, xhome.empty());
     Window main = s.WaitMain();
     EXPECT_TRUE(main) << "no window: " << dpytest::read_file(log);
     if (main) {
@@ -147,6 +156,48 @@ void expect_window(const Layout &l, const std::string &xhome, const std::vector<
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     unlink(("/tmp/QUORCONFIG." + std::to_string(pid)).c_str());
+}
+
+void expect_missing_xhome(const Layout &l, const std::vector<std::string> &env)
+{
+    dpytest::TempDir scratch;
+    const std::string nowhere = scratch / "no-such-xhome";
+    const std::string line = "There is no X home at " + nowhere +
+                             ": set QUORHOME to the folder that holds lib/display/VendorInfo";
+    int st = 0;
+    std::string out = output_of("env -i QUORHOME=" + sh_word(nowhere) + " " +
+                                    sh_word(l.sbin() + "/dpytune-text") + " </dev/null 2>&1",
+                                &st);
+    EXPECT_EQ(st, 255) << out;
+    EXPECT_EQ(out.rfind("dpytune-text: " + line, 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+
+    testx::Xvfb x(true);
+    ASSERT_TRUE(x.ok() && x.has_wm()) << "no Xvfb with twm";
+    e2e::Screen s(x.display());
+    ASSERT_TRUE(s.dpy());
+    std::vector<std::string> all = {"DISPLAY=" + x.display(), "QUORHOME=" + nowhere,
+                                    "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+    all.insert(all.end(), env.begin(), env.end());
+    std::string log = scratch / "log";
+    pid_t pid = launch(l.bin() + "/dpytune", all, log, true);
+    Window dlg = s.WaitDialog("Screenwright", {}, 15000);
+    EXPECT_TRUE(dlg) << "no dialog: " << dpytest::read_file(log);
+    int status = -1;
+    if (dlg) {
+        s.Focus(dlg);
+        s.Key(XK_Return);
+        for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; i++)
+            usleep(50000);
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "OK did not end the window";
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    }
+    EXPECT_EQ(dpytest::read_file(log).rfind("dpytune: " + line, 0), 0u) << dpytest::read_file(log);
 }
 
 void expect_man_pages(const std::vector<std::string> &pages)

@@ -2,9 +2,13 @@
 // contents, what lintian says, and a real apt-get install, use and purge.
 #include "install_support.h"
 
+#include "harness.h"
+
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace installtest {
 namespace {
@@ -37,9 +41,21 @@ TEST(Package, ControlAndContents)
                              "./usr/sbin/dpytune-privcheck",
                              "./usr/lib/x86_64-linux-gnu/dpytune/libdpysoft.so",
                              "./etc/X11/app-defaults/Dpytune", "./usr/share/man/man1/dpytune.1.gz",
-                             "./usr/share/doc/dpytune/copyright"})
+                             "./usr/share/doc/dpytune/copyright",
+                             "./usr/share/doc/dpytune/README.Debian",
+                             "./usr/share/dpytune/xhome/lib/display/VendorInfo",
+                             "./usr/share/dpytune/boards/s3-vision864.board",
+                             "./usr/share/man/man5/dpytune-board.5.gz"})
         EXPECT_NE(contents.find(std::string(path) + "\n"), std::string::npos) << path;
     EXPECT_EQ(contents.find("/usr/local"), std::string::npos);
+    // The X home: links into the read-only sample; the files Save rewrites
+    // are the postinst's, so that upgrades keep them.
+    EXPECT_NE(contents.find("./etc/dpytune/lib/display -> /usr/share/dpytune/xhome/lib/display\n"),
+              std::string::npos) << contents;
+    EXPECT_NE(contents.find("./etc/dpytune/defaults/Quorconfig.ini -> "
+                            "/usr/share/dpytune/xhome/defaults/Quorconfig.ini\n"),
+              std::string::npos);
+    EXPECT_EQ(contents.find("./etc/dpytune/defaults/Quorconfig\n"), std::string::npos);
     EXPECT_EQ(output_of("dpkg-deb -I " + sh_word(d) + " conffiles"),
               "/etc/X11/app-defaults/Dpytune\n/etc/X11/de/app-defaults/Dpytune\n");
 }
@@ -75,6 +91,49 @@ TEST(Package, LintianSaysOnlyWhatTheReadmeExplains)
     EXPECT_EQ(said, expected) << out;
 }
 
+// The package in a fresh copy of this machine's file tree (clean_tree.sh:
+// an overlay over / in a mount namespace, with an empty /tmp): dpkg
+// installs it there, and what pkexec would start, with an empty
+// environment, works on the X home the package brings: dpytune-text tests
+// on the simulated console and saves, the window comes up.  Nothing of the
+// machine itself changes.
+TEST(Package, FirstStartInACleanTree)
+{
+    const std::string d = deb();
+    ASSERT_FALSE(d.empty());
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a mount namespace and dpkg need root";
+    dpytest::TempDir work;
+    testx::Xvfb x(true);
+    ASSERT_TRUE(x.ok());
+    e2e::Screen screen(x.display());
+    ASSERT_TRUE(screen.dpy());
+    const std::string log = work / "log";
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE *f = fopen(log.c_str(), "w");
+        if (f) {
+            dup2(fileno(f), 1);
+            dup2(fileno(f), 2);
+        }
+        execl(DPYTEST_CLEAN_TREE, DPYTEST_CLEAN_TREE, d.c_str(), (work / "tree").c_str(),
+              x.display().c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    Window main = screen.WaitMain(60000);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    std::string out = dpytest::read_file(log);
+    EXPECT_TRUE(main) << "no window in the fresh tree:\n" << out;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("\nstep: done\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("The test was confirmed."), std::string::npos) << out;
+    EXPECT_NE(out.find("vendor = \"Larkspur Micro\""), std::string::npos) << out;
+    for (const char *bad : {"Cannot open", "There is no X home"})
+        EXPECT_EQ(out.find(bad), std::string::npos) << bad << "\n" << out;
+}
+
 // What the machine has of the package: every file it installed.
 std::vector<std::string> installed_files()
 {
@@ -84,6 +143,47 @@ std::vector<std::string> installed_files()
         if (fs::is_regular_file(fs::symlink_status(p)))
             files.push_back(p);
     return files;
+}
+
+// The first start on the package's own X home, in the environment pkexec
+// leaves: both front ends, a test on the simulated console and a Save;
+// reinstalling (as an upgrade does) keeps what was saved.
+void expect_first_start(const Layout &l, const std::string &deb, const std::string &apt)
+{
+    const std::string config = "/etc/dpytune/defaults/Quorconfig";
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(config))) << "postinst made no " << config;
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status("/etc/dpytune/lib/fs/config")));
+    EXPECT_EQ(dpytest::read_file(config),
+              dpytest::read_file("/usr/share/dpytune/xhome/defaults/Quorconfig"));
+    const std::string clean = "env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DPYTUNE_CONSOLE=sim "
+                              "DPYTUNE_BOARD=" + sh_word(l.board("s3-vision864")) + " ";
+    int st = 0;
+    // The current configuration, then Quit.
+    std::string out = output_of("echo 5 | " + clean + "/usr/sbin/dpytune-text 2>&1", &st);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_NE(out.find("Kestrel Imaging"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Cannot open"), std::string::npos) << out;
+    // Larkspur's second mode at 17 inches, tested (Y pressed on the
+    // simulated console) and saved; answers beyond the questions asked
+    // only repeat the menu.
+    std::string png = "/tmp/dpysoft.png";
+    const bool png_was_there = fs::exists(png);
+    out = output_of("printf '4\\nlark\\n2\\n17 in\\n1\\nyes\\nyes\\nyes\\nyes\\n5\\n5\\n' | " +
+                        clean + "DPYTUNE_SIM_CONSOLE=key=y@1 /usr/sbin/dpytune-text 2>&1",
+                    &st);
+    if (!png_was_there)
+        fs::remove(png);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_NE(out.find("The test was confirmed."), std::string::npos) << out;
+    std::string saved = dpytest::read_file(config);
+    EXPECT_NE(saved.find("vendor = \"Larkspur Micro\""), std::string::npos) << saved;
+    EXPECT_TRUE(fs::is_regular_file(config + ".bak"));
+    // The window: no QUORHOME, its X home found by itself.
+    expect_window(l, "", {});
+    // An upgrade (the same package again) keeps the saved configuration.
+    out = output_of(apt + "install --reinstall --no-install-recommends " + sh_word(deb) + " 2>&1", &st);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_EQ(dpytest::read_file(config), saved);
 }
 
 bool xorg_running()
@@ -120,6 +220,7 @@ TEST(Package, InstallRunAndPurge)
     const std::vector<std::string> files = installed_files();
     EXPECT_GT(files.size(), 20u);
     Layout l{"/usr", "/etc/X11", "/usr/lib/x86_64-linux-gnu/dpytune"};
+    expect_first_start(l, d, apt);
     dpytest::TempDir scratch;
     std::string xhome = copy_sample_xhome(l, scratch);
     expect_cardscan(l);
@@ -128,7 +229,9 @@ TEST(Package, InstallRunAndPurge)
     // Xt finds the resources in /etc/X11 by itself.
     expect_window(l, xhome, {});
     expect_man_pages({"1 dpytune", "1 dpyconf", "1 modeshow", "1 dpytune-xorg", "8 cardscan",
-                      "8 dpytune-privcheck", "5 dpytune-modules"});
+                      "8 dpytune-privcheck", "8 dpytune-text", "5 dpytune-modules",
+                      "5 dpytune-board"});
+    expect_missing_xhome(l, {});
 
     // The snippet in its default place, which purging removes; only where
     // no Xorg runs that could read it, and none was there before.
@@ -144,7 +247,7 @@ TEST(Package, InstallRunAndPurge)
     EXPECT_EQ(st, 0) << log;
     for (const std::string &f : files)
         EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f << " is left";
-    for (const char *dir : {"/usr/lib/x86_64-linux-gnu/dpytune", "/usr/share/dpytune",
+    for (const char *dir : {"/usr/lib/x86_64-linux-gnu/dpytune", "/usr/share/dpytune", "/etc/dpytune",
                             "/usr/share/doc/dpytune", "/etc/X11/de/app-defaults"})
         EXPECT_FALSE(fs::exists(dir)) << dir << " is left";
     if (try_snippet) {

@@ -2,6 +2,7 @@
 // the simulated console.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <stdlib.h>
 
 #include <string>
@@ -258,9 +259,11 @@ TEST_F(Console, SignalsWhileTheTerminalIsOpen)
     signal(SIGALRM, SIG_DFL);
 }
 
+// A real fault (not a signal sent): a write to a page that may not be touched.
 void crashing_restore()
 {
-    raise(SIGSEGV);
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int *>(page) = 1;
 }
 
 TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
@@ -270,7 +273,13 @@ TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
         int sig;
         DM_RestoreFunc module; // a module loaded and initialised with this restore
         const char *line;
+        const char *sim = "";  // more settings of the simulated console
+        const char *text_mode = "KDSETMODE 0";
     } cases[] = {
+        // The console refuses text mode: the line does not say it is restored.
+        {"text mode refused", SIGTERM, nullptr,
+         "^modeshow_tests: ended by signal SIGTERM; console not restored: text mode refused\n$",
+         ",fail=KDSETMODE/0:EIO", "KDSETMODE 0 -> EIO"},
         // Outside the watchdog's time SIGVTALRM is as fatal as any; the line
         // names the program that really runs.
         {"SIGVTALRM", SIGVTALRM, nullptr, "^modeshow_tests: ended by signal SIGVTALRM; console restored\n$"},
@@ -282,7 +291,7 @@ TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
         SCOPED_TRACE(c.name);
         mstest::TempDir tmp;
         std::string log = tmp.file("log");
-        std::string settings = "log=" + log;
+        std::string settings = "log=" + log + c.sim;
         SIFunctions table{};
         EXPECT_EXIT(
             {
@@ -296,7 +305,7 @@ TEST_F(Console, FatalSignalRestoresSaysWhatAndEndsByIt)
                 raise(c.sig);
             },
             ::testing::KilledBySignal(c.sig), c.line);
-        EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {"KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+        EXPECT_EQ(mstest::read_lines(log), concat(kOpen, {c.text_mode, kAutoMode, "close /dev/tty2"}));
     }
 }
 

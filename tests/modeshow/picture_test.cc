@@ -41,7 +41,7 @@ protected:
         is_getcolormap_avail = 1; // as at program start
     }
 
-    // Runs one test; returns testmode's result.
+    // Runs one test without a hold; returns its status.
     int test(mstest::Screen s, const std::string &extra = "")
     {
         s.info2vendorlib = "png=" + png() + ",trace=" + trace() + (extra.empty() ? "" : "," + extra);
@@ -49,7 +49,9 @@ protected:
         unlink(trace().c_str());
         visual_ = s.visual;
         depth_ = s.depth;
-        return testmode(cfg.data());
+        ModeTestOptions o = modeshow_default_options();
+        o.hold_seconds = 0;
+        return run_mode_test(cfg.c_str(), &o).status;
     }
     bool load(mstest::Picture *pic) { return mstest::read_png(png(), pic); }
     std::string png() const { return tmp.file("picture.png"); }
@@ -186,6 +188,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Config{"direct24", "DirectColor", 24, "", " 640x480x24 @60 Hz "},
                       Config{"direct32_old", "DirectColor", 32, "version=0", " 640x480x32 @60 Hz "}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The options come in, the outcome goes out; the older globals are the
+// wrapper's only.
+TEST_F(Pictures, OptionsInOutcomeOut)
+{
+    modeshow_confirm = 1;
+    modeshow_confirm_seconds = modeshow_hold_seconds = 30; // would hold the test up
+    modeshow_confirmed = 7;
+    mstest::Screen s = screen("PseudoColor", 8);
+    s.info2vendorlib = "png=" + png();
+    std::string cfg = mstest::write_config(tmp.file("Quorconfig"), s);
+    struct Case {
+        const char *what;
+        std::string file;
+        ModeTestOptions options;
+        ModeTestOutcome want;
+    } cases[] = {
+        {"plain hold", cfg, {0, 0, 30}, {1, 1, 0, 0}},
+        {"question, no answer", cfg, {1, 30, 0}, {1, 0, 0, 0}},
+        {"no file", tmp.file("none"), {0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        double t = mstest::seconds();
+        ModeTestOutcome r = run_mode_test(c.file.c_str(), &c.options);
+        EXPECT_LT(mstest::seconds() - t, 10);
+        EXPECT_EQ(r.status, c.want.status);
+        EXPECT_EQ(r.confirmed, c.want.confirmed);
+        EXPECT_EQ(r.draw_seconds > 0, c.want.status == 1);
+        EXPECT_LE(r.init_seconds, r.draw_seconds);
+        EXPECT_EQ(modeshow_confirmed, 7);
+    }
+    // The wrapper: the globals' options, the confirmation into the global.
+    modeshow_confirm = 0;
+    modeshow_hold_seconds = 0;
+    EXPECT_EQ(testmode(cfg.data()), 1);
+    EXPECT_EQ(modeshow_confirmed, 1);
+    modeshow_confirm_seconds = 15;
+}
 
 TEST_F(Pictures, EveryVisualAndDepthDrawsTheTest)
 {

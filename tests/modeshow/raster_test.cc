@@ -2,6 +2,7 @@
 // overlapping copies in every direction, bitmaps, clipping.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "raster.h"
@@ -169,6 +170,62 @@ TEST(Raster, StatesAndArgumentLayouts)
         }
     }
     EXPECT_TRUE(raster::absolute_points(0, 0, -1, p, 1).empty());
+}
+
+// The lines without clip or raster operation to ask take a path of their
+// own: it draws the pixels the general one does, in every direction.
+TEST(Raster, LinesTheSameOnEveryPath)
+{
+    struct Line {
+        int x1, y1, x2, y2;
+    } lines[] = {{0, 0, 23, 19}, {23, 19, 0, 0}, {0, 19, 23, 0}, {5, 2, 7, 18}, {7, 18, 5, 2}, {3, 9, 20, 11},
+                 {20, 11, 3, 9}, {4, 4, 4, 15}, {2, 6, 21, 6},  {9, 9, 9, 9},  {22, 1, 1, 3}, {1, 17, 2, 0}};
+    for (const Line &l : lines) {
+        SCOPED_TRACE(testing::Message() << l.x1 << "," << l.y1 << " -> " << l.x2 << "," << l.y2);
+        Frame copy, xored, general;
+        raster::State st;
+        st.fg = 0x5A;
+        copy.s.line(l.x1, l.y1, l.x2, l.y2, st, copy.all);
+        st.rop = SI_GX_XOR;
+        xored.s.line(l.x1, l.y1, l.x2, l.y2, st, xored.all);
+        st.rop = 7; // or: on black the same picture, through the general path
+        general.s.line(l.x1, l.y1, l.x2, l.y2, st, general.all);
+        EXPECT_EQ(copy.px, general.px);
+        EXPECT_EQ(xored.px, general.px);
+        EXPECT_EQ(copy.s.bytes_written(), general.s.bytes_written());
+    }
+}
+
+// What the benchmark measures against: the bytes each primitive stores,
+// clipped ones not counted.
+TEST(Raster, BytesWrittenAreCounted)
+{
+    std::vector<uint32_t> px(kW * kH);
+    raster::Surface<uint32_t> s{px.data(), kW, kH, kW, 24};
+    raster::State st;
+    const raster::Clip all = s.screen();
+    const uint8_t glyph[4 * 2] = {0x0F, 0, 0, 0, 0x01, 0, 0, 0}; // 4 and 1 pixels set
+    SIBitmap bm{1, 1, 8, 2, 0, 0, glyph, 0};
+    struct Step {
+        const char *what;
+        std::function<void()> draw;
+        uint64_t bytes;
+    } steps[] = {
+        {"fill", [&] { s.fill(2, 3, 5, 4, st, all); }, 5 * 4 * 4},
+        {"fill, half off the screen", [&] { s.fill(20, 18, 10, 10, st, all); }, 4 * 2 * 4},
+        {"fill, clipped", [&] { s.fill(0, 0, 10, 10, st, raster::Clip{0, 0, 1, 1}); }, 2 * 2 * 4},
+        {"line", [&] { s.line(0, 0, 9, 3, st, all); }, 10 * 4},
+        {"line, clipped", [&] { s.line(0, 5, 23, 5, st, raster::Clip{0, 0, 9, 19}); }, 10 * 4},
+        {"copy", [&] { s.copy(0, 0, 8, 8, 6, 3, st, all); }, 6 * 3 * 4},
+        {"bitmap, transparent", [&] { s.bitmap(&bm, 0, 0, 0, 0, 8, 2, false, st, all); }, 5 * 4},
+        {"bitmap, opaque", [&] { s.bitmap(&bm, 0, 0, 0, 0, 8, 2, true, st, all); }, 16 * 4},
+    };
+    for (const Step &c : steps) {
+        SCOPED_TRACE(c.what);
+        uint64_t before = s.bytes_written();
+        c.draw();
+        EXPECT_EQ(s.bytes_written() - before, c.bytes);
+    }
 }
 
 } // namespace

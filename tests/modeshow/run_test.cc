@@ -369,6 +369,61 @@ TEST_F(Run, SignalsDuringTheTestRestoreTheConsole)
     }
 }
 
+// A storm of signals from another process while the console is being
+// given back (the module's restore takes a while): the first signal ends
+// the program, the restore runs once and whole, one line says so.
+TEST_F(Run, SignalStormRestoresOnceAndEndsByTheFirst)
+{
+    one_file = true;
+    struct Case {
+        const char *name;
+        int first; // sent once before the storm, 0: none
+        std::vector<int> storm;
+    } cases[] = {
+        {"SIGSEGV storm", 0, {SIGSEGV}},
+        {"SIGBUS storm", 0, {SIGBUS}},
+        {"SIGILL storm", 0, {SIGILL}},
+        {"SIGTERM, then faults", SIGTERM, {SIGSEGV, SIGBUS, SIGILL}},
+        {"SIGHUP, then faults", SIGHUP, {SIGSEGV, SIGBUS, SIGILL}},
+        {"SIGTERM, then faults and more", SIGTERM, {SIGSEGV, SIGTERM, SIGHUP, SIGILL, SIGINT, SIGBUS}},
+    };
+    const int kRuns = 4;
+    // The VT's release signal first: the clean exit, whatever comes after.
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("SIGINT, then faults and more, run " + std::to_string(run));
+        Launch how = launch(soft("delay=end:150"), "30");
+        how.kill_signal = SIGINT;
+        how.storm = {SIGSEGV, SIGTERM, SIGBUS, SIGINT, SIGILL};
+        once_drawn(how, log());
+        Result r = mstest::run_modeshow(how);
+        Lines l = mstest::read_lines(log());
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_EQ(r.err, "interrupt, exiting...\n");
+        EXPECT_EQ(tail(l, 5), (Lines{"0x4B0F 0", "end_screen", "KDSETMODE 0", kAutoMode, "close /dev/tty2"}));
+        EXPECT_EQ(mstest::count_prefix(l, "KDSETMODE 0"), 1);
+    }
+    for (const Case &c : cases)
+        for (int run = 0; run < kRuns; ++run) {
+            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
+            Launch how = launch(soft("delay=restore:150"), "30");
+            how.kill_signal = c.first;
+            how.storm = c.storm;
+            once_drawn(how, log());
+            Result r = mstest::run_modeshow(how);
+            Lines l = mstest::read_lines(log());
+            if (c.first)
+                EXPECT_EQ(r.signal, c.first) << r.err;
+            else
+                EXPECT_NE(std::find(c.storm.begin(), c.storm.end(), r.signal), c.storm.end()) << r.err;
+            ASSERT_NE(r.signal, 0) << r.err;
+            std::string name = std::string("SIG") + sigabbrev_np(r.signal);
+            EXPECT_EQ(r.err, "modeshow: ended by signal " + name + "; console restored\n");
+            EXPECT_EQ(tail(l, 4), kRestoredOnTheWayOut);
+            EXPECT_EQ(mstest::count_prefix(l, "restore_screen"), 1);
+            EXPECT_EQ(mstest::count_prefix(l, "KDSETMODE 0"), 1);
+        }
+}
+
 // A stop (Ctrl-Z, or a background job touching its terminal) does not stop
 // the test with the console in graphics mode: it runs to its end.
 TEST_F(Run, StopSignalsDoNotStopTheTest)

@@ -82,8 +82,32 @@ Result run_modeshow(const std::vector<std::string> &args,
                     const std::map<std::string, std::string> &env, int kill_signal,
                     const std::string &kill_when, const std::string &kill_text, double timeout)
 {
-    return run_modeshow(Launch{args, env, kill_signal, kill_when, kill_text, timeout, false, -1, -1, {}});
+    return run_modeshow(Launch{args, env, kill_signal, kill_when, kill_text, timeout, false, -1, -1, {}, {}});
 }
+
+namespace {
+
+// The storm program on pid: kill_signal once, then the storm's signals.
+pid_t start_storm(pid_t pid, const Launch &how)
+{
+    std::vector<std::string> args = {STORM_BIN, std::to_string(pid), std::to_string(how.timeout)};
+    if (how.kill_signal)
+        args.push_back("+" + std::to_string(how.kill_signal));
+    for (int sig : how.storm)
+        args.push_back(std::to_string(sig));
+    pid_t p = fork();
+    if (p == 0) {
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return p;
+}
+
+} // namespace
 
 Result run_modeshow(const Launch &how)
 {
@@ -161,6 +185,7 @@ Result run_modeshow(const Launch &how)
     double start = seconds();
     bool sent = false;
     int st = 0;
+    pid_t storm = -1;
     for (;;) {
         pid_t w = waitpid(pid, &st, WNOHANG);
         if (w == pid)
@@ -171,6 +196,8 @@ Result run_modeshow(const Launch &how)
             if (pty >= 0) {
                 ssize_t n = write(pty, how.type_on_terminal.data(), how.type_on_terminal.size());
                 (void)n;
+            } else if (!how.storm.empty()) {
+                storm = start_storm(pid, how);
             } else {
                 kill(pid, how.kill_signal);
             }
@@ -185,6 +212,11 @@ Result run_modeshow(const Launch &how)
     }
     if (pty >= 0)
         close(pty);
+    if (storm > 0) {
+        // It ends by itself once modeshow has been reaped.
+        int ignored;
+        waitpid(storm, &ignored, 0);
+    }
     if (WIFEXITED(st))
         r.status = WEXITSTATUS(st);
     else if (WIFSIGNALED(st))

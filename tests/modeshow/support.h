@@ -66,6 +66,9 @@ struct Launch {
     // Typed, in place of kill_signal, on modeshow's controlling terminal: a
     // new pseudo-terminal, also its standard input, in a session of its own.
     std::string type_on_terminal;
+    // Sent in a tight kill() loop by a process of its own, after
+    // kill_signal (0: none), until modeshow has ended.
+    std::vector<int> storm;
 };
 Result run_modeshow(const Launch &how);
 Result run_modeshow(const std::vector<std::string> &args,

@@ -3,6 +3,7 @@
 // reads the same bytes as an independent check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -164,8 +165,13 @@ TEST(Edid, QemuBlocks)
         EXPECT_NEAR(e.preferred.refresh, 75, 0.05);
         EXPECT_FALSE(e.preferred.interlaced);
         // The preferred mode, 3 established, 8 standard and 6 established
-        // III timings; the preferred one's 75 Hz is in none of the others.
-        ASSERT_EQ(e.timings.size(), 18u);
+        // III timings; the preferred one's 75 Hz is in none of the others;
+        // 6 modes of the CTA block's video codes, 1920x1080@50 to
+        // 5120x2160@50 (the 1920x1080@60 of the standard timings is there).
+        ASSERT_EQ(e.timings.size(), 24u);
+        EXPECT_EQ(e.extensions_read, 1);
+        EXPECT_TRUE(monitor::lists_mode(e, 3840, 2160, 60));
+        EXPECT_TRUE(monitor::lists_mode(e, 5120, 2160, 50));
         EXPECT_EQ(Mode(e.timings[0]), Mode(e.preferred));
         EXPECT_TRUE(monitor::lists_mode(e, r.xres, r.yres, 75));
         EXPECT_TRUE(monitor::lists_mode(e, r.xres, r.yres, 74.2));
@@ -177,14 +183,15 @@ TEST(Edid, QemuBlocks)
         ASSERT_TRUE(e.has_range);
         EXPECT_EQ(Range(e), (std::vector<int>{50, 125, 30, 160, 2550}));
         EXPECT_EQ(e.extensions, 1);
-        // The base block alone reads the same: the extension is not read.
+        // The base block alone: the 18 of its own.
         monitor::Edid base;
         ASSERT_TRUE(monitor::parse_edid(b.data(), 128, &base));
-        EXPECT_EQ(Modes(base), Modes(e));
+        EXPECT_EQ(base.timings.size(), 18u);
+        EXPECT_FALSE(monitor::lists_mode(base, 3840, 2160, 0));
     }
 }
 
-// The whole list of one block, in its order: the preferred mode first, then
+// The whole list of one EDID, in its order: the preferred mode first, then
 // the largest; the established 640x480 and the standard 1920x1080 once each.
 TEST(Edid, QemuModeListInOrder)
 {
@@ -192,10 +199,11 @@ TEST(Edid, QemuModeListInOrder)
     monitor::Edid e;
     ASSERT_TRUE(monitor::parse_edid(b.data(), b.size(), &e));
     const std::vector<std::string> want = {
-        "1280x800@75",   "1920x1440@60", "1856x1392@60", "1792x1344@60", "2048x1152@60",
-        "1920x1200@60",  "1920x1080@60", "1600x1200@60", "1680x1050@60", "1400x1050@60",
-        "1280x1024@60",  "1440x900@60",  "1280x960@60",  "1360x768@60",  "1280x768@60",
-        "1024x768@60",   "800x600@60",   "640x480@60"};
+        "1280x800@75",   "5120x2160@50", "4096x2160@50", "3840x2160@60", "3840x2160@50",
+        "2560x1080@50",  "1920x1440@60", "1856x1392@60", "1792x1344@60", "2048x1152@60",
+        "1920x1200@60",  "1920x1080@60", "1920x1080@50", "1600x1200@60", "1680x1050@60",
+        "1400x1050@60",  "1280x1024@60", "1440x900@60",  "1280x960@60",  "1360x768@60",
+        "1280x768@60",   "1024x768@60",  "800x600@60",   "640x480@60"};
     EXPECT_EQ(Modes(e), want);
 }
 
@@ -258,8 +266,10 @@ std::vector<Built> BuiltBlocks()
     v.push_back({"only established timings", OnlyEstablished(), true, "", "Old CRT", 31, 23,
                  false, {"1024x768i@87", "800x600@56", "640x480@60"}});
     v.push_back({"panel", Panel(), true, "", "RHT 1234", 26, 19, true,
-                 {"1024x768@75", "1920x1080i@60", "1280x1024@60", "1366x768@60", "1280x800@60",
-                  "1280x720@75", "1280x720@60", "1024x768@60", "800x600@60", "640x480@60"}});
+                 {"1024x768@75", "5120x2160@50", "4096x2160@50", "3840x2160@60", "3840x2160@50",
+                  "2560x1080@50", "1920x1080i@60", "1920x1080@50", "1280x1024@60", "1366x768@60",
+                  "1280x800@60", "1280x720@75", "1280x720@60", "1024x768@60", "800x600@60",
+                  "640x480@60"}});
     return v;
 }
 
@@ -323,6 +333,134 @@ TEST(Edid, HexTextAndRates)
     EXPECT_EQ(monitor::rate_text(60.5), "60.5");
 }
 
+// ---- monitors of today and of old: extension blocks, fillers, padding ----
+
+// Blocks shaped as real monitors write them (tests/monitor/edid/*.hex says
+// what each is): where their native mode is, and what else they list.
+struct Shaped {
+    const char *file;
+    int extensions_read;
+    std::string preferred;             // "" : none
+    std::vector<std::string> listed;   // among the modes
+    std::vector<std::string> native;   // the modes marked native, in list order
+    std::string name;
+};
+const Shaped shaped_blocks[] = {
+    {"tv-cta861", 1, "1920x1080@60",
+     {"1920x1080i@60", "1920x1080@50", "1920x1080@24", "1280x720@60", "1280x720@50", "720x576@50",
+      "720x480@60", "640x480@60"},
+     {"1920x1080@60", "1280x720@60"}, "TV LED"},
+    {"monitor-4k", 1, "2560x1440@60",
+     {"3840x2160@60", "3840x2160@50", "3840x2160@30", "3840x2160@24", "4096x2160@24", "1920x1080@60"},
+     {"1920x1080@60"}, "UHD 28"},
+    {"panel-displayid", 1, "1920x1080@60", {"3840x2160@60"}, {"3840x2160@60"}, ""},
+    {"monitor-displayid2", 1, "2560x1440@60", {"5120x2880@60", "1920x1080@60"}, {"5120x2880@60"},
+     "5K Display"},
+    {"crt-filler", 0, "1024x768@85", {"1280x1024@75", "640x480@85"}, {}, "55S425"},
+};
+
+TEST(Edid, ExtensionBlocksListTheNativeModes)
+{
+    for (const Shaped &c : shaped_blocks) {
+        SCOPED_TRACE(c.file);
+        Bytes b = Fixture(c.file);
+        monitor::Edid e;
+        std::string why;
+        ASSERT_TRUE(monitor::parse_edid(b.data(), b.size(), &e, &why)) << why;
+        EXPECT_EQ(e.extensions_read, c.extensions_read);
+        EXPECT_EQ(e.has_preferred ? Mode(e.preferred) : "", c.preferred);
+        std::vector<std::string> modes = Modes(e), native;
+        for (const std::string &m : c.listed)
+            EXPECT_NE(std::find(modes.begin(), modes.end(), m), modes.end()) << m;
+        for (const monitor::Timing &t : e.timings)
+            if (t.native)
+                native.push_back(Mode(t));
+        EXPECT_EQ(native, c.native);
+        EXPECT_EQ(e.name, c.name);
+        for (const monitor::Timing &t : e.timings)
+            EXPECT_GE(t.refresh, 20) << Mode(t);
+        // The base block alone lists none of what only the extension has.
+        monitor::Edid base;
+        ASSERT_TRUE(monitor::parse_edid(b.data(), 128, &base));
+        EXPECT_EQ(base.extensions_read, 0);
+        for (const monitor::Timing &t : base.timings)
+            EXPECT_EQ(t.block, 0);
+        if (c.extensions_read) {
+            EXPECT_GT(e.timings.size(), base.timings.size());
+        }
+    }
+}
+
+// Old monitors' EDIDs as they are: the faults are skipped, never read as modes.
+TEST(Edid, FillersUnusedSlotsAndPaddedTexts)
+{
+    Bytes qemu = Fixture("qemu-vga-1024x768");
+    auto with_name = [&](const Bytes &text) {
+        Bytes b = qemu;
+        Bytes d = {0, 0, 0, 0xFC, 0};
+        d.insert(d.end(), text.begin(), text.end());
+        Put(&b, 3, d);
+        return Fixed(b);
+    };
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        std::string name;   // display_name
+        bool has_preferred;
+    } cases[] = {
+        {"name padded with NUL", with_name({'S', 'M', '3', '2', 'U', 'N', 'P', 0, 0, 0, 0, 0, 0}), "SM32UNP",
+         true},
+        {"name padded with 0xFF", with_name({'5', '5', 'S', '4', '2', '5', 0x0A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+         "55S425", true},
+        {"name ended by CR LF", with_name({'L', 'C', 'D', ' ', '1', '7', 0x0D, 0x0A, ' ', ' ', ' ', ' ', ' '}),
+         "LCD 17", true},
+        {"name of blanks and NUL", with_name({' ', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "RHT 1234", true},
+        {"name of 0xFF", with_name(Bytes(13, 0xFF)), "RHT 1234", true},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    {
+        // The preferred slot holds the filler of eighteen 01 bytes (2.57 MHz).
+        Bytes b = qemu;
+        Put(&b, 0, Bytes(18, 0x01));
+        all.push_back({"filler as the first descriptor", Fixed(b), "QEMU Monitor", false});
+    }
+    {
+        // 3840x2160 at 0.2 MHz: 0.23 Hz.
+        Bytes b = qemu;
+        Put(&b, 0, {0x14, 0x00, 0x00, 0xA0, 0xF0, 0x70, 0x3E, 0x80, 0x30, 0x20, 0x35, 0x00, 0, 0, 0, 0, 0, 0x1E});
+        all.push_back({"clock under 10 MHz", Fixed(b), "QEMU Monitor", false});
+    }
+    {
+        // Unused standard timing slots written 01 00 and 01 c1.
+        Bytes b = qemu;
+        const uint8_t codes[4] = {0x01, 0x00, 0x01, 0xC1};
+        std::copy(codes, codes + 4, b.begin() + 0x26);
+        all.push_back({"standard slots 01 00 and 01 c1", Fixed(b), "QEMU Monitor", true});
+    }
+    {
+        // A CVT code of two lines: no picture at all.
+        Bytes b = qemu;
+        Put(&b, 2, {0, 0, 0, 0xF8, 0, 0x01, 0x00, 0x00, 0x1F, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        all.push_back({"CVT code of two lines", Fixed(b), "QEMU Monitor", true});
+    }
+    for (const Case &c : all) {
+        SCOPED_TRACE(c.what);
+        monitor::Edid e;
+        ASSERT_TRUE(monitor::parse_edid(c.bytes.data(), c.bytes.size(), &e));
+        EXPECT_EQ(monitor::display_name(e), c.name);
+        EXPECT_EQ(e.has_preferred, c.has_preferred);
+        if (e.has_preferred) {
+            EXPECT_EQ(Mode(e.preferred), "1024x768@75");
+        }
+        for (const monitor::Timing &t : e.timings) {
+            EXPECT_GE(t.width, 320) << Mode(t);
+            EXPECT_GE(t.refresh, 20) << Mode(t);
+        }
+        EXPECT_FALSE(monitor::lists_mode(e, 256, 160, 0));
+        EXPECT_FALSE(monitor::lists_mode(e, 256, 144, 0));
+    }
+}
+
 // ---- edid-decode as an independent reader ----
 
 struct Oracle {
@@ -334,13 +472,14 @@ struct Oracle {
 };
 
 // One of edid-decode's timing lines: "    DMT 0x04:   640x480    59.940476 Hz ...",
-// "DTD 1:  1920x1080i  60.000 Hz ..." (also CVT, GTF and the like).
+// "DTD 1:  1920x1080i  60.000 Hz ..." (also CVT, GTF and the like, and in
+// the extensions "VIC  16: ...", "HDMI VIC 1: ...", DisplayID's "DTD: ...").
 bool TimingLine(const std::string &line, monitor::Timing *t)
 {
     size_t k = line.find_first_not_of(' ');
     bool kind = false;
-    for (const char *name : {"DMT", "DTD", "CVT", "GTF", "STD"})
-        kind = kind || (k != std::string::npos && line.compare(k, 3, name) == 0);
+    for (const char *name : {"DMT", "DTD", "CVT", "GTF", "STD", "VIC", "HDMI VIC"})
+        kind = kind || (k != std::string::npos && line.compare(k, strlen(name), name) == 0);
     size_t colon = line.find(':');
     if (!kind || colon == std::string::npos)
         return false;
@@ -355,8 +494,9 @@ bool TimingLine(const std::string &line, monitor::Timing *t)
            strcmp(unit, "Hz") == 0;
 }
 
-// edid-decode's reading of the base block (its first section).
-bool Decode(const Bytes &b, Oracle *o)
+// edid-decode's reading of the base block (its first section), or of every
+// block.
+bool Decode(const Bytes &b, Oracle *o, bool all_blocks = false)
 {
     char path[] = "/tmp/dpytest-edid-XXXXXX";
     int fd = mkstemp(path);
@@ -371,7 +511,13 @@ bool Decode(const Bytes &b, Oracle *o)
     size_t block0 = out.find("Block 0,");
     if (block0 == std::string::npos)
         return false;
-    std::istringstream in(out.substr(block0, out.find("----------------", block0) - block0));
+    size_t end = out.find("----------------", block0);
+    if (all_blocks) {
+        end = std::string::npos;
+        for (const char *after : {"\nWarnings:", "\nFailures:", "\nEDID conformity"})
+            end = std::min(end, out.find(after, block0));
+    }
+    std::istringstream in(out.substr(block0, end - block0));
     for (std::string line; std::getline(in, line);) {
         monitor::Timing t;
         int w = 0, h = 0;
@@ -431,6 +577,8 @@ TEST(Edid, AgreesWithEdidDecode)
     std::vector<std::pair<std::string, Bytes>> blocks;
     for (const Real &r : real_blocks)
         blocks.push_back({r.file, Fixture(r.file)});
+    for (const Shaped &r : shaped_blocks)
+        blocks.push_back({r.file, Fixture(r.file)});
     for (const Built &c : BuiltBlocks())
         if (c.usable)
             blocks.push_back({c.what, c.bytes});
@@ -439,7 +587,7 @@ TEST(Edid, AgreesWithEdidDecode)
         monitor::Edid e;
         ASSERT_TRUE(monitor::parse_edid(bytes.data(), bytes.size(), &e));
         Oracle o;
-        ASSERT_TRUE(Decode(bytes, &o));
+        ASSERT_TRUE(Decode(bytes, &o, true));
         ASSERT_FALSE(o.timings.empty()) << "edid-decode's output was not understood";
         EXPECT_EQ(e.manufacturer, o.manufacturer);
         EXPECT_EQ(int(e.product), o.model);
@@ -466,6 +614,78 @@ TEST(Edid, AgreesWithEdidDecode)
         } else {
             EXPECT_EQ(o.ranges, "");
         }
+    }
+}
+
+// Every video code we know, in CTA-861 blocks built here, against
+// edid-decode's reading of them.
+TEST(Edid, VideoCodesAgreeWithEdidDecode)
+{
+    if (system("edid-decode --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "edid-decode is not installed (scripts/packages.txt lists it)";
+    std::vector<int> codes;
+    for (int vic = 0; vic < 256; vic++) {
+        monitor::Timing t;
+        if (monitor::vic_timing(vic, &t))
+            codes.push_back(vic);
+    }
+    ASSERT_GE(codes.size(), 127u + 27u);
+    // Three CTA blocks of up to 110 codes in video blocks of 31 (the codes
+    // 1-64 written without the native flag).
+    Bytes b = Fixture("qemu-vga-1024x768");
+    b.resize(128);
+    std::vector<int> left = codes;
+    int blocks = 0;
+    while (!left.empty()) {
+        Bytes x(128, 0);
+        x[0] = 0x02;
+        x[1] = 3;
+        size_t at = 4, n = std::min<size_t>(left.size(), 110);
+        for (size_t i = 0; i < n; i += 31) {
+            size_t len = std::min<size_t>(31, n - i);
+            x[at++] = uint8_t(2 << 5 | len);
+            for (size_t k = 0; k < len; k++)
+                x[at++] = uint8_t(left[i + k]);
+        }
+        x[2] = uint8_t(at);
+        left.erase(left.begin(), left.begin() + long(n));
+        unsigned sum = 0;
+        for (int i = 0; i < 127; i++)
+            sum += x[i];
+        x[127] = uint8_t(256 - sum % 256);
+        b.insert(b.end(), x.begin(), x.end());
+        blocks++;
+    }
+    b[126] = uint8_t(blocks);
+    b = Fixed(b);
+    monitor::Edid e;
+    ASSERT_TRUE(monitor::parse_edid(b.data(), b.size(), &e));
+    EXPECT_EQ(e.extensions_read, blocks);
+    Oracle o;
+    ASSERT_TRUE(Decode(b, &o, true));
+    // edid-decode's "VIC n:" lines in order, one per code, after the base
+    // block's.
+    std::vector<monitor::Timing> theirs;
+    for (const monitor::Timing &t : o.timings)
+        theirs.push_back(t);
+    size_t base = 0;
+    monitor::Edid only_base;
+    ASSERT_TRUE(monitor::parse_edid(b.data(), 128, &only_base));
+    Oracle ob;
+    ASSERT_TRUE(Decode(Bytes(b.begin(), b.begin() + 128), &ob));
+    base = ob.timings.size();
+    ASSERT_EQ(theirs.size(), base + codes.size());
+    for (size_t i = 0; i < codes.size(); i++) {
+        monitor::Timing ours;
+        ASSERT_TRUE(monitor::vic_timing(codes[i], &ours));
+        const monitor::Timing &t = theirs[base + i];
+        SCOPED_TRACE("VIC " + std::to_string(codes[i]));
+        EXPECT_EQ(Mode(ours), Mode(t));
+        EXPECT_EQ(ours.interlaced, t.interlaced);
+        // The nominal rate: 60 Hz stands for 59.94 Hz too, 50 Hz for the
+        // 50.08 Hz of 288p.
+        EXPECT_NEAR(ours.refresh, t.refresh, 0.5);
+        EXPECT_TRUE(monitor::lists_mode(e, ours.width, ours.height, ours.refresh));
     }
 }
 

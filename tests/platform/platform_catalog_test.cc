@@ -80,7 +80,7 @@ TEST(Catalog, TranslatedLocaleTakesEffect)
         bool ok = same("51", test, "Testen");
         ok &= same("57", dpy_gettxt("dpytune:57", dflt_reset), "Zur\xC3\xBC" "cksetzen");
         // Not translated: the caller's own default comes back.
-        ok &= dpy_gettxt("dpytune:29", dflt_size) == dflt_size;
+        ok &= dpy_gettxt("dpytune:2", dflt_size) == dflt_size;   // no such message
         // Results stay valid and unchanged while other texts are looked up.
         for (int i = 1; i < 121; i++)
             dpy_gettxt(("dpytune:" + std::to_string(i)).c_str(), "x");

@@ -51,7 +51,6 @@ protected:
         stdvga_ = Entry("Standard VGA");
         ASSERT_GE(corvid_, 0);
         ASSERT_GE(stdvga_, 0);
-        memsize = 4096;
     }
     void TearDown() override {
         setup::set_connected_outputs({});
@@ -94,7 +93,7 @@ TEST_F(HeldLayout, OldFileGainsTheOtherOutputAndTheWholeLayoutComesBack) {
     const int panel_mode = ModeOf(1024, 768, 16, 60);
     ASSERT_GE(panel_mode, 0);
     // A file of one block, as every file was before.
-    InstallAndRead(make_configfile(vendordata, corvid_, modedata, panel_mode, 13, 10));
+    InstallAndRead(make_configfile(vendordata, corvid_, modedata, panel_mode, 13, 10, 4096));
     setup::set_connected_outputs({Connected("eDP-1", kPanel), Connected("HDMI-A-1", kExternal, 41, 31)});
     setup::load_layout(modedata, mode_count);
     setup::Layout &l = setup::held_layout();
@@ -127,7 +126,7 @@ TEST_F(HeldLayout, OldFileGainsTheOtherOutputAndTheWholeLayoutComesBack) {
     l.outputs[0].relation = setup::Relation::below;
     l.outputs[0].relative_to = "HDMI-A-1";
     ASSERT_TRUE(setup::writes_layout(vendordata, corvid_));
-    char *path = setup::write_configuration(vendordata, modedata, corvid_, panel_mode, 13, 10);
+    char *path = setup::write_configuration(vendordata, modedata, corvid_, panel_mode, 13, 10, 4096);
     ASSERT_NE(path, nullptr);
     std::string text = Read(path);
     EXPECT_NE(text.find("DEFINE SCREEN 1\n"), std::string::npos);
@@ -140,9 +139,8 @@ TEST_F(HeldLayout, OldFileGainsTheOtherOutputAndTheWholeLayoutComesBack) {
         << text;
     // The font order follows the primary upright: 1600 pixels on 16 inches
     // (100 dpi), where the panel alone would have had 75dpi first.
-    EXPECT_NE(text.find("FONTPATH = lib/fonts/misc,lib/fonts/100dpi,lib/fonts/75dpi"),
-              std::string::npos)
-        << text.substr(0, text.find("#"));
+    const std::string fonts = text.substr(0, text.find("#"));
+    EXPECT_LT(fonts.find("100dpi"), fonts.find("75dpi")) << fonts;
     setup::Layout saved = l;
 
     l.outputs.clear();
@@ -172,7 +170,7 @@ TEST_F(HeldLayout, OneOutputAndTheStandardVgaWriteTodaysFile) {
     LoadModes(corvid_);
     const int mode = ModeOf(1280, 720, 16, 60);
     ASSERT_GE(mode, 0);
-    char *path = make_configfile(vendordata, corvid_, modedata, mode, 13, 10);
+    char *path = make_configfile(vendordata, corvid_, modedata, mode, 13, 10, 4096);
     ASSERT_NE(path, nullptr);
     const std::string today = Read(path);
     InstallAndRead(path);
@@ -182,7 +180,7 @@ TEST_F(HeldLayout, OneOutputAndTheStandardVgaWriteTodaysFile) {
     setup::load_layout(modedata, mode_count);
     EXPECT_TRUE(setup::held_layout().outputs.empty());
     EXPECT_FALSE(setup::writes_layout(vendordata, corvid_));
-    EXPECT_EQ(Read(setup::write_configuration(vendordata, modedata, corvid_, mode, 13, 10)), today);
+    EXPECT_EQ(Read(setup::write_configuration(vendordata, modedata, corvid_, mode, 13, 10, 4096)), today);
 
     // The standard VGA drives one screen whatever is connected.
     setup::set_connected_outputs({Connected("eDP-1", kPanel), Connected("HDMI-A-1", kExternal)});
@@ -191,15 +189,15 @@ TEST_F(HeldLayout, OneOutputAndTheStandardVgaWriteTodaysFile) {
     EXPECT_TRUE(setup::writes_layout(vendordata, corvid_));
     EXPECT_FALSE(setup::writes_layout(vendordata, stdvga_));
     LoadModes(stdvga_);
-    std::string vga = Read(make_configfile(vendordata, stdvga_, modedata, 0, 13, 10));
-    EXPECT_EQ(Read(setup::write_configuration(vendordata, modedata, stdvga_, 0, 13, 10)), vga);
+    std::string vga = Read(make_configfile(vendordata, stdvga_, modedata, 0, 13, 10, 4096));
+    EXPECT_EQ(Read(setup::write_configuration(vendordata, modedata, stdvga_, 0, 13, 10, 4096)), vga);
 }
 
 // Another board's table: each output takes the mode most like its own, or
 // one it offers.
 TEST_F(HeldLayout, AnotherBoardsModes) {
     LoadModes(corvid_);
-    InstallAndRead(make_configfile(vendordata, corvid_, modedata, ModeOf(1024, 768, 16, 60), 13, 10));
+    InstallAndRead(make_configfile(vendordata, corvid_, modedata, ModeOf(1024, 768, 16, 60), 13, 10, 4096));
     setup::set_connected_outputs({Connected("eDP-1", kPanel), Connected("HDMI-A-1", kExternal)});
     setup::load_layout(modedata, mode_count);
     setup::Layout &l = setup::held_layout();

@@ -115,7 +115,6 @@ dpytest::Result TextSession::Run(const std::vector<std::string> &args, const std
                                  uid_t uid) {
     std::string program = TEXT_BIN;
     setenv("DPYTUNE_SIM_CONSOLE", sim_console_.c_str(), 1);
-    setenv("DPYTUNE_BOARD", board_.c_str(), 1);
     std::vector<std::string> all = args;
     if (uid) {
         all = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),

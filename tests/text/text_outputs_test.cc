@@ -61,7 +61,7 @@ const char kTwoOutputs[] =
     "\n8\n\n"                        // eDP-1: on, its mode, at +0+0
     "\n17\nleft of edp-1\n"          // HDMI-A-1: on, its mode, left of the panel
     "HDMI-A-1\n"                     // the primary
-    "17 in\n4\nno\nyes\nyes\n";      // the primary's size, memory, no test, save
+    "17 in\nno\nyes\nyes\n";         // the primary's size, no test, save
 
 TEST_F(Outputs, EachOutputAskedSavedAsItsBlockAndReadBack) {
     dpytest::Result r = Run({"--ignore-priv-check"}, std::string(kTwoOutputs) + "5\n");
@@ -133,11 +133,12 @@ TEST_F(Outputs, OneConnectedOutputKeepsTheFlowAndTheFile) {
     board.replace(at, hdmi.size(), "output HDMI-A-1 disconnected\n");
     board_ = work_ + "/one-output.board";
     write_file(board_, board);
+    setenv("DPYTUNE_BOARD", board_.c_str(), 1);
 
-    dpytest::Result r = Run({"--ignore-priv-check"}, "4\ncorvid\n2\n17 in\n4\nno\nyes\nyes\n5\n");
+    dpytest::Result r = Run({"--ignore-priv-check"}, "4\ncorvid\n2\n17 in\nno\nyes\nyes\n5\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("Outputs"), std::string::npos) << r.out;
-    EXPECT_EQ(read_file(Config()), Expected({"Corvid Computing", "CC-Notebook", 1, 4096, 13, 10}));
+    EXPECT_EQ(read_file(Config()), Expected({"Corvid Computing", "CC-Notebook", 1, 2048, 13, 10}));
 }
 
 // The same flow typed on a terminal.
@@ -149,8 +150,7 @@ TEST_F(Outputs, TypedOnATerminal) {
     const char *questions[] = {
         "Choice [1]: ", "Board (", "Switch eDP-1 on? [yes]: ", "Mode of eDP-1", "Where is eDP-1?",
         "Switch HDMI-A-1 on? [yes]: ", "Mode of HDMI-A-1", "Where is HDMI-A-1?",
-        "Which output is the primary one?", "Monitor size (", "Video memory in megabytes",
-        "Test these settings now?", "Save these settings now?", "Save them anyway?"};
+        "Which output is the primary one?", "Monitor size (", "Test these settings now?", "Save these settings now?", "Save them anyway?"};
     for (const char *q : questions) {
         std::string a;
         std::getline(answers, a);

@@ -3,10 +3,12 @@
 // the catalog.  The files afterwards are compared byte for byte with what
 // the configuration writer makes of the same choice.
 #include "harness.h"
+#include "catalog_check.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -307,11 +309,36 @@ TEST_F(Piped, GermanCatalog) {
     if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
     dpytest::Result r = Run({"--ignore-priv-check"}, "9\n5\n");
     ASSERT_EQ(r.status, 0);
-    for (const char *text : {"Aktuelle Konfiguration", "  Monitorgröße:           17 in\n",
+    for (const char *text : {"Aktuelle Konfiguration", "  Monitorgröße:              17 Zoll\n",
                              "  5  Beenden\n", "Geben Sie eine Zahl von 1 bis 5 ein.",
-                             // untranslated texts keep their defaults
-                             "  Hardware Detected:      S3 Vision864 chipset\n"})
+                             "  Erkannte Hardware:         S3 Vision864 Chipsatz\n"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}
+
+// Through every question, a test on the simulated console and a save:
+// no English text is left beside the data (the board and mode rows and
+// the Karte/Modus lines, which show the vendor database's own words) and
+// the data layer's fixed lines (the test X home's missing include).
+TEST_F(Piped, GermanLeavesNoEnglishText) {
+    if (!dpytest::german_environment()) GTEST_SKIP() << "cannot make the locale de_DE.UTF-8";
+    sim_console_ = "key=y@1";
+    dpytest::Result r = Run({"--ignore-priv-check"},
+                            "1\n9\n4\nlark\n2\n17 Zoll\n1\nja\nja\nja\nja\n5\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Der Test wurde bestätigt."), std::string::npos) << r.out;
+    std::string program_text;
+    std::istringstream lines(r.out + r.err);
+    auto data = [](const std::string &line) {
+        size_t digit = line.find_first_not_of(' ');
+        size_t after = line.find_first_not_of("0123456789", digit);
+        return (digit != std::string::npos && isdigit((unsigned char)line[digit]) &&
+                after != std::string::npos && line[after] == ' ') ||
+               line.rfind("  Karte: ", 0) == 0 || line.rfind("  Modus: ", 0) == 0 ||
+               line.rfind("Cannot open Vendor database file : ", 0) == 0;
+    };
+    for (std::string line; std::getline(lines, line);)
+        if (!data(line)) program_text += line + "\n";
+    EXPECT_EQ(catalogtest::english_left(program_text), std::vector<std::string>{}) << program_text;
 }
 
 }  // namespace

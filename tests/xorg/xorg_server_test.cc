@@ -12,7 +12,8 @@ namespace {
 
 const std::string kProgram = DPYTEST_DPYTUNE_XORG;
 
-void expect_server_obeys(const Saved &s, const std::string &snippet, const std::string &xhome)
+void expect_server_obeys(const Saved &s, const std::string &snippet, const std::string &xhome,
+                         const std::string &fonts = "")
 {
     Xorg server({snippet});
     if (!server.ok())
@@ -21,7 +22,7 @@ void expect_server_obeys(const Saved &s, const std::string &snippet, const std::
     EXPECT_EQ(f.width, s.width);
     EXPECT_EQ(f.height, s.height);
     EXPECT_EQ(f.depth, s.depth);
-    std::vector<std::string> want = expected_fonts(s, xhome);
+    std::vector<std::string> want = expected_fonts(s, xhome, fonts);
     ASSERT_GE(f.font_path.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(f.font_path.begin(), f.font_path.begin() + want.size()),
               want);
@@ -64,7 +65,9 @@ TEST_F(XorgSave, SaveLeavesTheSnippetXorgStartsIn)
     s.Alt('v');
     s.Key('a');
     s.Alt('d');
-    for (int i = 0; i < 4; i++) s.Key(XK_Right);
+    // From the configured 2 MB, which the board's unknown memory leaves
+    // selected.
+    for (int i = 0; i < 2; i++) s.Key(XK_Right);
     s.Key(XK_space);
     s.Alt('n');
     s.Key(XK_Down);
@@ -92,8 +95,9 @@ TEST_F(XorgSave, SaveLeavesTheSnippetXorgStartsIn)
     EXPECT_NE(e2e::ReadFile(Config()).find("display_size = 1280x1024"), std::string::npos)
         << "the window saved another choice";
     // On the sample configuration's 13x10 inches, 1024 lines are 102 dpi:
-    // the 100dpi fonts first.
-    expect_server_obeys({"saved", 2, 13, 10, 1280, 1024, 24, "100dpi"}, snippet, xhome_);
+    // the 100dpi fonts first, of the system's folders the sample names.
+    expect_server_obeys({"saved", 2, 13, 10, 1280, 1024, 24, "100dpi"}, snippet, xhome_,
+                        "/usr/share/fonts/X11");
 }
 
 } // namespace

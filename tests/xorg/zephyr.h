@@ -108,12 +108,47 @@ inline const Saved kSaved[] = {
     {"800x600x8_75dpi", 0, 13, 10, 800, 600, 8, "75dpi"},        // 17": 60 dpi
 };
 
-// The font path Xorg must begin with for the row, under xhome.
-inline std::vector<std::string> expected_fonts(const Saved &s, const std::string &xhome)
+// The font path Xorg must begin with for the row, in the font folder
+// fonts (the X home's lib/fonts, or the system's that the sample X home
+// names).
+inline std::vector<std::string> expected_fonts(const Saved &s, const std::string &xhome,
+                                               const std::string &fonts = "")
 {
+    std::string dir = fonts.empty() ? xhome + "/lib/fonts" : fonts;
     std::string other = std::string(s.first_dpi) == "75dpi" ? "100dpi" : "75dpi";
-    return {xhome + "/lib/fonts/misc", xhome + "/lib/fonts/" + s.first_dpi,
-            xhome + "/lib/fonts/" + other};
+    return {dir + "/misc", dir + "/" + s.first_dpi, dir + "/" + other};
+}
+
+// A configuration of several screen blocks, one per output: the blocks of
+// a saved configuration with their mode and info2vendorlib replaced.
+struct Block {
+    int width, height, depth;
+    std::string info;
+};
+
+inline std::string layout_config(const std::string &saved, const std::vector<Block> &blocks)
+{
+    size_t begin = saved.find("DEFINE SCREEN 0\n"), end = saved.find("END\n", begin);
+    std::string head = saved.substr(0, begin), block = saved.substr(begin, end - begin);
+    std::string out = head;
+    for (size_t i = 0; i < blocks.size(); i++) {
+        const Block &b = blocks[i];
+        std::string text = block;
+        const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
+        auto set = [&](const std::string &key, const std::string &value) {
+            size_t at = text.find(key + " = ");
+            size_t stop = text.find_first_of("\t\n", at + key.size() + 3);
+            text.replace(at + key.size() + 3, stop - (at + key.size() + 3), value);
+        };
+        text.replace(0, 16, "DEFINE SCREEN " + std::to_string(i) + "\n");
+        set("virtual_size", size);
+        set("display_size", size);
+        set("fb_depth", std::to_string(b.depth));
+        set("refresh_rate", "60");
+        set("info2vendorlib", "\"" + b.info + "\"");
+        out += text;
+    }
+    return out + "END\n";
 }
 
 } // namespace xorgtest

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,8 @@
 #include "vconfig.h"
 #include "guard.h"
 #include "util.h"
+#include "numbers.h"
+#include "setup.h"
 
 using json = nlohmann::ordered_json;
 
@@ -39,45 +43,139 @@ const char kUsage[] =
     "                       primary; ITEMs: place=..., rotate=..., state=off\n"
     "  fontpath LINE MONITOR_HEIGHT MODE_HEIGHT\n"
     "                       reorder a FONTPATH line (and the font server's catalogue)\n"
-    "The X home is $QUORHOME, /usr/X when unset.\n";
+    "  --help, --version\n"
+    "Only write and fontpath write files: write a new /tmp/QUORCONFIG.<pid>, and\n"
+    "both rewrite the X home's lib/fs/config; the others only read.\n"
+    "The X home is $QUORHOME, " DPYTUNE_DEFAULT_XHOME " when unset.\n";
 
 bool as_json = false;
+
+// With --json, standard output carries exactly one document, whatever
+// happens: the data layer's own lines (it prints some on standard output)
+// are caught on the way and passed to standard error, and every way out
+// that has not emitted its document emits one that says what went wrong.
+FILE *json_out = nullptr;   // the real standard output
+int caught_fd = -1;         // what the layer printed meanwhile
+bool emitted = false;
+std::string last_error;
+
+// The layer's lines since the last call, passed on to standard error.
+std::string caught_lines()
+{
+    if (caught_fd < 0)
+        return "";
+    fflush(stdout);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(caught_fd, buf, sizeof buf, at)) > 0) {
+        text.append(buf, static_cast<size_t>(n));
+        at += n;
+    }
+    if (ftruncate(caught_fd, 0) == 0)
+        lseek(caught_fd, 0, SEEK_SET);
+    fputs(text.c_str(), stderr);
+    return text;
+}
+
+json lines_of(const std::string &text)
+{
+    json out = json::array();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        out.push_back(text.substr(start, nl == std::string::npos ? nl : nl - start));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+void emit(json j)
+{
+    if (emitted)
+        return;
+    emitted = true;
+    std::string caught = caught_lines();
+    if (j.is_object() && j.contains("error") && !caught.empty())
+        j["messages"] = lines_of(caught);
+    std::string out = j.dump(2, ' ', false, json::error_handler_t::replace);
+    FILE *to = json_out ? json_out : stdout;
+    fprintf(to, "%s\n", out.c_str());
+    fflush(to);
+}
+
+// The document of a way out that has none: the reason and the status.
+void emit_failure(int status)
+{
+    if (as_json && !emitted)
+        emit({{"error", last_error.empty() ? std::string("failed") : last_error},
+              {"status", status}});
+}
+
+// The data layer's fatal exits (a full table, an empty mode file).
+void on_cleanexit1(int status)
+{
+    if (last_error.empty())
+        last_error = "the configuration data cannot be used";
+    emit_failure(status & 0xff);
+}
+
+void start_json()
+{
+    fflush(stdout);
+    int real = dup(1);
+    caught_fd = memfd_create("dpyconf-layer-output", MFD_CLOEXEC);
+    if (real < 0 || caught_fd < 0 || dup2(caught_fd, 1) < 0) {
+        // Nothing to catch with: the document still goes out alone as
+        // long as the layer stays quiet.
+        caught_fd = -1;
+        return;
+    }
+    json_out = fdopen(real, "w");
+    cleanexit1_hook = on_cleanexit1;
+}
+
+// "dpyconf: what" on standard error; the failure document says it too.
+int failure(int status, const std::string &what)
+{
+    fprintf(stderr, "dpyconf: %s\n", what.c_str());
+    last_error = what;
+    emit_failure(status);
+    return status;
+}
 
 [[noreturn]] void usage_error(const char *what)
 {
     if (what)
         fprintf(stderr, "dpyconf: %s\n", what);
     fputs(kUsage, stderr);
+    last_error = what ? what : "usage";
+    emit_failure(2);
     exit(2);
 }
 
 int to_int(const char *s, const char *what)
 {
-    char *end;
-    errno = 0;
-    long v = strtol(s, &end, 10);
-    if (!*s || *end || errno || v < -2147483647L || v > 2147483647L) {
+    std::optional<long> v = dpy::parse_int(s, -2147483647L, 2147483647L);
+    if (!v) {
         std::string msg = std::string("not a number for ") + what + ": " + s;
         usage_error(msg.c_str());
     }
-    return static_cast<int>(v);
+    return static_cast<int>(*v);
 }
 
 json str(const char *s) { return s ? json(s) : json(nullptr); }
 const char *text(const char *s) { return s ? s : "(null)"; }
-
-void emit(const json &j)
-{
-    std::string out = j.dump(2, ' ', false, json::error_handler_t::replace);
-    printf("%s\n", out.c_str());
-}
 
 FILE *open_input(const char *path)
 {
     std::string why;
     FILE *fp = dpy::open_regular(path, &why);
     if (!fp)
-        fprintf(stderr, "dpyconf: cannot open %s: %s\n", path, why.c_str());
+        failure(1, std::string("cannot open ") + path + ": " + why);
     return fp;
 }
 
@@ -201,11 +299,9 @@ int cmd_modes(const std::vector<const char *> &args)
         usage_error("modes takes one INDEX");
     int index = to_int(args[0], "INDEX");
     int count = load_vendors(nullptr);
-    if (index < 0 || index >= count) {
-        fprintf(stderr, "dpyconf: no vendor entry %d (%d entries)\n", index,
-                count);
-        return 2;
-    }
+    if (index < 0 || index >= count)
+        return failure(2, "no vendor entry " + std::to_string(index) + " (" +
+                              std::to_string(count) + " entries)");
     int loaded = load_modes(index);
     if (as_json) {
         json modes = json::array();
@@ -238,12 +334,13 @@ int cmd_chip(const std::vector<const char *> &args)
     if (args.size() != 2)
         usage_error("chip takes INDEX and CHIPNAME");
     int index = to_int(args[0], "INDEX");
-    load_vendors(nullptr);
-    int valid = is_valid_chip(vendordata, index, args[1]);
+    int count = load_vendors(nullptr);
+    // The front ends' rule: the chipset fits, or the entry is the standard VGA.
+    int suits = index >= 0 && index < count && setup::suits_chip(vendordata, index, args[1]);
     if (as_json)
-        emit({{"valid", valid}});
+        emit({{"suits", suits}});
     else
-        printf("valid: %d\n", valid);
+        printf("suits: %d\n", suits);
     return 0;
 }
 
@@ -334,13 +431,20 @@ int cmd_current(const std::vector<const char *> &args)
 {
     if (!args.empty())
         usage_error("current takes no arguments");
-    char keyboard[CONFIG_LINE_SIZE], fontpath[CONFIG_LINE_SIZE];
-    int result = get_current_data(keyboard, fontpath);
+    // Whole lines, as the writer carries them over.
+    std::string path = std::string(envp) + "/defaults/Quorconfig";
+    FILE *installed = dpy::open_regular(path.c_str());
+    const int result = installed != nullptr;
+    if (installed)
+        fclose(installed);
+    std::string keyboard, fontpath, why;
+    if (!dpy::installed_lines(&keyboard, &fontpath, &why))
+        return failure(1, "cannot read " + why);
     if (as_json)
         emit({{"result", result}, {"keyboard", keyboard}, {"fontpath", fontpath}});
     else
-        printf("result: %d\nkeyboard: %s\nfontpath: %s\n", result, keyboard,
-               fontpath);
+        printf("result: %d\nkeyboard: %s\nfontpath: %s\n", result, keyboard.c_str(),
+               fontpath.c_str());
     return 0;
 }
 
@@ -388,10 +492,10 @@ std::string block_settings(const VendorEntry *v, const OutputArg &o)
     return s;
 }
 
-char *write_outputs(int index, int count, const std::vector<OutputArg> &outputs)
+char *write_outputs(int index, int count, const std::vector<OutputArg> &outputs, int memory)
 {
     if (index < 0 || index >= count)
-        return make_configfile(vendordata, index, modedata, 0, 0, 0);
+        return make_configfile(vendordata, index, modedata, 0, 0, 0, memory);
     if ((int)outputs.size() > SI_MAX_SCREENS)
         usage_error("more outputs than screen blocks");
     std::vector<std::string> settings;
@@ -407,7 +511,7 @@ char *write_outputs(int index, int count, const std::vector<OutputArg> &outputs)
         blocks.push_back(config_block_of(modedata[outputs[i].mode], outputs[i].width,
                                          outputs[i].height, settings[i].c_str()));
     return make_configfile_blocks(vendordata, index, blocks.data(), (int)blocks.size(),
-                                  outputs[0].height, blocks[0].height);
+                                  outputs[0].height, blocks[0].height, memory);
 }
 
 int cmd_write(const std::vector<const char *> &all)
@@ -433,19 +537,15 @@ int cmd_write(const std::vector<const char *> &all)
     int count = load_vendors(nullptr);
     if (index >= 0 && index < count)
         load_modes(index);
-    memsize = memory;
     char *path = outputs.empty()
-                     ? make_configfile(vendordata, index, modedata, mode, width, height)
-                     : write_outputs(index, count, outputs);
-    if (!path) {
-        fprintf(stderr, "dpyconf: cannot create the configuration file\n");
-        return 1;
-    }
+                     ? make_configfile(vendordata, index, modedata, mode, width, height,
+                                       memory)
+                     : write_outputs(index, count, outputs, memory);
+    if (!path)
+        return failure(1, "cannot create the configuration file");
     // The font server follows the configuration only once it is whole.
-    if (!dpy::rewrite_fontserver(dpy::font_preference(), true)) {
-        fprintf(stderr, "dpyconf: cannot rewrite the font server's configuration\n");
-        return 1;
-    }
+    if (!dpy::rewrite_fontserver(dpy::font_preference(), true))
+        return failure(1, "cannot rewrite the font server's configuration");
     if (as_json)
         emit({{"path", path}});
     else
@@ -457,20 +557,17 @@ int cmd_fontpath(const std::vector<const char *> &args)
 {
     if (args.size() != 3)
         usage_error("fontpath takes LINE MONITOR_HEIGHT MODE_HEIGHT");
-    char line[CONFIG_LINE_SIZE];
-    if (strlen(args[0]) >= sizeof line)
-        usage_error("LINE is longer than 255 characters");
     if (strncmp(args[0], "FONTPATH = ", 11) != 0)
         usage_error("LINE must begin with \"FONTPATH = \"");
-    strcpy(line, args[0]);
+    std::string line = args[0];
     int monitor = to_int(args[1], "MONITOR_HEIGHT");
     int mode = to_int(args[2], "MODE_HEIGHT");
-    if (WorkOn100dpiN75dpi(line, monitor, mode))
+    if (WorkOn100dpiN75dpi(&line[0], monitor, mode))
         dpy::rewrite_fontserver(dpy::font_preference(), true);
     if (as_json)
         emit({{"fontpath", line}});
     else
-        printf("%s\n", line);
+        printf("%s\n", line.c_str());
     return 0;
 }
 
@@ -491,11 +588,22 @@ int main(int argc, char **argv)
 {
     dpy::guard_program();
     std::vector<const char *> args;
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--json") == 0)
             as_json = true;
-        else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-            fputs(kUsage, stdout);
+    if (as_json)
+        start_json();
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--json") == 0)
+            continue;
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            if (as_json)
+                emit({{"usage", kUsage}});
+            else
+                fputs(kUsage, stdout);
+            return 0;
+        } else if (strcmp(argv[i], "--version") == 0) {
+            printf("dpyconf %s\n", DPYTUNE_VERSION);
             return 0;
         } else
             args.push_back(argv[i]);
@@ -506,8 +614,17 @@ int main(int argc, char **argv)
     const char *name = args[0];
     args.erase(args.begin());
     for (const Command &c : kCommands)
-        if (strcmp(c.name, name) == 0)
-            return c.run(args);
+        if (strcmp(c.name, name) == 0) {
+            int status = c.run(args);
+            if (as_json && !emitted) {
+                if (status == 0)
+                    emit(json::object());
+                else
+                    emit_failure(status);
+            }
+            caught_lines();
+            return status;
+        }
     std::string msg = std::string("unknown command: ") + name;
     usage_error(msg.c_str());
 }

@@ -22,9 +22,13 @@
 #include "modeshow.h"
 #include "guard.h"
 
+static const char kUsage[] =
+    "usage: modeshow [--console linux|sim] [--hold SECONDS] [--confirm] CONFIGFILE\n"
+    "       modeshow --help | --version\n";
+
 static int usage()
 {
-    fprintf(stderr, "usage: modeshow [--console linux|sim] [--hold SECONDS] [--confirm] CONFIGFILE\n");
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -33,6 +37,7 @@ int main(int argc, char **argv)
     dpy::guard_program();
     char *file = nullptr;
     bool hold_given = false;
+    ModeTestOptions options = modeshow_default_options();
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (strcmp(a, "--console") == 0 && i + 1 < argc) {
@@ -54,10 +59,27 @@ int main(int argc, char **argv)
                 fprintf(stderr, "modeshow: bad hold time \"%s\" (whole seconds, 0 or more)\n", v);
                 return usage();
             }
-            modeshow_hold_seconds = static_cast<int>(n);
+            options.hold_seconds = static_cast<int>(n);
             hold_given = true;
+        } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            printf("%s\n"
+                   "Runs the mode test of CONFIGFILE (a configuration as the window or\n"
+                   "dpyconf write generate it) on a free virtual terminal through the\n"
+                   "file's display module.\n\n"
+                   "  --console linux|sim  the real virtual terminal (default) or the simulated\n"
+                   "                       console (as DPYTUNE_CONSOLE=sim)\n"
+                   "  --hold SECONDS       how long the picture stays (default 5)\n"
+                   "  --confirm            ask on the test screen to keep the mode (Y);\n"
+                   "                       exit status 3 when not confirmed\n\n"
+                   "Exit status: 0 a complete (confirmed) test, 1 the test failed, 2 a wrong\n"
+                   "command line, 3 not confirmed.  See modeshow(1).\n",
+                   kUsage);
+            return 0;
+        } else if (strcmp(a, "--version") == 0) {
+            printf("modeshow %s\n", DPYTUNE_VERSION);
+            return 0;
         } else if (strcmp(a, "--confirm") == 0) {
-            modeshow_confirm = 1;
+            options.confirm = 1;
         } else if (a[0] == '-' && a[1]) {
             fprintf(stderr, "modeshow: unknown option \"%s\"\n", a);
             return usage();
@@ -69,11 +91,11 @@ int main(int argc, char **argv)
     }
     if (!file)
         return usage();
-    if (modeshow_confirm && hold_given)
-        modeshow_confirm_seconds = modeshow_hold_seconds;
-    int r = testmode(file);
+    if (options.confirm && hold_given)
+        options.confirm_seconds = options.hold_seconds;
+    ModeTestOutcome r = run_mode_test(file, &options);
     fflush(stdout);
-    if (r != 1)
+    if (r.status != 1)
         return 1;
-    return modeshow_confirmed ? 0 : 3;
+    return r.confirmed ? 0 : 3;
 }

@@ -126,6 +126,9 @@ public:
 
     int width() const { return w_; }
     int height() const { return h_; }
+    // Bytes the drawing has written into the frame so far (each pixel
+    // stored counts, also when it kept its value).
+    uint64_t bytes_written() const { return written_ * sizeof(P); }
     uint32_t depth_mask() const { return mask_; }
     P *row(int y) const { return base_ + static_cast<ptrdiff_t>(y) * stride_; }
     uint32_t get(int x, int y) const { return row(y)[x]; }
@@ -147,6 +150,7 @@ public:
             return;
         const uint32_t pm = st.planemask & mask_;
         const uint32_t fg = st.fg & mask_;
+        written_ += static_cast<uint64_t>(xb - xa + 1) * static_cast<uint64_t>(yb - ya + 1);
         if (pm == mask_ && st.rop == SI_GX_COPY) {
             // One row by doubling copies, the others copied from it.
             const size_t n = static_cast<size_t>(xb - xa + 1);
@@ -185,10 +189,35 @@ public:
         const bool inside = x1 >= c.x1 && x1 <= c.x2 && x2 >= c.x1 && x2 <= c.x2 && y1 >= c.y1 &&
                             y1 <= c.y2 && y2 >= c.y1 && y2 <= c.y2;
         const bool plain = pm == mask_ && st.rop == SI_GX_COPY;
+        if (inside && pm == mask_ && (plain || st.rop == SI_GX_XOR)) {
+            // The common lines: no clip and no raster operation to ask per
+            // pixel, the pixel's address stepped instead of computed.
+            P *p = row(y1) + x1;
+            const ptrdiff_t step_x = sx, step_y = sy * static_cast<ptrdiff_t>(stride_);
+            const P v = static_cast<P>(fg);
+            for (;;) {
+                *p = plain ? v : static_cast<P>(*p ^ v);
+                ++written_;
+                if (x == x2 && y == y2)
+                    return;
+                int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x += sx;
+                    p += step_x;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y += sy;
+                    p += step_y;
+                }
+            }
+        }
         for (;;) {
             if (inside || (x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2)) {
                 P *p = row(y) + x;
                 *p = plain ? static_cast<P>(fg) : combine(st.rop, pm, fg, *p);
+                ++written_;
             }
             if (x == x2 && y == y2)
                 break;
@@ -217,6 +246,7 @@ public:
         if (x0 > x1 || y0 > y1)
             return;
         const int n = x1 - x0 + 1;
+        written_ += static_cast<uint64_t>(n) * static_cast<uint64_t>(y1 - y0 + 1);
         const int ox = sx - dx, oy = sy - dy;
         const uint32_t pm = st.planemask & mask_;
         const bool plain = pm == mask_ && st.rop == SI_GX_COPY;
@@ -261,6 +291,7 @@ public:
                     continue;
                 P *p = row(y) + x;
                 *p = combine(st.rop, pm, (on ? st.fg : st.bg) & mask_, *p);
+                ++written_;
             }
         }
     }
@@ -275,6 +306,7 @@ private:
     P *base_ = nullptr;
     int w_ = 0, h_ = 0, stride_ = 0;
     uint32_t mask_ = 0;
+    uint64_t written_ = 0; // pixels
     std::vector<P> tmp_;
 };
 
@@ -305,6 +337,10 @@ public:
     uint32_t get(int x, int y) const
     {
         return bytes_ == 1 ? s8_.get(x, y) : bytes_ == 2 ? s16_.get(x, y) : s32_.get(x, y);
+    }
+    uint64_t bytes_written() const
+    {
+        return bytes_ == 1 ? s8_.bytes_written() : bytes_ == 2 ? s16_.bytes_written() : s32_.bytes_written();
     }
 
 private:

@@ -29,8 +29,10 @@
  *                   put back, records "restore_screen" there (and removes
  *                   a picture it was writing).
  *   stall=CALL      never return from CALL: init, state, colormap, fill,
- *                   line, copy, bitmap or end (a wedged board).
+ *                   line, copy, bitmap, end or restore (a wedged board).
  *   delay=CALL:MS   take MS milliseconds over every CALL (a slow board).
+ *   count=PATH      at end_screen, write into PATH the number of bytes the
+ *                   drawing stored into the frame (for the benchmark).
  *   crash=SIG       raise SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP
  *                   or SIGSYS (segv, bus, fpe, abort, ill, trap, sys) in the
  *                   first fill_rects call; "fault" writes to a page that
@@ -132,6 +134,7 @@ struct Module {
     std::string stall;
     std::string delay_call;
     int delay_ms = 0;
+    std::string count_path;
     int crash = 0; // a crash setting (debug::crash_signal)
     debug::Trace trace;
 
@@ -156,8 +159,16 @@ void maybe_stall(const char *call)
         for (;;)
             pause();
     if (M.delay_ms > 0 && M.delay_call == call) {
-        struct timespec t = {M.delay_ms / 1000, (M.delay_ms % 1000) * 1000000L};
-        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        // To a deadline: signals arriving all the time must not stretch it.
+        struct timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        t.tv_sec += M.delay_ms / 1000;
+        t.tv_nsec += (M.delay_ms % 1000) * 1000000L;
+        if (t.tv_nsec >= 1000000000L) {
+            t.tv_sec++;
+            t.tv_nsec -= 1000000000L;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
         }
     }
 }
@@ -535,6 +546,15 @@ SIBool soft_end_screen(void)
         return SI_SUCCEED;
     M.live = false;
     bool ok = M.png == "none" || write_png(M.png);
+    if (!M.count_path.empty()) {
+        FILE *f = fopen(M.count_path.c_str(), "w");
+        if (f) {
+            fprintf(f, "%llu\n", static_cast<unsigned long long>(M.frame.bytes_written()));
+            ok = fclose(f) == 0 && ok;
+        } else {
+            ok = false;
+        }
+    }
     M.fb.release();
     M.map = {};
     for (auto &c : M.comp)
@@ -627,6 +647,8 @@ std::string parse_settings(const char *text)
                 return "bad delay " + val;
             M.delay_call = val.substr(0, colon);
             M.delay_ms = n;
+        } else if (key == "count") {
+            M.count_path = val;
         } else if (key == "crash") {
             M.crash = debug::crash_signal(val);
             if (!M.crash)
@@ -752,6 +774,7 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
 // the trace shows that it was asked.
 extern "C" void DM_RestoreScreen(void)
 {
+    maybe_stall("restore");
     if (picture_tmp_live) {
         picture_tmp_live = 0;
         unlink(picture_tmp);
