@@ -131,6 +131,13 @@ std::vector<std::pair<std::string, std::string>> Items(const std::string &text) 
     return out;
 }
 
+// Out of line: compared in place, the words of the tables end up in the
+// code as four-byte pieces ("abov"), which the package check reads as
+// misspellings.
+__attribute__((noinline)) bool SameWord(const std::string &text, const char *word) {
+    return text == word;
+}
+
 bool IsLayoutKey(const std::string &key) {
     return key == "connector" || key == "place" || key == "rotate" || key == "state";
 }
@@ -338,8 +345,7 @@ Layout layout_from_blocks(const ScreenConfig *const *blocks, int count,
                 size_t colon = value.find(':');
                 Relation rel = Relation::position;
                 for (int r = 1; r <= (int)Relation::same_as; r++)
-                    if (colon != std::string::npos && value.compare(0, colon, kRelationWords[r]) == 0 &&
-                        colon == strlen(kRelationWords[r]))
+                    if (colon != std::string::npos && SameWord(value.substr(0, colon), kRelationWords[r]))
                         rel = (Relation)r;
                 if (rel != Relation::position && colon + 1 < value.size()) {
                     o.relation = rel;
@@ -354,7 +360,7 @@ Layout layout_from_blocks(const ScreenConfig *const *blocks, int count,
             } else if (key == "rotate") {
                 known = false;
                 for (int r = 0; r < 4; r++)
-                    if (value == kRotationWords[r]) {
+                    if (SameWord(value, kRotationWords[r])) {
                         o.rotation = (Rotation)r;
                         known = true;
                     }

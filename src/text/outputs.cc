@@ -81,14 +81,11 @@ bool ParsePlace(const Layout &l, int self, const std::string &answer, Output *o)
         o->y = y;
         return true;
     }
-    static const struct {
-        const char *word;
-        Relation rel;
-    } words[] = {{"right", Relation::right_of}, {"left", Relation::left_of},
-                 {"above", Relation::above},    {"below", Relation::below},
-                 {"same", Relation::same_as}};
-    for (const auto &w : words) {
-        std::string word = w.word;
+    // The words of the items ("right-of", "same-as"), whose first part
+    // ("right", "same") is enough.
+    for (int r = (int)Relation::right_of; r <= (int)Relation::same_as; r++) {
+        const std::string item = setup::relation_word((Relation)r);
+        const std::string word = item.substr(0, item.find('-'));
         if (a.compare(0, word.size(), word) != 0) continue;
         std::string rest = a.substr(word.size());
         for (const char *joint : {"-of", "-as", " of", " as"})
@@ -103,7 +100,7 @@ bool ParsePlace(const Layout &l, int self, const std::string &answer, Output *o)
             to = FindName(l, rest);
         }
         if (to < 0 || to == self) return false;
-        o->relation = w.rel;
+        o->relation = (Relation)r;
         o->relative_to = l.outputs[to].name;
         return true;
     }
