@@ -397,6 +397,14 @@ void MenuMnemonic(DmMnemonicInfoRec *rec, Widget menu, const char *mne_id) {
         XtVaSetValues(menu, XmNmnemonic, MnemonicKeysym(ggt(mne_id)), nullptr);
 }
 
+// The running X server's name of an output: its modesetting driver calls
+// the kernel's HDMI-A-1 HDMI-1, and Unknown-1 None-1.
+std::string ServerName(const std::string &kernel) {
+    if (kernel.rfind("HDMI-A-", 0) == 0) return "HDMI-" + kernel.substr(7);
+    if (kernel.rfind("Unknown-", 0) == 0) return "None-" + kernel.substr(8);
+    return kernel;
+}
+
 randr::Layout ApplyLayout() {
     randr::Layout out;
     if (!Active()) return out;
@@ -405,7 +413,7 @@ randr::Layout ApplyLayout() {
     static const int kDegrees[] = {0, 90, 270, 180};   // normal, left, right, inverted
     for (const Output &o : l.outputs) {
         randr::OutputSetting s;
-        s.name = o.name;
+        s.name = ServerName(o.name);
         s.on = o.on;
         s.width = o.mode.width;
         s.height = o.mode.height;

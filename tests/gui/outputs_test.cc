@@ -15,6 +15,9 @@
 #include <Xm/ToggleB.h>
 
 #include "layout.h"
+#include "randr.h"
+
+extern randr::Layout (*apply_layout_source)(void);
 
 using namespace guitest;
 namespace fs = std::filesystem;
@@ -179,6 +182,16 @@ TEST_F(OutputsPart, PickedOutputsControlsSavedAsBlocksAndReadBackByReset) {
     EXPECT_EQ(b[0].items, "connector=HDMI-A-1,rotate=left");
     EXPECT_EQ(b[1].items, "connector=eDP-1,place=below:HDMI-A-1");
     if (dialogs[DLG_LOGOUT]) XtUnmanageChild(dialogs[DLG_LOGOUT]);
+
+    // Apply takes the layout with the running server's output names.
+    ASSERT_NE(apply_layout_source, nullptr);
+    randr::Layout live = apply_layout_source();
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(live[0].name, "eDP-1");
+    EXPECT_EQ(std::make_tuple(live[0].x, live[0].y, live[0].primary), std::make_tuple(0, 1600, false));
+    EXPECT_EQ(live[1].name, "HDMI-1");
+    EXPECT_EQ(std::make_tuple(live[1].width, live[1].height, live[1].rotation, live[1].primary),
+              std::make_tuple(1600, 1200, 90, true));
 
     // Reset reads the whole layout back; the primary is picked.
     Held().outputs[1].rotation = setup::Rotation::normal;
