@@ -98,12 +98,13 @@ std::vector<Block> Blocks(const std::string &path) {
     std::vector<Block> out;
     FILE *f = fopen(path.c_str(), "r");
     if (!f) return out;
-    SIScreen slots[SI_MAX_SCREENS] = {};
-    int n = r_configfile(f, slots, 0);
+    // Into the window's own slots, as the mode test reads (a Reset reads
+    // the installed file into them again).
+    int n = r_configfile(f, siscreens, 0);
     fclose(f);
     for (int i = 0; i < n; i++)
-        out.push_back({slots[i].config->display_width, slots[i].config->display_height,
-                       slots[i].config->info2vendorlib ? slots[i].config->info2vendorlib : ""});
+        out.push_back({siscreens[i].config->display_width, siscreens[i].config->display_height,
+                       siscreens[i].config->info2vendorlib ? siscreens[i].config->info2vendorlib : ""});
     return out;
 }
 

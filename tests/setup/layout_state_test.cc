@@ -64,9 +64,10 @@ protected:
         return -1;
     }
     void LoadModes(int v) {
+        // The table is replaced (its old modes freed) by the next entry's.
         R_MODEINFO_forget();
-        mode_count = 0;
-        ASSERT_GT(R_MODEINFO(vendordata, v, modedata, 0), 0);
+        R_MODEINFO(vendordata, v, modedata, mode_count);
+        ASSERT_GT(mode_count, 0);
     }
     int ModeOf(int w, int h, int depth, int rate) {
         for (int i = 0; i < mode_count; i++)
