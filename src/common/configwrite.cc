@@ -1,5 +1,6 @@
 // Writes the X server configuration for a chosen vendor entry and mode.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -14,6 +15,7 @@ const char kDefaultKeyboard[] = "KEYBOARD = us";
 const char kDefaultFontpath[] =
     "FONTPATH = lib/fonts/misc/,lib/fonts/75dpi/,lib/fonts/100dpi/";
 const char kScreenComment[] = "#\n#   Primary Screen definition\n#\n";
+const char kOtherScreenComment[] = "#\n#   Screen %d definition\n#\n";
 
 // The name is fixed (the mode test and Save use it) and the program runs
 // as root, so a link planted under it must not be followed: remove what
@@ -27,10 +29,58 @@ FILE *create_fresh(const char *path)
 
 } // namespace
 
-extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
-                                 ModeEntry **modes, int mode_index,
-                                 int width_inches, int height_inches,
-                                 int memory_kb)
+namespace {
+
+// One screen block: DEFINE SCREEN and its eighteen key lines, then END.
+void write_block(FILE *f, int number, const VendorEntry *v, const ConfigBlock &b,
+                 int memory_kb)
+{
+    using dpy::or_empty;
+    fprintf(f, "DEFINE SCREEN %d\n", number);
+    fprintf(f, "        chipset = %s\t\t%s\n", or_empty(v->chipset),
+            "# video chipset");
+    fprintf(f, "         memory = %d\t\t%s\n", memory_kb, "# video memory");
+    fprintf(f, "          class = %s\t\t%s\n", or_empty(v->c_class),
+            "# class of this DisplayModule");
+    fprintf(f, "          model = %s\t%s\n", or_empty(b.model),
+            "# the core drawing lib for this class");
+    fprintf(f, "     vendor_lib = %s\t\t%s\n", or_empty(v->vendor_lib),
+            "# chip specific drawing lib");
+    fprintf(f, "   virtual_size = %dx%d\t\t%s\n", b.width, b.height,
+            "# actual Frame Buffer size");
+    fprintf(f, "   display_size = %dx%d\t\t%s\n", b.width, b.height,
+            "# display (viewing) size within the FB");
+    fprintf(f, "         visual = %s\t\t%s\n", or_empty(b.visual),
+            "# visual for this class");
+    fprintf(f, "       fb_depth = %d\t\t\t%s\n", b.fb_depth,
+            "# number of colors");
+    fprintf(f, "         device = %s\t\t%s\n", or_empty(v->device),
+            "# device used");
+    fprintf(f, "        monitor = %s\t\t\t%s\n", or_empty(b.monitor),
+            "# type of monitor");
+    fprintf(f, "   monitor_size = %dx%d\t\t\t%s\n", b.width_inches,
+            b.height_inches, "# size of the monitor");
+    fprintf(f, "   refresh_rate = %d\t\t\t%s\n", b.refresh_rate,
+            "# vertical refresh rate");
+    fprintf(f, "  monitor_specs = %s\t\t\t%s\n", "NONE",
+            "# info passed to vendor lib - optional");
+    fprintf(f, "  info2classlib = %s\t\t%s\n", or_empty(b.info2classlib),
+            "# info passed to class lib - optional");
+    fprintf(f, " info2vendorlib = %c%s%c\t\t%s\n", 34, or_empty(b.info2vendorlib),
+            34, "# info passed to vendor lib - optional");
+    fprintf(f, "         vendor = \"%s\"\t\t%s\n", or_empty(v->vendor),
+            "# vendor name ");
+    fprintf(f, "     configfile = %s\t\t%s\n", or_empty(v->configfile),
+            "# modes supported by this library ");
+    fputs("END\n", f);
+}
+
+} // namespace
+
+extern "C" char *make_configfile_blocks(VendorEntry **vendors, int vendor_index,
+                                        const ConfigBlock *blocks, int count,
+                                        int font_height_inches,
+                                        int font_mode_height, int memory_kb)
 {
     snprintf(unique_quorconfig, sizeof unique_quorconfig, "%s.%d",
              "/tmp/QUORCONFIG", static_cast<int>(getpid()));
@@ -44,14 +94,12 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
         fp.reset();
         cleanexit1(-1);
     }
-    if (mode_index < 0 || mode_index > MAX_MODES - 1 || !modes ||
-        !modes[mode_index]) {
-        fprintf(stderr, "Invalid mode \n");
+    if (!blocks || count < 1 || count > SI_MAX_SCREENS) {
         fp.reset();
-        cleanexit1(-1);
+        unlink(unique_quorconfig);
+        return nullptr;
     }
     const VendorEntry *v = vendors[vendor_index];
-    const ModeEntry *m = modes[mode_index];
 
     // Carried over whole, however long; a line that cannot be is no
     // reason to write a shorter one.
@@ -66,51 +114,20 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
         keyboard = kDefaultKeyboard;
     if (fontpath.empty())
         fontpath = kDefaultFontpath;
-    const bool fonts_ok = WorkOn100dpiN75dpi(&fontpath[0], height_inches, m->height);
+    const bool fonts_ok =
+        WorkOn100dpiN75dpi(&fontpath[0], font_height_inches, font_mode_height);
 
-    using dpy::or_empty;
     FILE *f = fp.get();
     fprintf(f, "%s\n", keyboard.c_str());
     fprintf(f, "%s\n", fontpath.c_str());
     fputs(kScreenComment, f);
-    fputs("DEFINE SCREEN 0\n", f);
-    fprintf(f, "        chipset = %s\t\t%s\n", or_empty(v->chipset),
-            "# video chipset");
-    fprintf(f, "         memory = %d\t\t%s\n", memory_kb, "# video memory");
-    fprintf(f, "          class = %s\t\t%s\n", or_empty(v->c_class),
-            "# class of this DisplayModule");
-    fprintf(f, "          model = %s\t%s\n", or_empty(m->model),
-            "# the core drawing lib for this class");
-    fprintf(f, "     vendor_lib = %s\t\t%s\n", or_empty(v->vendor_lib),
-            "# chip specific drawing lib");
-    fprintf(f, "   virtual_size = %dx%d\t\t%s\n", m->width, m->height,
-            "# actual Frame Buffer size");
-    fprintf(f, "   display_size = %dx%d\t\t%s\n", m->width, m->height,
-            "# display (viewing) size within the FB");
-    fprintf(f, "         visual = %s\t\t%s\n", or_empty(m->visual),
-            "# visual for this class");
-    fprintf(f, "       fb_depth = %d\t\t\t%s\n", m->fb_depth,
-            "# number of colors");
-    fprintf(f, "         device = %s\t\t%s\n", or_empty(v->device),
-            "# device used");
-    fprintf(f, "        monitor = %s\t\t\t%s\n", or_empty(m->monitor),
-            "# type of monitor");
-    fprintf(f, "   monitor_size = %dx%d\t\t\t%s\n", width_inches, height_inches,
-            "# size of the monitor");
-    fprintf(f, "   refresh_rate = %d\t\t\t%s\n", dpy::whole_rate(m->refresh_rate),
-            "# vertical refresh rate");
-    fprintf(f, "  monitor_specs = %s\t\t\t%s\n", "NONE",
-            "# info passed to vendor lib - optional");
-    fprintf(f, "  info2classlib = %s\t\t%s\n", or_empty(m->info2classlib),
-            "# info passed to class lib - optional");
-    fprintf(f, " info2vendorlib = %c%s%c\t\t%s\n", 34, or_empty(v->info2vendorlib),
-            34, "# info passed to vendor lib - optional");
-    fprintf(f, "         vendor = \"%s\"\t\t%s\n", or_empty(v->vendor),
-            "# vendor name ");
-    fprintf(f, "     configfile = %s\t\t%s\n", or_empty(v->configfile),
-            "# modes supported by this library ");
-    fputs("END\n", f);
+    write_block(f, 0, v, blocks[0], memory_kb);
     fputs(kScreenComment, f);
+    // The other outputs after the primary's block as it always was.
+    for (int i = 1; i < count; i++) {
+        write_block(f, i, v, blocks[i], memory_kb);
+        fprintf(f, kOtherScreenComment, i);
+    }
     // A file cut short (a full /tmp) counts as not created; so does one
     // whose font order the font server would not share.
     if (!dpy::close_written(fp) || !fonts_ok) {
@@ -118,4 +135,53 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
         return nullptr;
     }
     return unique_quorconfig;
+}
+
+extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
+                                 ModeEntry **modes, int mode_index,
+                                 int width_inches, int height_inches,
+                                 int memory_kb)
+{
+    // The checks in their order: the file first, then the vendor, then the
+    // mode.
+    if (vendor_index < 0 || vendor_index > MAX_VENDORS - 1 || !vendors ||
+        !vendors[vendor_index] || mode_index < 0 || mode_index > MAX_MODES - 1 ||
+        !modes || !modes[mode_index]) {
+        snprintf(unique_quorconfig, sizeof unique_quorconfig, "%s.%d",
+                 "/tmp/QUORCONFIG", static_cast<int>(getpid()));
+        dpy::File fp(create_fresh(unique_quorconfig));
+        if (!fp)
+            return nullptr;
+        fp.reset();
+        if (vendor_index < 0 || vendor_index > MAX_VENDORS - 1 || !vendors ||
+            !vendors[vendor_index])
+            fprintf(stderr, "Specified vendor number does exist \n");
+        else
+            fprintf(stderr, "Invalid mode \n");
+        cleanexit1(-1);
+    }
+    const VendorEntry *v = vendors[vendor_index];
+    ConfigBlock b = config_block_of(modes[mode_index], width_inches, height_inches,
+                                    v->info2vendorlib);
+    return make_configfile_blocks(vendors, vendor_index, &b, 1, height_inches,
+                                  modes[mode_index]->height, memory_kb);
+}
+
+extern "C" ConfigBlock config_block_of(const ModeEntry *m, int width_inches,
+                                       int height_inches,
+                                       const char *info2vendorlib)
+{
+    ConfigBlock b{};
+    b.model = m->model;
+    b.width = m->width;
+    b.height = m->height;
+    b.visual = m->visual;
+    b.fb_depth = m->fb_depth;
+    b.monitor = m->monitor;
+    b.width_inches = width_inches;
+    b.height_inches = height_inches;
+    b.refresh_rate = dpy::whole_rate(m->refresh_rate);
+    b.info2classlib = m->info2classlib;
+    b.info2vendorlib = info2vendorlib;
+    return b;
 }

@@ -104,6 +104,34 @@ char *make_configfile(VendorEntry **vendors, int vendor_index,
                       ModeEntry **modes, int mode_index, int width_inches,
                       int height_inches, int memory_kb);
 
+/* One screen block of the file: one output's mode, monitor and settings
+ * for its display module.  The strings are not owned. */
+typedef struct ConfigBlock {
+    const char *model;
+    int width, height;                 /* display and virtual size */
+    const char *visual;
+    int fb_depth;
+    const char *monitor;
+    int width_inches, height_inches;   /* monitor_size */
+    int refresh_rate;                  /* whole Hz */
+    const char *info2classlib;
+    const char *info2vendorlib;
+} ConfigBlock;
+
+/* The block make_configfile writes for a mode. */
+ConfigBlock config_block_of(const ModeEntry *mode, int width_inches,
+                            int height_inches, const char *info2vendorlib);
+
+/* Writes a file with one block per output (count 1 to SI_MAX_SCREENS;
+ * blocks[0] is screen 0, the primary) for the chosen entry; the font order
+ * follows the given monitor height (inches) and mode height (pixels); every
+ * block states memory_kb.  As make_configfile otherwise; null also for a
+ * count out of range. */
+char *make_configfile_blocks(VendorEntry **vendors, int vendor_index,
+                             const ConfigBlock *blocks, int count,
+                             int font_height_inches, int font_mode_height,
+                             int memory_kb);
+
 /* Puts the 75dpi or the 100dpi directory first in a "FONTPATH = " line
  * (in place) and decides the font server's order, without writing its file
  * (Save and dpyconf write do, with WorkOn100dpiN75dpiForFontserver); 0

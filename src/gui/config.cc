@@ -2,6 +2,7 @@
 #include <Xm/ToggleB.h>
 
 #include "dt_widgets.h"
+#include "outputs_part.h"
 #include "vga.h"
 
 const char *config_file_name = "defaults/Quorconfig";
@@ -46,6 +47,7 @@ int ReadAndShowQuorconfig(void) {
     // An empty database still gets its (empty) window.
     if (ci.vendor_count == 0) return 1;
     R_MODEINFO(vendordata, ci.vendor_index, modedata, ci.mode_count);
+    OutputsConfigurationRead();
     return ci.mode_count >= 1 ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "dt_widgets.h"
 #include "modeshow.h"
+#include "outputs_part.h"
 #include "vga.h"
 #include "xmutil.h"
 
@@ -165,6 +166,7 @@ void BuildModeRows(Rows &r, DmMnemonicInfoRec *mne) {
     CreateModeResolutionList(r.rc1, modedata, ci.mode_count, &mne[MNE_MODE]);
     UpdateModeResolutionList(modedata, ci.mode_count);
     BuildSizeRow(r.rc1, mne);
+    CreateOutputsPart(r.rc1);
 }
 
 // The shell is already realized (the single-instance check needs its

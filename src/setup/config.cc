@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "fileio.h"
+#include "layout.h"
 #include "setup.h"
 #include "util.h"
 
@@ -40,6 +41,7 @@ namespace setup {
 
 int read_configuration(const char *name) {
     tidy_x_home();
+    note_blocks_read(0);
     std::string path = std::string(dpy::xhome()) + "/" + name;
     std::string why;
     FILE *fp = dpy::open_regular(path.c_str(), &why);
@@ -50,6 +52,7 @@ int read_configuration(const char *name) {
     }
     int blocks = r_configfile(fp, pSIScreen, 1);
     fclose(fp);
+    note_blocks_read(blocks);
     if (blocks < 1 || !pSIScreen->config) {
         printf("%s %s\n", text(TXT_ERR_READ_CONFIG), path.c_str());
         return -1;

@@ -131,6 +131,13 @@ std::vector<std::pair<std::string, std::string>> Items(const std::string &text) 
     return out;
 }
 
+// Out of line: compared in place, the words of the tables end up in the
+// code as four-byte pieces ("abov"), which the package check reads as
+// misspellings.
+__attribute__((noinline)) bool SameWord(const std::string &text, const char *word) {
+    return text == word;
+}
+
 bool IsLayoutKey(const std::string &key) {
     return key == "connector" || key == "place" || key == "rotate" || key == "state";
 }
@@ -192,12 +199,7 @@ std::vector<LayoutProblem> check_layout(const Layout &l, const BoardLimits &limi
             out.push_back(Problem(TXT_LAY_NO_MODE, Named(o).c_str()));
             continue;
         }
-        bool listed = o.modes.empty();
-        for (const OutputMode &m : o.modes)
-            if (m.width == o.mode.width && m.height == o.mode.height &&
-                (o.mode.refresh <= 0 || m.refresh <= 0 || m.refresh == o.mode.refresh))
-                listed = true;
-        if (!listed)
+        if (!offers(o, o.mode))
             out.push_back(Problem(TXT_LAY_MODE_UNLISTED, Named(o).c_str(), o.mode.width,
                                   o.mode.height));
     }
@@ -343,8 +345,7 @@ Layout layout_from_blocks(const ScreenConfig *const *blocks, int count,
                 size_t colon = value.find(':');
                 Relation rel = Relation::position;
                 for (int r = 1; r <= (int)Relation::same_as; r++)
-                    if (colon != std::string::npos && value.compare(0, colon, kRelationWords[r]) == 0 &&
-                        colon == strlen(kRelationWords[r]))
+                    if (colon != std::string::npos && SameWord(value.substr(0, colon), kRelationWords[r]))
                         rel = (Relation)r;
                 if (rel != Relation::position && colon + 1 < value.size()) {
                     o.relation = rel;
@@ -359,7 +360,7 @@ Layout layout_from_blocks(const ScreenConfig *const *blocks, int count,
             } else if (key == "rotate") {
                 known = false;
                 for (int r = 0; r < 4; r++)
-                    if (value == kRotationWords[r]) {
+                    if (SameWord(value, kRotationWords[r])) {
                         o.rotation = (Rotation)r;
                         known = true;
                     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vconfig.h"
+#include "setup.h"
 
 namespace setup {
 
@@ -43,6 +44,7 @@ struct Output {
     int x = 0, y = 0;               /* for a position */
     bool primary = false;
     Rotation rotation = Rotation::normal;
+    std::string monitor_name;       /* the monitor's own (its EDID); may be empty */
     /* The modes the output offers (its own list or the vendor entry's mode
      * file); empty when not known, and then any mode is taken. */
     std::vector<OutputMode> modes;
@@ -118,6 +120,71 @@ Layout layout_from_blocks(const ScreenConfig *const *blocks, int count,
 /* The words of the items ("right-of", "left", ...) and back. */
 const char *relation_word(Relation r);
 const char *rotation_word(Rotation r);
+
+/* ---- the layout beside the current choice, for both front ends ---- */
+
+/* An output the probe found connected, as the layout needs it. */
+struct ConnectedOutput {
+    std::string name;
+    std::string monitor_name;           /* from its EDID; empty without one */
+    int width_cm = 0, height_cm = 0;    /* its monitor's image size; 0 unknown */
+    std::vector<OutputMode> modes;      /* the kernel's list, preferred first */
+};
+
+/* The connected outputs; the front end sets them once after the probe. */
+void set_connected_outputs(const std::vector<ConnectedOutput> &outputs);
+const std::vector<ConnectedOutput> &connected_outputs();
+/* More than one output is connected: the front ends ask per output and a
+ * save writes one block for each. */
+bool several_outputs();
+
+/* The layout held beside the current choice: one output per connected
+ * output while several are connected, else empty. */
+Layout &held_layout();
+
+/* read_configuration tells how many blocks it read; the working record's
+ * identity (gstate) is then put back to block 0's, the primary's, which
+ * the lists are matched against. */
+void note_blocks_read(int count);
+int blocks_read();
+
+/* The held layout from the configuration just read (the screen slots)
+ * over the connected outputs: the output each block names (a block
+ * without connector= is the first connected output not named by another);
+ * a connected output no block names is on, right of the output before it,
+ * in the mode of the table most like the primary's that it offers, with
+ * its monitor's size.  Each block's mode is taken as the table has the
+ * mode most like it (find_mode), when it has one.  Outputs that are not connected are left out.
+ * Empty while fewer than two outputs are connected. */
+void load_layout(ModeEntry **modes, int count);
+
+/* The mode of the table the output shows: the same size, depth, rate and
+ * monitor, else the same size, depth and rate, else the same size and
+ * depth, else the same size; -1 for none. */
+int find_mode(const Output &o, ModeEntry **modes, int count);
+/* The output takes a mode of the table. */
+void set_output_mode(Output &o, const ModeEntry *m);
+/* Another table (another board): every output takes the mode of it most
+ * like its own, or the one its offers allow (see load_layout). */
+void adopt_modes(ModeEntry **modes, int count, int primary_mode);
+/* Whether the output offers the mode (any mode when it lists none). */
+bool offers(const Output &o, const OutputMode &m);
+
+/* The output's monitor size as the size controls show it, and back. */
+MonitorSize output_size(const Output &o, int unit);
+void set_output_size(Output &o, const MonitorSize &size);
+
+/* The output made primary: the others keep their places. */
+void make_primary(Layout &l, int index);
+
+/* Whether a test or save of the choice writes the held layout (several
+ * outputs connected, a layout held, not the standard VGA entry). */
+bool writes_layout(VendorEntry **vendors, int vendor_index);
+/* The file for the choice: one block per output of the held layout when
+ * it writes the layout, else make_configfile's one block. */
+char *write_configuration(VendorEntry **vendors, ModeEntry **modes, int vendor_index,
+                          int mode_index, int width_inches, int height_inches,
+                          int memory_kb);
 
 } // namespace setup
 

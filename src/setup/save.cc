@@ -8,6 +8,7 @@
 
 #include "fileio.h"
 #include "fontserver.h"
+#include "layout.h"
 #include "modeshow.h"
 #include "setup.h"
 #include "util.h"
@@ -42,8 +43,8 @@ namespace setup {
 char *generate(VendorEntry **vendors, ModeEntry **modes, const Choice &c) {
     int width, height;
     file_size(c.size, &width, &height);
-    char *path = make_configfile(vendors, c.vendor_index, modes, c.mode_index,
-                                 width, height, c.mem_choice);
+    char *path = write_configuration(vendors, modes, c.vendor_index, c.mode_index,
+                                     width, height, c.mem_choice);
     if (!path) fprintf(stderr, "%s\n", text(TXT_ERR_GENERATE));
     return path;
 }

@@ -230,13 +230,15 @@ void ChooseTestSave(Prompt &p, State &st) {
     int dflt = c.vendor_index == st.choice.vendor_index
                    ? st.choice.mode_index
                    : setup::configured_mode(modedata, mode_count);
-    c.mode_index = AskMode(p, dflt);
+    const bool outputs = AskOutputs(p, st, c, dflt);
+    if (!outputs) c.mode_index = AskMode(p, dflt);
     const ModeEntry *m = modedata[c.mode_index];
     // A module that manages its own memory is never asked about it.
     bool memory = setup::asks_memory(vendordata[c.vendor_index]);
     bool warned = memory && setup::check_memory(m, c.mem_choice) == 1;
     if (warned) p.say(setup::memory_warning(m, c.mem_choice));
     c.size = AskSize(p, c.size);
+    if (outputs) SetPrimarySize(c.size);
     int stated = c.mem_choice;
     // A size the mode does not fit: the warning, and the question again
     // unless the user keeps it.  A module that manages its own memory is

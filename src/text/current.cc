@@ -142,6 +142,7 @@ void LoadCurrent(State &st) {
         st.edit.edited();
     if (st.vendor_count > 0 && LoadModes(c.vendor_index) > 0 && st.readable)
         c.mode_index = setup::configured_mode(modedata, mode_count);
+    LoadLayout();
 }
 
 void PrintChoice(Prompt &p, const State &st) {
@@ -155,6 +156,7 @@ void PrintChoice(Prompt &p, const State &st) {
         Field(p, TXT_T_MODE, trim(rows[c.mode_index]));
     Field(p, TXT_T_SIZE, SizeText(c.size));
     Field(p, TXT_T_MEMORY, MemoryText(c.mem_choice));
+    PrintHeldLayout(p, c.vendor_index);
 }
 
 void ShowCurrent(Prompt &p, const State &st) {
@@ -173,6 +175,7 @@ void ShowCurrent(Prompt &p, const State &st) {
         Field(p, TXT_T_MODE, trim(ConfiguredMode(sc)));
         Field(p, TXT_T_SIZE, SizeText(ConfiguredSize(sc)));
         Field(p, TXT_T_MEMORY, MemoryText(sc->memory));
+        PrintFileLayout(p);
     } else {
         p.say(setup::text(TXT_T_UNREADABLE));
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "prompt.h"
+#include "layout.h"
 #include "setup.h"
 
 namespace text {
@@ -29,6 +30,20 @@ struct State {
 void LoadCurrent(State &st);
 // Loads the modes of a board; their count.
 int LoadModes(int vendor_index);
+// The layout of the configuration read over the connected outputs (the
+// probe's, asked once); nothing while one output is connected.
+void LoadLayout();
+
+// Several outputs connected (outputs.cc): the questions per output and
+// for the primary in place of the mode question (false, asking nothing,
+// with one output or the standard VGA), c's mode and size then the
+// primary's; the primary's size once it is asked; the layout as lines.
+bool AskOutputs(Prompt &p, State &st, setup::Choice &c, int dflt_mode);
+void SetPrimarySize(const setup::MonitorSize &size);
+void PrintLayout(Prompt &p, const setup::Layout &l);
+void PrintHeldLayout(Prompt &p, int vendor_index);
+// The blocks of the configuration just read, when there are several.
+void PrintFileLayout(Prompt &p);
 
 // The menu items.
 void ShowCurrent(Prompt &p, const State &st);

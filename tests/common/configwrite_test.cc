@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -138,6 +139,70 @@ TEST_F(ConfigWrite, RateIsItsWholeHzInAnyLocale)
         EXPECT_NE(write().find(line), std::string::npos) << c.rate;
     }
     setlocale(LC_NUMERIC, old.c_str());
+}
+
+// Several outputs: one block per output, each its own mode, monitor and
+// module settings, each read back as a whole block by the same reader;
+// the first block and the file around it as with one output.
+TEST_F(ConfigWrite, OneBlockPerOutputEachReadBack)
+{
+    write_file(home / "defaults/Quorconfig",
+               "KEYBOARD = de\nFONTPATH = /x/misc,/x/100dpi,/x/75dpi\n");
+    ModeEntry wide = mode_;
+    wide.model = const_cast<char *>("WIDE");
+    wide.width = 1920;
+    wide.height = 1080;
+    wide.monitor = const_cast<char *>("MULTISYNC_60");
+    wide.refresh_rate = const_cast<char *>("60");
+    ConfigBlock blocks[3] = {
+        config_block_of(&mode_, 13, 10, "png=/tmp/k.png"),
+        config_block_of(&wide, 21, 12, "png=/tmp/k.png,connector=HDMI-A-1,place=left-of:eDP-1"),
+        config_block_of(&mode_, 9, 7, "connector=DP-1,state=off"),
+    };
+    char *path = make_configfile_blocks(vendors_, 3, blocks, 3, 10, 600, 2048);
+    ASSERT_EQ(path, unique_quorconfig);
+    std::string out = read_file(path);
+    // Up to the end of block 0 and its closing comment: the one-output file.
+    ASSERT_EQ(out.compare(0, strlen(kExpected), kExpected), 0) << out;
+    std::string rest = out.substr(strlen(kExpected));
+    EXPECT_EQ(rest.find("DEFINE SCREEN 1\n"), 0u) << rest;
+    EXPECT_NE(rest.find("   display_size = 1920x1080\t"), std::string::npos);
+    EXPECT_NE(rest.find("   monitor_size = 21x12\t"), std::string::npos);
+    EXPECT_NE(rest.find("DEFINE SCREEN 2\n"), std::string::npos);
+    EXPECT_NE(rest.find("#\n#   Screen 2 definition\n#\n"), std::string::npos);
+
+    r_configfile_reset();
+    FILE *f = fopen(path, "r");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(r_configfile(f, pSIScreen, 0), 3);
+    fclose(f);
+    const struct {
+        int screen, width, height, mon_w, mon_h, rate;
+        const char *model, *items;
+    } want[] = {
+        {0, 800, 600, 13, 10, 72, "FALCON", "png=/tmp/k.png"},
+        {1, 1920, 1080, 21, 12, 60, "WIDE", "png=/tmp/k.png,connector=HDMI-A-1,place=left-of:eDP-1"},
+        {2, 800, 600, 9, 7, 72, "FALCON", "connector=DP-1,state=off"},
+    };
+    for (int i = 0; i < 3; i++) {
+        const ScreenConfig *c = siscreens[i].config;
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_EQ(c->screen_number, want[i].screen);
+        EXPECT_EQ(c->display_width, want[i].width) << i;
+        EXPECT_EQ(c->display_height, want[i].height) << i;
+        EXPECT_EQ(c->virtual_width, want[i].width) << i;
+        EXPECT_DOUBLE_EQ(c->monitor_width, want[i].mon_w) << i;
+        EXPECT_DOUBLE_EQ(c->monitor_height, want[i].mon_h) << i;
+        EXPECT_DOUBLE_EQ(c->refresh_rate, want[i].rate) << i;
+        EXPECT_STREQ(c->model, want[i].model) << i;
+        EXPECT_STREQ(c->info2vendorlib, want[i].items) << i;
+        EXPECT_EQ(c->memory, 2048) << i;
+        EXPECT_STREQ(c->chipset, "Vision864") << i;
+    }
+    // No block, or more than the slots hold: no file.
+    EXPECT_EQ(make_configfile_blocks(vendors_, 3, blocks, 0, 10, 600, 2048), nullptr);
+    EXPECT_EQ(make_configfile_blocks(vendors_, 3, blocks, SI_MAX_SCREENS + 1, 10, 600, 2048),
+              nullptr);
 }
 
 TEST_F(ConfigWrite, SecondCallReplacesTheFile)

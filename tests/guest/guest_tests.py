@@ -1526,9 +1526,61 @@ BRIDGE_LAYOUTS = [
 ]
 
 
+# Layouts as a Save writes them (dpyconf write --output, the writer of the
+# window and dpytune-text), one block per output, the first the primary:
+# (tag, (output, width, height, layout items) per block, xrandr's screen
+# size, what each output shows).
+SAVED_LAYOUTS = [
+    ("saved-right", [("Virtual-1", 1024, 768, ""), ("Virtual-2", 800, 600, "")],
+     (1824, 768), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": ("800x600+1024+0", False)}),
+    ("saved-above", [("Virtual-2", 800, 600, ""), ("Virtual-1", 1024, 768, "place=above:Virtual-2")],
+     (1024, 1368), {"Virtual-1": ("1024x768+0+0", False), "Virtual-2": ("800x600+0+768", True)}),
+    ("saved-off", [("Virtual-1", 1024, 768, ""), ("Virtual-2", 800, 600, "state=off")],
+     (1024, 768), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": None}),
+]
+
+
+def saved_layout(dpyconf, blocks):
+    """The file dpyconf write generates for the virtual display's entry with
+    these blocks, made in a scratch copy of the sample X home."""
+    tmp = guest.tempfile.mkdtemp(prefix="dpysaved-")
+    try:
+        home = os.path.join(tmp, "xhome")
+        shutil.copytree(XHOME, home)
+        env = dict(os.environ, QUORHOME=home)
+
+        def run(args):
+            return guest.subprocess.run([dpyconf] + args, capture_output=True, text=True, env=env)
+
+        def doc(args):
+            out = run(["--json"] + args).stdout
+            return json.loads(out[out.index("{"):])
+        entries = doc(["vendors"])["entries"]
+        index = next(i for i, e in enumerate(entries) if (e["vendor"], e["model"]) == VIRTUAL)
+        modes = doc(["modes", str(index)])["modes"]
+
+        def mode(w, h):
+            return next(i for i, m in enumerate(modes)
+                        if (m["width"], m["height"], m["refresh_rate"]) == (w, h, "60"))
+        args = ["write", str(index), str(mode(*blocks[0][1:3])), "13", "8", "4096"]
+        for name, w, h, items in blocks:
+            args += ["--output", ",".join([name, str(mode(w, h)), "13", "8"] + ([items] if items else []))]
+        res = run(args)
+        if res.returncode != 0:
+            raise AssertionError(f"dpyconf {' '.join(args)}: {res.stderr}")
+        path = res.stdout.strip().splitlines()[-1]
+        with open(path) as f:
+            text = f.read()
+        os.unlink(path)
+        return text
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
 def case_xorg_bridge_layout(c):
     """A saved two-output layout through dpytune-xorg, as the vendor's
-    post-install command runs it: Xorg starts in exactly that layout."""
+    post-install command runs it: Xorg starts in exactly that layout, for
+    hand-written files and for those dpyconf write makes of a layout."""
     bridge = need(os.path.join(BIN, "dpytune-xorg"), "dpytune-xorg")
     # Whether this bridge writes a Monitor section per output, asked here
     # before a guest is booted for it.
@@ -1550,17 +1602,24 @@ def case_xorg_bridge_layout(c):
     if monitors < 2:
         raise guest.Skip(f"this dpytune-xorg writes {monitors} Monitor section for two outputs (status "
                          f"{res.returncode}; the layout bridge is not in this build)")
+    # The hand-written files, and those a Save writes.
+    dpyconf = need(os.path.join(BIN, "dpyconf"), "dpyconf")
+    files = [(tag, quorconfig(blocks), screen, want) for tag, blocks, screen, want in BRIDGE_LAYOUTS]
+    files += [(tag, saved_layout(dpyconf, blocks), screen, want) for tag, blocks, screen, want in SAVED_LAYOUTS]
+    for tag, text, _, _ in files:
+        if tag.startswith("saved-"):
+            c.eq(f"{tag}: one block per output", text.count("DEFINE SCREEN"), 2)
     g = xorg_guest(c)
     g.add_program(bridge)
-    for tag, blocks, _, _ in BRIDGE_LAYOUTS:
-        g.add_data(f"/opt/xhome/layouts/{tag}", quorconfig(blocks))
+    for tag, text, _, _ in files:
+        g.add_data(f"/opt/xhome/layouts/{tag}", text)
     script = XORG_RUN + "export QUORHOME=/opt/xhome\n" + "".join(
         f"dpytune-xorg /opt/xhome/layouts/{tag} || echo \"{tag}.bridge failed\"\n"
         f"sed 's/^/{tag}.snippet /' /etc/X11/xorg.conf.d/50-dpytune.conf\nlayout {tag}\n"
-        for tag, _, _, _ in BRIDGE_LAYOUTS)
+        for tag, _, _, _ in files)
     r = g.run(script, timeout=None)
     c.eq("guest status", r.status, 0)
-    for tag, _, screen, want in BRIDGE_LAYOUTS:
+    for tag, _, screen, want in files:
         c.true(f"{tag}: the bridge ran", f"{tag}.bridge failed" not in r.stdout, r.stderr[-2000:])
         check_layout(c, r, tag, screen, want)
 

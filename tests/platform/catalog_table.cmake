@@ -12,8 +12,14 @@ foreach(h IN LISTS HEADERS)
     string(APPEND body "    {\"${base}\", \"${name}\", ${name}},\n")
   endforeach()
 endforeach()
+# Each header the table names is included.
+set(includes "")
+foreach(h IN LISTS HEADERS)
+  get_filename_component(base ${h} NAME)
+  string(APPEND includes "#include \"${base}\"\n")
+endforeach()
 file(WRITE ${OUT}.new "// Generated from the message headers.\n#include \"catalog_table.h\"\n"
-  "#include \"vgamsg.h\"\n#include \"textmsg.h\"\n#include \"applymsg.h\"\n\n"
+  "${includes}\n"
   "const std::vector<CatalogText> &catalog_texts()\n{\n"
   "    static const std::vector<CatalogText> t = {\n${body}    };\n    return t;\n}\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT}.new ${OUT})

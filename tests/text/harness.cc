@@ -96,7 +96,7 @@ void TextSession::SetUp() {
     dpytest::replace_in_tree(xhome_, "/tmp/dpysoft.png", Png());
     original_ = read_file(Config());
     ASSERT_FALSE(original_.empty());
-    setenv("DPYTUNE_BOARD", TEXT_BOARD, 1);
+    setenv("DPYTUNE_BOARD", board_.c_str(), 1);
     setenv("DPYTUNE_CONSOLE", "sim", 1);
     setenv("LD_LIBRARY_PATH", TEXT_MODULE_DIR, 1);
     setenv("LC_ALL", "C", 1);
@@ -129,7 +129,7 @@ dpytest::Result TextSession::Run(const std::vector<std::string> &args, const std
 
 std::string TextSession::CommandLine(const std::vector<std::string> &args) const {
     std::string cmd = "env -u MODESHOW_DEMO QUORHOME=" + Quote(xhome_) +
-                      " DPYTUNE_BOARD=" + Quote(TEXT_BOARD) + " DPYTUNE_CONSOLE=sim" +
+                      " DPYTUNE_BOARD=" + Quote(board_) + " DPYTUNE_CONSOLE=sim" +
                       " DPYTUNE_SIM_CONSOLE=" + Quote(sim_console_) +
                       " LD_LIBRARY_PATH=" + Quote(TEXT_MODULE_DIR) + " LC_ALL=C " +
                       Quote(TEXT_BIN);

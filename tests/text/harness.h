@@ -77,6 +77,9 @@ protected:
                      const std::string &value);
 
     std::string work_, xhome_, original_;
+    // The simulated board: SetUp puts it in DPYTUNE_BOARD, CommandLine
+    // names it.
+    std::string board_ = TEXT_BOARD;
     // The simulated console's settings, for instance the user's answer on
     // the test screen ("key=y@0.3"); none: nobody answers.
     std::string sim_console_;

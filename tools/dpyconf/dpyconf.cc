@@ -31,12 +31,16 @@ const char kUsage[] =
     "  vendors [FILE]       the vendor database (default: the X home's VendorInfo)\n"
     "  modes INDEX          sorted modes of vendor entry INDEX\n"
     "  chip INDEX CHIPNAME  whether entry INDEX suits the detected chip CHIPNAME\n"
-    "  read FILE [--window] screen blocks of a configuration file\n"
+    "  read FILE [--window] screen blocks of a configuration file (config: the\n"
+    "                       first, screens: every block)\n"
     "  current              KEYBOARD and FONTPATH of the installed configuration\n"
     "  write INDEX MODE WIDTH_IN HEIGHT_IN MEMORY_KB\n"
     "                       generate a configuration file; prints its path;\n"
     "                       rewrites the font server's lib/fs/config with the\n"
     "                       order it decides (not when the generation fails)\n"
+    "      [--output NAME,MODE,WIDTH_IN,HEIGHT_IN[,ITEM...]]...\n"
+    "                       one screen block per output instead, the first the\n"
+    "                       primary; ITEMs: place=..., rotate=..., state=off\n"
     "  fontpath LINE MONITOR_HEIGHT MODE_HEIGHT\n"
     "                       reorder a FONTPATH line (and the font server's catalogue)\n"
     "  --help, --version\n"
@@ -396,6 +400,10 @@ int cmd_read(const std::vector<const char *> &args)
     fclose(fp);
     json out = {{"count", count}};
     out["config"] = count > 0 ? config_json(pSIScreen->config) : json(nullptr);
+    json screens = json::array();
+    for (int i = 0; i < count && i < SI_MAX_SCREENS; i++)
+        screens.push_back(config_json(siscreens[i].config));
+    out["screens"] = screens;
     if (window)
         out["gstate"] = gstate_json(gptr);
     if (as_json) {
@@ -405,6 +413,10 @@ int cmd_read(const std::vector<const char *> &args)
         if (count > 0) {
             printf("config:\n");
             print_fields(out["config"], "  ");
+        }
+        for (int i = 1; i < count && i < SI_MAX_SCREENS; i++) {
+            printf("screen %d:\n", i);
+            print_fields(out["screens"][i], "  ");
         }
         if (window) {
             printf("gstate:\n");
@@ -436,8 +448,85 @@ int cmd_current(const std::vector<const char *> &args)
     return 0;
 }
 
-int cmd_write(const std::vector<const char *> &args)
+// One --output of write: its name, mode, monitor size and layout items.
+struct OutputArg {
+    std::string name;
+    int mode = 0, width = 0, height = 0;
+    std::vector<std::string> items;
+};
+
+OutputArg parse_output(const char *arg)
 {
+    std::vector<std::string> f = dpy::split_commas(arg);
+    if (f.size() < 4 || f[0].empty())
+        usage_error("--output takes NAME,MODE,WIDTH_IN,HEIGHT_IN[,ITEM...]");
+    OutputArg o;
+    o.name = f[0];
+    o.mode = to_int(f[1].c_str(), "MODE");
+    o.width = to_int(f[2].c_str(), "WIDTH_IN");
+    o.height = to_int(f[3].c_str(), "HEIGHT_IN");
+    for (size_t i = 4; i < f.size(); i++) {
+        std::string key = f[i].substr(0, f[i].find('='));
+        if (key != "place" && key != "rotate" && key != "state")
+            usage_error(("not a layout item: " + f[i]).c_str());
+        o.items.push_back(f[i]);
+    }
+    return o;
+}
+
+// The block's info2vendorlib: the entry's own settings without any that
+// name an output, then the output's.
+std::string block_settings(const VendorEntry *v, const OutputArg &o)
+{
+    std::string s;
+    auto add = [&s](const std::string &item) { s += (s.empty() ? "" : ",") + item; };
+    for (const std::string &item : dpy::split_commas(v->info2vendorlib ? v->info2vendorlib : "")) {
+        std::string key = item.substr(0, item.find('='));
+        if (!item.empty() && key != "connector" && key != "place" && key != "rotate" &&
+            key != "state")
+            add(item);
+    }
+    add("connector=" + o.name);
+    for (const std::string &item : o.items)
+        add(item);
+    return s;
+}
+
+char *write_outputs(int index, int count, const std::vector<OutputArg> &outputs, int memory)
+{
+    if (index < 0 || index >= count)
+        return make_configfile(vendordata, index, modedata, 0, 0, 0, memory);
+    if ((int)outputs.size() > SI_MAX_SCREENS)
+        usage_error("more outputs than screen blocks");
+    std::vector<std::string> settings;
+    for (const OutputArg &o : outputs) {
+        if (o.mode < 0 || o.mode >= mode_count || !modedata[o.mode]) {
+            fprintf(stderr, "Invalid mode \n");
+            exit(255);
+        }
+        settings.push_back(block_settings(vendordata[index], o));
+    }
+    std::vector<ConfigBlock> blocks;
+    for (size_t i = 0; i < outputs.size(); i++)
+        blocks.push_back(config_block_of(modedata[outputs[i].mode], outputs[i].width,
+                                         outputs[i].height, settings[i].c_str()));
+    return make_configfile_blocks(vendordata, index, blocks.data(), (int)blocks.size(),
+                                  outputs[0].height, blocks[0].height, memory);
+}
+
+int cmd_write(const std::vector<const char *> &all)
+{
+    std::vector<const char *> args;
+    std::vector<OutputArg> outputs;
+    for (size_t i = 0; i < all.size(); i++) {
+        if (strcmp(all[i], "--output") == 0) {
+            if (i + 1 >= all.size())
+                usage_error("--output takes NAME,MODE,WIDTH_IN,HEIGHT_IN[,ITEM...]");
+            outputs.push_back(parse_output(all[++i]));
+        } else {
+            args.push_back(all[i]);
+        }
+    }
     if (args.size() != 5)
         usage_error("write takes INDEX MODE WIDTH_IN HEIGHT_IN MEMORY_KB");
     int index = to_int(args[0], "INDEX");
@@ -448,8 +537,10 @@ int cmd_write(const std::vector<const char *> &args)
     int count = load_vendors(nullptr);
     if (index >= 0 && index < count)
         load_modes(index);
-    char *path = make_configfile(vendordata, index, modedata, mode, width,
-                                 height, memory);
+    char *path = outputs.empty()
+                     ? make_configfile(vendordata, index, modedata, mode, width, height,
+                                       memory)
+                     : write_outputs(index, count, outputs, memory);
     if (!path)
         return failure(1, "cannot create the configuration file");
     // The font server follows the configuration only once it is whole.

@@ -50,6 +50,14 @@ template <typename F> std::string each_item(const char *text, F f)
     return each(text ? text : "", ',', [&](const std::string &piece) { return f(item_of(piece)); });
 }
 
+// The items of a block that say which output it is and where it sits
+// (connector=, place=, rotate=, state=): a module of one picture takes
+// them without acting on them.
+inline bool is_layout_item(const std::string &key)
+{
+    return key == "connector" || key == "place" || key == "rotate" || key == "state";
+}
+
 // The module_version a module is asked to report ("version=N", C notation,
 // 0 to 0x7fff): "" with the number stored, or the reason it is bad.
 inline std::string version_of(const std::string &value, int *out)

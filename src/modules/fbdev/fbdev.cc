@@ -142,7 +142,7 @@ std::string parse_settings(const char *text)
             return settings::version_of(it.value, &M.version);
         } else if (it.key == "png" || it.key == "visual" || it.key == "depth") {
             // settings of the software module; a board may name both
-        } else {
+        } else if (!settings::is_layout_item(it.key)) {
             return "unknown setting " + it.key;
         }
         return "";

@@ -649,7 +649,7 @@ std::string parse_settings(const char *text)
             M.crash = debug::crash_signal(val);
             if (!M.crash)
                 return "unknown crash " + val;
-        } else {
+        } else if (!settings::is_layout_item(key)) {
             return "unknown setting " + key;
         }
         return "";
