@@ -46,7 +46,11 @@ Run StartAndMap(const std::vector<std::string> &args) {
     while (seconds < 0) {
         XEvent ev;
         XNextEvent(dpy, &ev);
-        if (ev.type == MapNotify && ev.xmap.event == DefaultRootWindow(dpy))
+        // Motif's drag window (override-redirect, off screen) is mapped
+        // by the first program that registers a drop site; it is not the
+        // program's window.
+        if (ev.type == MapNotify && ev.xmap.event == DefaultRootWindow(dpy) &&
+            !ev.xmap.override_redirect)
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     kill(pid, SIGKILL);

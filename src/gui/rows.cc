@@ -113,11 +113,10 @@ Widget BuildMiniHelp(Widget rc1) {
     return t;
 }
 
-// Captions of the detected lines and the memory row share one size;
-// the memory caption and its radio box share a height, as do "cap1" and
-// "rc2".
-void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap,
-                  Widget mon_cap, Widget radio) {
+// Captions of the detected lines and the memory row share one size.  The
+// labels know their size when they are created: this runs before the first
+// layout, which then places them once.
+void AlignCaptions(Widget chip_cap, Widget mem_cap, Widget detmem_cap, Widget mon_cap) {
     Dimension w = 0, h = 0;
     GetMax(chip_cap, &w, &h);
     GetMax(mem_cap, &w, &h);
@@ -126,7 +125,11 @@ void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap,
     for (Widget c : {chip_cap, mem_cap, detmem_cap, mon_cap})
         XtVaSetValues(c, XmNrecomputeSize, False, XmNwidth, w, XmNheight, h,
                       nullptr);
+}
 
+// The memory caption and its radio box share a height, as do "cap1" and
+// "rc2": the boxes have theirs from the first layout.
+void AlignColumns(Widget mem_cap, Widget radio) {
     Dimension w2 = 0, h2 = 0;
     GetMax(mem_cap, &w2, &h2);
     GetMax(radio, &w2, &h2);

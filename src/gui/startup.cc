@@ -207,8 +207,9 @@ void RegisterKeys(DmMnemonicInfoRec *mne) {
 void LayOutAndMap(const Rows &r) {
     CurrInfo &ci = *infoptr;
     XtVaSetValues(ci.toplevel, XmNmappedWhenManaged, False, nullptr);
+    AlignCaptions(r.chip_cap, r.mem_cap, r.detmem_cap, r.mon_cap);
     XtRealizeWidget(r.rc1);
-    AlignColumns(r.chip_cap, r.mem_cap, r.detmem_cap, r.mon_cap, r.radio);
+    AlignColumns(r.mem_cap, r.radio);
     AlignHeader(XtNameToWidget(r.rc1, "*Hdr1"), ci.vendor_combo);
     AlignHeader(hdr2, ci.mode_combo);
     XtWidgetGeometry want;

@@ -210,9 +210,11 @@ Widget Separator(Widget parent);
 void NameGenericBoard(Widget chip_cap);
 void BuildSizeRow(Widget rc1, DmMnemonicInfoRec *mne);
 Widget BuildMiniHelp(Widget rc1);
-/* Captions of the detected lines and the memory row share one size. */
-void AlignColumns(Widget chip_cap, Widget mem_cap, Widget detmem_cap, Widget mon_cap,
-                  Widget radio);
+/* Captions of the detected lines and the memory row share one size
+   (before the first layout); the memory and size rows' captions take
+   their boxes' heights (after it). */
+void AlignCaptions(Widget chip_cap, Widget mem_cap, Widget detmem_cap, Widget mon_cap);
+void AlignColumns(Widget mem_cap, Widget radio);
 /* The header's columns over the combo box's shown line. */
 void AlignHeader(Widget hdr, Widget combo);
 /* The buttons of the bar, from its table, in a form under rc1. */

@@ -565,6 +565,10 @@ Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
     if (c.type != o.type)
         check_type(w);
 
+    // New items and a new row count reach the list in one call: it lays
+    // itself out once.
+    Arg list_args[3];
+    Cardinal list_n = 0;
     bool items_changed = c.items != o.items || c.item_count != o.item_count;
     if (items_changed) {
         XmStringTable fresh = copy_items(c.items, c.item_count);
@@ -573,12 +577,15 @@ Boolean SetValues(Widget old, Widget, Widget w, ArgList, Cardinal *)
         if (!fresh)
             c.item_count = 0;
         o.items = nullptr;
-        XtVaSetValues(c.list, XmNitems, c.items, XmNitemCount, c.item_count, NULL);
+        XtSetArg(list_args[list_n], XmNitems, c.items); list_n++;
+        XtSetArg(list_args[list_n], XmNitemCount, c.item_count); list_n++;
     }
     if (c.visible_item_count != o.visible_item_count) {
         c.visible_item_count = std::max(1, c.visible_item_count);
-        XtVaSetValues(c.list, XmNvisibleItemCount, c.visible_item_count, NULL);
+        XtSetArg(list_args[list_n], XmNvisibleItemCount, c.visible_item_count); list_n++;
     }
+    if (list_n)
+        XtSetValues(c.list, list_args, list_n);
     // Items first, then the position, so both may come in one call.
     c.selected_position = clamp_position(w, c.selected_position);
     bool pos_changed = c.selected_position != o.selected_position;

@@ -71,19 +71,18 @@ KeySym key_of(const char *text, unsigned short len)
     return lower;
 }
 
-unsigned modifier_of(Display *dpy, KeySym a, KeySym b)
+// The modifier bit whose keys include a or b; the map is the server's,
+// fetched once for all the lookups.
+unsigned modifier_of(Display *dpy, const XModifierKeymap *map, KeySym a, KeySym b)
 {
     KeyCode ka = XKeysymToKeycode(dpy, a), kb = XKeysymToKeycode(dpy, b);
-    XModifierKeymap *map = XGetModifierMapping(dpy);
-    unsigned mask = 0;
-    for (int m = 3; m < 8 && !mask; m++)
+    for (int m = 3; m < 8; m++)
         for (int k = 0; k < map->max_keypermod; k++) {
             KeyCode kc = map->modifiermap[m * map->max_keypermod + k];
             if (kc && (kc == ka || kc == kb))
-                mask = 1u << m;
+                return 1u << m;
         }
-    XFreeModifiermap(map);
-    return mask;
+    return 0;
 }
 
 bool eligible(const Record &r)
@@ -233,10 +232,12 @@ DisplayState &install(Display *dpy)
     DisplayState &ds = it->second;
     if (!fresh)
         return ds;
-    ds.alt_mask = modifier_of(dpy, XK_Alt_L, XK_Alt_R);
+    XModifierKeymap *map = XGetModifierMapping(dpy);
+    ds.alt_mask = modifier_of(dpy, map, XK_Alt_L, XK_Alt_R);
     if (!ds.alt_mask)
         ds.alt_mask = Mod1Mask;
-    ds.num_mask = modifier_of(dpy, XK_Num_Lock, XK_Num_Lock);
+    ds.num_mask = modifier_of(dpy, map, XK_Num_Lock, XK_Num_Lock);
+    XFreeModifiermap(map);
     ds.previous = XtSetEventDispatcher(dpy, KeyPress, Dispatch);
     return ds;
 }
