@@ -315,9 +315,9 @@ private:
 
     // The common lines: no clip and no raster operation to ask per pixel.
     // The pixels of the general loop in line(), which steps the longer
-    // axis at every pixel: so a count ends the line, and the step along
-    // the shorter axis is chosen without a branch (random slopes would
-    // mispredict it); the pixel's address is stepped, not computed.
+    // axis at every pixel: so a count ends the line and one test per
+    // pixel picks the step along the shorter; the pixel's address is
+    // stepped, not computed.
     template <bool Xor> void stepped(int x1, int y1, int x2, int y2, P v)
     {
         const int adx = x2 > x1 ? x2 - x1 : x1 - x2, ady = y2 > y1 ? y2 - y1 : y1 - y2;
