@@ -346,7 +346,6 @@ struct Module {
     std::string driver;
     std::vector<Output> out; // the blocks, in file order
     std::string vendor_string;
-    size_t memory_used = 0; // of the memory file, by the buffers so far
 };
 
 Module M;
@@ -800,10 +799,10 @@ void *map_cleared(size_t len, int flags, int fd, off_t offset)
     return p;
 }
 
-// The file memory= names, opened for len bytes from offset: only a
-// regular file of that size with this one name that no one else may
-// write (it is not created, grown or followed through a link).
-int open_memory_file(const std::string &path, size_t offset, size_t len, std::string *why)
+// The file memory= names, opened for the len bytes the buffers take:
+// only a regular file of that size with this one name that no one else
+// may write (it is not created, grown or followed through a link).
+int open_memory_file(const std::string &path, size_t len, std::string *why)
 {
     int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -819,37 +818,49 @@ int open_memory_file(const std::string &path, size_t offset, size_t len, std::st
         *why = "it has other names (a hard link)";
     else if (st.st_mode & S_IWOTH)
         *why = "it is world-writable";
-    else if (static_cast<uint64_t>(st.st_size) < offset + len)
-        *why = "it holds " + std::to_string(st.st_size) + " bytes, the buffers need " + std::to_string(offset + len);
+    else if (static_cast<uint64_t>(st.st_size) < len)
+        *why = "it holds " + std::to_string(st.st_size) + " bytes, the buffers need " + std::to_string(len);
     else
         return fd;
     close(fd);
     return -1;
 }
 
-// The buffer a dumb buffer of the output's size would be (pitch in
-// 64-byte steps), for drawing without a device: a shared mapping of fresh
-// pages, or of the memory file after the buffers before it.
-std::string map_memory(Output &o)
+// The buffers dumb buffers of the outputs' sizes would be (pitch in
+// 64-byte steps), for drawing without a device: shared mappings of fresh
+// pages, or of the memory file, one after the other from page boundaries;
+// a file too small for all of them is not touched.
+std::string map_memory(const std::vector<Output *> &lit)
 {
-    o.pitch = static_cast<uint32_t>((o.w * o.fmt->bpp / 8 + 63) / 64 * 64);
-    o.map_len = static_cast<size_t>(o.pitch) * static_cast<size_t>(o.h);
-    if (M.set.memory_file.empty()) {
-        o.map = map_cleared(o.map_len, MAP_ANONYMOUS, -1, 0);
-    } else {
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        const size_t offset = M.memory_used;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<size_t> offsets;
+    size_t end = 0;
+    for (Output *o : lit) {
+        o->pitch = static_cast<uint32_t>((o->w * o->fmt->bpp / 8 + 63) / 64 * 64);
+        o->map_len = static_cast<size_t>(o->pitch) * static_cast<size_t>(o->h);
+        offsets.push_back(end);
+        end = offsets.back() + (o->map_len + page - 1) / page * page;
+    }
+    int fd = -1;
+    if (!M.set.memory_file.empty() && !lit.empty()) {
         std::string why;
-        int fd = open_memory_file(M.set.memory_file, offset, o.map_len, &why);
+        fd = open_memory_file(M.set.memory_file, offsets.back() + lit.back()->map_len, &why);
         if (fd < 0)
             return "cannot draw into " + M.set.memory_file + ": " + why;
-        o.map = map_cleared(o.map_len, 0, fd, static_cast<off_t>(offset));
-        close(fd);
-        M.memory_used = offset + (o.map_len + page - 1) / page * page;
     }
-    if (o.map == MAP_FAILED)
-        return std::string("cannot map ") + std::to_string(o.map_len) + " bytes: " + strerror(errno);
-    return "";
+    std::string why;
+    for (size_t i = 0; i < lit.size() && why.empty(); ++i) {
+        Output &o = *lit[i];
+        o.map = fd < 0 ? map_cleared(o.map_len, MAP_ANONYMOUS, -1, 0)
+                       : map_cleared(o.map_len, 0, fd, static_cast<off_t>(offsets[i]));
+        if (o.map == MAP_FAILED)
+            why = "cannot map " + std::to_string(o.map_len) + " bytes: " + strerror(errno);
+        else
+            M.trace.line("memory %s %dx%d", o.name.c_str(), o.w, o.h);
+    }
+    if (fd >= 0)
+        close(fd);
+    return why;
 }
 
 std::string and_list(const std::vector<std::string> &names)
@@ -1109,12 +1120,10 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         if (!o.off)
             lit.push_back(&o);
     if (M.set.memory) {
-        for (Output *o : lit) {
+        for (Output *o : lit)
             o->name = o->connector;
-            if (!(why = map_memory(*o)).empty())
-                return fail_init(slot, why);
-            M.trace.line("memory %s %dx%d", o->name.c_str(), o->w, o->h);
-        }
+        if (!(why = map_memory(lit)).empty())
+            return fail_init(slot, why);
     } else if (!(why = set_modes(lit)).empty()) {
         return fail_init(slot, why);
     }
