@@ -178,10 +178,10 @@ std::string make_memory_file()
 
 void print_line(const char *what, const std::vector<double> &t, const std::vector<double> &init, double m)
 {
-    const double d = median(t), i = median(init);
-    printf("%s: drawing %.3f ms: ratio %.2f (target at most 3); of it %.3f ms the module's initialisation, "
-           "the rest %.2f times the memset\n",
-           what, d * 1e3, d / m, i * 1e3, (d - i) / m);
+    const double d = median(t), i = median(init), least = *std::min_element(t.begin(), t.end());
+    printf("%s: drawing %.3f ms: ratio %.2f (target at most 3; the least run %.2f); of it %.3f ms the module's "
+           "initialisation, the rest %.2f times the memset\n",
+           what, d * 1e3, d / m, least / m, i * 1e3, (d - i) / m);
 }
 
 } // namespace
