@@ -1,14 +1,23 @@
 // The drawing of one mode test (from the module's initialisation to just
 // before the hold) at 1280 x 1024 x 32 and MODESHOW_DEMO=1000, with the
-// software module and with the mode-setting module (drawing into a memory
-// mapping of its dumb buffer's size, as where no DRM device exists),
-// against the memory-bandwidth limit: a warm memset of as many bytes as the
-// test stores into the frame (counted by the software module; both modules
+// software module and with the mode-setting module, against the
+// memory-bandwidth limit: a warm memset of as many bytes as the test
+// stores into the frame (counted by the software module; both modules
 // draw the same picture).  Target: the drawing costs at most 3 times that.
+//
+// Where no DRM device exists the mode-setting module draws into a shared
+// mapping of a dumb buffer's size, here of two kinds:
+// - a file in memory standing for the board's video memory: its pages are
+//   there before the test (and hold the last test's picture), as a dumb
+//   buffer's are in a board's memory; the module maps and clears it;
+// - fresh pages, as a driver gives that takes a dumb buffer's memory from
+//   the kernel's page allocator when the buffer is made: the kernel's
+//   work to allocate, zero and later free them adds to the test.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,7 +64,8 @@ std::string write_config(const char *name, const char *vendor_lib, const char *s
     return path;
 }
 
-std::string soft_config, kms_config;
+std::string soft_config, kms_config, kms_fresh_config;
+std::string memory_file; // the board's memory for kms_config
 
 double now()
 {
@@ -129,6 +139,13 @@ void BM_DrawingKms(benchmark::State &state)
 }
 BENCHMARK(BM_DrawingKms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_DrawingKmsFreshPages(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(draw_once(kms_fresh_config));
+}
+BENCHMARK(BM_DrawingKmsFreshPages)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_MemsetOfTheBytesWritten(benchmark::State &state)
 {
     int round = 0;
@@ -143,6 +160,30 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The board's memory: a file of one dumb buffer's size (pitch in 64-byte
+// steps), its pages written once, in /dev/shm where there is one.
+std::string make_memory_file()
+{
+    std::string path = dir + "/vram";
+    const size_t len = static_cast<size_t>((kW * 4 + 63) / 64 * 64) * kH;
+    FILE *f = fopen(path.c_str(), "w");
+    std::vector<char> zeros(len);
+    if (!f || fwrite(zeros.data(), 1, len, f) != len || fclose(f) != 0) {
+        fprintf(stderr, "bench_modeshow: cannot write %s\n", path.c_str());
+        exit(1);
+    }
+    chmod(path.c_str(), 0600);
+    return path;
+}
+
+void print_line(const char *what, const std::vector<double> &t, const std::vector<double> &init, double m)
+{
+    const double d = median(t), i = median(init), least = *std::min_element(t.begin(), t.end());
+    printf("%s: drawing %.3f ms: ratio %.2f (target at most 3; the least run %.2f); of it %.3f ms the module's "
+           "initialisation, the rest %.2f times the memset\n",
+           what, d * 1e3, d / m, least / m, i * 1e3, (d - i) / m);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,24 +191,30 @@ int main(int argc, char **argv)
     setenv("DPYTUNE_CONSOLE", "sim", 1);
     setenv("MODESHOW_DEMO", "1000", 1);
     dpy::sim_console().configure("");
-    char tmpl[] = "/tmp/bench-modeshow-XXXXXX";
-    dir = mkdtemp(tmpl);
+    char shm[] = "/dev/shm/bench-modeshow-XXXXXX";
+    char tmp[] = "/tmp/bench-modeshow-XXXXXX";
+    const char *made = mkdtemp(shm);
+    dir = made ? made : mkdtemp(tmp);
+    memory_file = make_memory_file();
     soft_config = write_config("soft", "libdpysoft.so", "png=none");
-    kms_config = write_config("kms", "libdpykms.so", "scanout=memory");
+    kms_config = write_config("kms", "libdpykms.so", ("scanout=memory,memory=" + memory_file).c_str());
+    kms_fresh_config = write_config("kms-fresh", "libdpykms.so", "scanout=memory");
     written = count_written();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Side by side in one run: the two drawings alternated; the memsets
-    // warm, many in a row.
-    std::vector<double> soft, kms, fill, soft_init, kms_init;
+    // Side by side in one run: the drawings alternated; the memsets warm,
+    // many in a row.
+    std::vector<double> soft, kms, fresh, soft_init, kms_init, fresh_init, fill;
     for (int i = 0; i < 15; ++i) {
         soft.push_back(draw_once(soft_config));
         soft_init.push_back(last_init);
         kms.push_back(draw_once(kms_config));
         kms_init.push_back(last_init);
+        fresh.push_back(draw_once(kms_fresh_config));
+        fresh_init.push_back(last_init);
     }
     for (int i = 0; i < 40; ++i)
         fill.push_back(memset_written(i));
@@ -175,14 +222,11 @@ int main(int argc, char **argv)
     const double frame_bytes = static_cast<double>(frame.size() * sizeof(uint32_t));
     printf("the test stores %.1f MB (%.1f frames); a warm memset of as many bytes: %.3f ms\n",
            static_cast<double>(written) / 1e6, static_cast<double>(written) / frame_bytes, m * 1e3);
-    printf("software module: drawing %.3f ms: ratio %.2f (target at most 3); of it %.3f ms the module's "
-           "initialisation, the rest %.2f times the memset\n",
-           median(soft) * 1e3, median(soft) / m, median(soft_init) * 1e3, (median(soft) - median(soft_init)) / m);
-    printf("mode-setting module into a dumb-buffer-sized mapping: drawing %.3f ms: ratio %.2f (target at most 3); "
-           "of it %.3f ms the module's initialisation, the rest %.2f times the memset\n",
-           median(kms) * 1e3, median(kms) / m, median(kms_init) * 1e3, (median(kms) - median(kms_init)) / m);
-    unlink(soft_config.c_str());
-    unlink(kms_config.c_str());
+    print_line("software module", soft, soft_init, m);
+    print_line("mode-setting module into the board's memory", kms, kms_init, m);
+    print_line("mode-setting module into fresh pages", fresh, fresh_init, m);
+    for (const std::string &f : {soft_config, kms_config, kms_fresh_config, memory_file})
+        unlink(f.c_str());
     rmdir(dir.c_str());
     return 0;
 }

@@ -4,6 +4,8 @@
 // a layout of several screen blocks, and the restore entry's contract.
 #include <dlfcn.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -308,6 +310,77 @@ TEST_F(KmsLayout, LayoutsItCannotShowAreRefused)
     slots[1].funcs = nullptr;
     EXPECT_EQ(init(-1, slots.data()), SI_FAIL);
     EXPECT_EQ(why(), "dpykms: screen 1 has no configuration");
+}
+
+// memory= names a file standing for the board's memory: the outputs'
+// buffers lie one after the other in it (each from a page boundary), each
+// cleared of the old picture, and the drawing lands in the file.  A file
+// it may not write into, or too small, is refused.
+TEST_F(KmsLayout, DrawsIntoTheMemoryFileItIsNamed)
+{
+    mstest::TempDir dir;
+    const std::string vram = dir.file("vram");
+    auto write_file = [](const std::string &path, size_t len, mode_t mode) {
+        FILE *f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::vector<unsigned char> old(len, 0xAB);
+        ASSERT_EQ(fwrite(old.data(), 1, len, f), len);
+        fclose(f);
+        chmod(path.c_str(), mode);
+    };
+    auto read_file = [](const std::string &path) {
+        std::vector<unsigned char> b(8192);
+        FILE *f = fopen(path.c_str(), "r");
+        b.resize(f ? fread(b.data(), 1, b.size(), f) : 0);
+        if (f)
+            fclose(f);
+        return b;
+    };
+    write_file(vram, 8192, 0600);
+    // 64x8x32: 8 rows of 256 bytes; 16x4x16: 4 rows of 32 bytes, pitch 64.
+    ASSERT_EQ(start({{64, 8, 32, "scanout=memory,memory=" + vram}, {16, 4, 16, ""}}), SI_SUCCEED) << why();
+    SIRect r{0, 0, 64, 8};
+    EXPECT_EQ(reinterpret_cast<SIFillRectsFunc>(funcss[0].fill_rects)(0, 0, 1, &r), SI_SUCCEED);
+    r = SIRect{0, 0, 16, 4};
+    EXPECT_EQ(reinterpret_cast<SIFillRectsFunc>(funcss[1].fill_rects)(0, 0, 1, &r), SI_SUCCEED);
+    std::vector<unsigned char> b = read_file(vram);
+    ASSERT_EQ(b.size(), 8192u);
+    auto span = [&](size_t from, size_t to) { return std::vector<unsigned char>(b.begin() + from, b.begin() + to); };
+    std::vector<unsigned char> first, second;
+    for (int i = 0; i < 64 * 8; ++i)
+        first.insert(first.end(), {1, 0, 0, 0}); // the default foreground
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 16; ++x)
+            second.insert(second.end(), {1, 0});
+        second.insert(second.end(), 32, 0); // the rest of the pitch, cleared
+    }
+    EXPECT_EQ(span(0, 2048), first);
+    EXPECT_EQ(span(2048, 4096), std::vector<unsigned char>(2048, 0xAB)) << "between the buffers: untouched";
+    EXPECT_EQ(span(4096, 4352), second);
+    EXPECT_EQ(span(4352, 8192), std::vector<unsigned char>(8192 - 4352, 0xAB));
+    EXPECT_EQ(funcss[0].end_screen(), SI_SUCCEED);
+
+    const std::string small = dir.file("small"), open_to_all = dir.file("open"), linked = dir.file("link");
+    write_file(small, 4096 + 100, 0600);
+    write_file(open_to_all, 8192, 0666);
+    ASSERT_EQ(symlink(vram.c_str(), linked.c_str()), 0);
+    struct Case {
+        std::string settings, why;
+    } cases[] = {
+        {"scanout=memory,memory=" + small, "dpykms: cannot draw into " + small +
+                                               ": it holds 4196 bytes, the buffers need 4352"},
+        {"scanout=memory,memory=" + open_to_all, "dpykms: cannot draw into " + open_to_all + ": it is world-writable"},
+        {"scanout=memory,memory=" + linked, "dpykms: cannot draw into " + linked + ": it is a symbolic link"},
+        {"scanout=memory,memory=" + dir.file("none"),
+         "dpykms: cannot draw into " + dir.file("none") + ": No such file or directory"},
+        {"memory=" + vram, "dpykms: screen 0: memory= is the memory drawn into with scanout=memory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings);
+        EXPECT_EQ(start({{64, 8, 32, c.settings}, {16, 4, 16, ""}}), SI_FAIL);
+        EXPECT_EQ(why(), c.why);
+    }
+    EXPECT_EQ(read_file(small), std::vector<unsigned char>(4196, 0xAB)) << "a refused file is not written";
 }
 
 // The mode test on a file of two blocks: both outputs lit, the whole test

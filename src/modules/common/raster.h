@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <vector>
@@ -152,17 +153,31 @@ public:
         const uint32_t fg = st.fg & mask_;
         written_ += static_cast<uint64_t>(xb - xa + 1) * static_cast<uint64_t>(yb - ya + 1);
         if (pm == mask_ && st.rop == SI_GX_COPY) {
-            // One row by doubling copies, the others copied from it.
             const size_t n = static_cast<size_t>(xb - xa + 1);
-            P *first = row(ya) + xa;
-            first[0] = static_cast<P>(fg);
-            for (size_t done = 1; done < n;) {
-                size_t k = std::min(done, n - done);
-                memcpy(first + done, first, k * sizeof(P));
-                done += k;
+            const P v = static_cast<P>(fg);
+            if (n <= 8) {
+                // A column or a few: the stores, no calls.
+                for (int yy = ya; yy <= yb; ++yy)
+                    std::fill_n(row(yy) + xa, n, v);
+            } else if (sizeof(P) == 1 || same_bytes(v)) {
+                for (int yy = ya; yy <= yb; ++yy)
+                    memset(row(yy) + xa, v & 0xFF, n * sizeof(P));
+            } else if constexpr (sizeof(P) == sizeof(wchar_t)) {
+                // The C library's memset for 32-bit units.
+                for (int yy = ya; yy <= yb; ++yy)
+                    wmemset(reinterpret_cast<wchar_t *>(row(yy) + xa), static_cast<wchar_t>(v), n);
+            } else {
+                // One row by doubling copies, the others copied from it.
+                P *first = row(ya) + xa;
+                first[0] = v;
+                for (size_t done = 1; done < n;) {
+                    size_t k = std::min(done, n - done);
+                    memcpy(first + done, first, k * sizeof(P));
+                    done += k;
+                }
+                for (int yy = ya + 1; yy <= yb; ++yy)
+                    memcpy(row(yy) + xa, first, n * sizeof(P));
             }
-            for (int yy = ya + 1; yy <= yb; ++yy)
-                memcpy(row(yy) + xa, first, n * sizeof(P));
             return;
         }
         if (pm == mask_ && st.rop == SI_GX_XOR) {
@@ -179,40 +194,32 @@ public:
     // A zero-width line with both end points drawn.
     void line(int x1, int y1, int x2, int y2, const State &st, const Clip &clip)
     {
+        // A row or a column is a rectangle one pixel wide.
+        if (y1 == y2) {
+            fill(std::min(x1, x2), y1, (x1 < x2 ? x2 - x1 : x1 - x2) + 1, 1, st, clip);
+            return;
+        }
+        if (x1 == x2) {
+            fill(x1, std::min(y1, y2), 1, (y1 < y2 ? y2 - y1 : y1 - y2) + 1, st, clip);
+            return;
+        }
         Clip c = clamp(clip);
         const uint32_t pm = st.planemask & mask_;
         const uint32_t fg = st.fg & mask_;
-        int dx = x2 > x1 ? x2 - x1 : x1 - x2, sx = x1 < x2 ? 1 : -1;
-        int dy = y2 > y1 ? y1 - y2 : y2 - y1, sy = y1 < y2 ? 1 : -1;
-        int err = dx + dy;
-        int x = x1, y = y1;
         const bool inside = x1 >= c.x1 && x1 <= c.x2 && x2 >= c.x1 && x2 <= c.x2 && y1 >= c.y1 &&
                             y1 <= c.y2 && y2 >= c.y1 && y2 <= c.y2;
         const bool plain = pm == mask_ && st.rop == SI_GX_COPY;
         if (inside && pm == mask_ && (plain || st.rop == SI_GX_XOR)) {
-            // The common lines: no clip and no raster operation to ask per
-            // pixel, the pixel's address stepped instead of computed.
-            P *p = row(y1) + x1;
-            const ptrdiff_t step_x = sx, step_y = sy * static_cast<ptrdiff_t>(stride_);
-            const P v = static_cast<P>(fg);
-            for (;;) {
-                *p = plain ? v : static_cast<P>(*p ^ v);
-                ++written_;
-                if (x == x2 && y == y2)
-                    return;
-                int e2 = 2 * err;
-                if (e2 >= dy) {
-                    err += dy;
-                    x += sx;
-                    p += step_x;
-                }
-                if (e2 <= dx) {
-                    err += dx;
-                    y += sy;
-                    p += step_y;
-                }
-            }
+            if (plain)
+                stepped<false>(x1, y1, x2, y2, static_cast<P>(fg));
+            else
+                stepped<true>(x1, y1, x2, y2, static_cast<P>(fg));
+            return;
         }
+        int dx = x2 > x1 ? x2 - x1 : x1 - x2, sx = x1 < x2 ? 1 : -1;
+        int dy = y2 > y1 ? y1 - y2 : y2 - y1, sy = y1 < y2 ? 1 : -1;
+        int err = dx + dy;
+        int x = x1, y = y1;
         for (;;) {
             if (inside || (x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2)) {
                 P *p = row(y) + x;
@@ -297,6 +304,42 @@ public:
     }
 
 private:
+    // Whether every byte of the pixel is the same (memset can store it).
+    static bool same_bytes(P v)
+    {
+        P b = static_cast<P>(v & 0xFF);
+        for (size_t i = 1; i < sizeof(P); ++i)
+            b = static_cast<P>(b << 8 | (v & 0xFF));
+        return b == v;
+    }
+
+    // The common lines: no clip and no raster operation to ask per pixel.
+    // The pixels of the general loop in line(), which steps the longer
+    // axis at every pixel: so a count ends the line and one test per
+    // pixel picks the step along the shorter; the pixel's address is
+    // stepped, not computed.
+    template <bool Xor> void stepped(int x1, int y1, int x2, int y2, P v)
+    {
+        const int adx = x2 > x1 ? x2 - x1 : x1 - x2, ady = y2 > y1 ? y2 - y1 : y1 - y2;
+        const ptrdiff_t step_x = x1 < x2 ? 1 : -1;
+        const ptrdiff_t step_y = y1 < y2 ? static_cast<ptrdiff_t>(stride_) : -static_cast<ptrdiff_t>(stride_);
+        const bool x_major = adx >= ady;
+        const int major = x_major ? adx : ady, minor = x_major ? ady : adx;
+        const ptrdiff_t step_major = x_major ? step_x : step_y, step_minor = x_major ? step_y : step_x;
+        // The general loop's error term, negated when y is the longer axis.
+        int err = major - minor;
+        P *p = row(y1) + x1;
+        written_ += static_cast<uint64_t>(major) + 1;
+        for (int n = major;; --n) {
+            *p = Xor ? static_cast<P>(*p ^ v) : v;
+            if (n == 0)
+                return;
+            const bool minor_step = 2 * err <= major;
+            err += (minor_step ? major : 0) - minor;
+            p += step_major + (minor_step ? step_minor : 0);
+        }
+    }
+
     P combine(int rop, uint32_t pm, uint32_t src, P dst) const
     {
         uint32_t r = apply_rop(rop, src, dst);

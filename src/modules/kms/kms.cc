@@ -41,8 +41,12 @@
  *                    SIGABRT, SIGILL, SIGTRAP or SIGSYS (segv, bus, fpe, abort,
  *                    ill, trap, sys); "fault" writes to a page that may not
  *                    be touched, "stack" uses up the stack
- *   scanout=memory   no device: draw into a memory mapping of a dumb
+ *   scanout=memory   no device: draw into a shared memory mapping of a dumb
  *                    buffer's size, nothing is shown (for the benchmark)
+ *   memory=PATH      with scanout=memory: map PATH, a regular file standing
+ *                    for the board's memory (its pages there before the
+ *                    test, the last picture still in them), the outputs'
+ *                    buffers one after the other in it; else fresh pages
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -52,6 +56,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <drm_fourcc.h>
@@ -298,6 +303,7 @@ struct Settings {
     std::string stall;
     int crash = 0;
     bool memory = false;
+    std::string memory_file;
 };
 
 // One screen block of the layout.
@@ -511,6 +517,8 @@ std::string parse_settings(const char *text, Settings &s)
             if (v != "memory")
                 return "unknown scanout " + v;
             s.memory = true;
+        } else if (it.key == "memory") {
+            s.memory_file = v;
         } else {
             return "unknown setting " + it.key;
         }
@@ -779,18 +787,80 @@ void set_visual(Output &o)
     raster::set_components(o.visual, o.fmt->bits[0], o.fmt->bits[1], o.fmt->bits[2]);
 }
 
-// The mapping a dumb buffer of that size would have (pitch in 64-byte
-// steps, shared pages faulted in one by one), for drawing without a
-// device; cleared as a dumb buffer is before it is shown.
-std::string map_memory(Output &o)
+// Maps len bytes of a dumb buffer's memory and clears them: the pages
+// put in at once (a no-op where the driver maps the buffer by page
+// frames, which each fault then maps), then cleared, since video memory
+// may hold an old picture.
+void *map_cleared(size_t len, int flags, int fd, off_t offset)
 {
-    o.pitch = static_cast<uint32_t>((o.w * o.fmt->bpp / 8 + 63) / 64 * 64);
-    o.map_len = static_cast<size_t>(o.pitch) * static_cast<size_t>(o.h);
-    o.map = mmap(nullptr, o.map_len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (o.map == MAP_FAILED)
-        return std::string("cannot map ") + std::to_string(o.map_len) + " bytes: " + strerror(errno);
-    memset(o.map, 0, o.map_len);
-    return "";
+    void *p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE | flags, fd, offset);
+    if (p != MAP_FAILED)
+        memset(p, 0, len);
+    return p;
+}
+
+// The file memory= names, opened for the len bytes the buffers take:
+// only a regular file of that size with this one name that no one else
+// may write (it is not created, grown or followed through a link).
+int open_memory_file(const std::string &path, size_t len, std::string *why)
+{
+    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = errno == ELOOP ? "it is a symbolic link" : strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        *why = strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        *why = "not a regular file";
+    else if (st.st_nlink != 1)
+        *why = "it has other names (a hard link)";
+    else if (st.st_mode & S_IWOTH)
+        *why = "it is world-writable";
+    else if (static_cast<uint64_t>(st.st_size) < len)
+        *why = "it holds " + std::to_string(st.st_size) + " bytes, the buffers need " + std::to_string(len);
+    else
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// The buffers dumb buffers of the outputs' sizes would be (pitch in
+// 64-byte steps), for drawing without a device: shared mappings of fresh
+// pages, or of the memory file, one after the other from page boundaries;
+// a file too small for all of them is not touched.
+std::string map_memory(const std::vector<Output *> &lit)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<size_t> offsets;
+    size_t end = 0;
+    for (Output *o : lit) {
+        o->pitch = static_cast<uint32_t>((o->w * o->fmt->bpp / 8 + 63) / 64 * 64);
+        o->map_len = static_cast<size_t>(o->pitch) * static_cast<size_t>(o->h);
+        offsets.push_back(end);
+        end = offsets.back() + (o->map_len + page - 1) / page * page;
+    }
+    int fd = -1;
+    if (!M.set.memory_file.empty() && !lit.empty()) {
+        std::string why;
+        fd = open_memory_file(M.set.memory_file, offsets.back() + lit.back()->map_len, &why);
+        if (fd < 0)
+            return "cannot draw into " + M.set.memory_file + ": " + why;
+    }
+    std::string why;
+    for (size_t i = 0; i < lit.size() && why.empty(); ++i) {
+        Output &o = *lit[i];
+        o.map = fd < 0 ? map_cleared(o.map_len, MAP_ANONYMOUS, -1, 0)
+                       : map_cleared(o.map_len, 0, fd, static_cast<off_t>(offsets[i]));
+        if (o.map == MAP_FAILED)
+            why = "cannot map " + std::to_string(o.map_len) + " bytes: " + strerror(errno);
+        else
+            M.trace.line("memory %s %dx%d", o.name.c_str(), o.w, o.h);
+    }
+    if (fd >= 0)
+        close(fd);
+    return why;
 }
 
 std::string and_list(const std::vector<std::string> &names)
@@ -897,10 +967,9 @@ std::string buffer(Output &o)
     if (drmModeMapDumbBuffer(M.fd, o.handle, &offset) != 0)
         return std::string("cannot map the dumb buffer: ") + strerror(errno);
     o.map_len = static_cast<size_t>(size);
-    o.map = mmap(nullptr, o.map_len, PROT_READ | PROT_WRITE, MAP_SHARED, M.fd, static_cast<off_t>(offset));
+    o.map = map_cleared(o.map_len, 0, M.fd, static_cast<off_t>(offset));
     if (o.map == MAP_FAILED)
         return std::string("cannot map the dumb buffer: ") + strerror(errno);
-    memset(o.map, 0, o.map_len); // video memory may hold an old picture
     M.trace.line("dumb %dx%d bpp %d pitch %u fb %u", o.w, o.h, o.fmt->bpp, o.pitch, o.fb);
     return "";
 }
@@ -988,6 +1057,8 @@ std::string read_layout(SIScreen *screen, int count)
         std::string bad = parse_settings(o.slot.cfg->info2vendorlib, s);
         if (i == 0)
             M.set = s;
+        if (i == 0 && bad.empty() && !s.memory_file.empty() && !s.memory)
+            bad = "memory= is the memory drawn into with scanout=memory";
         if (!bad.empty())
             return count > 1 ? "screen " + std::to_string(i) + ": " + bad : bad;
         if (i > 0 && !s.device.empty() && s.device != M.set.device)
@@ -1049,12 +1120,10 @@ extern "C" int DM_InitFunction(int, SIScreen *screen)
         if (!o.off)
             lit.push_back(&o);
     if (M.set.memory) {
-        for (Output *o : lit) {
+        for (Output *o : lit)
             o->name = o->connector;
-            if (!(why = map_memory(*o)).empty())
-                return fail_init(slot, why);
-            M.trace.line("memory %s %dx%d", o->name.c_str(), o->w, o->h);
-        }
+        if (!(why = map_memory(lit)).empty())
+            return fail_init(slot, why);
     } else if (!(why = set_modes(lit)).empty()) {
         return fail_init(slot, why);
     }
