@@ -79,15 +79,7 @@ void AltKey(KeySym key) {
     XSetInputFocus(dpy, XtWindow(infoptr->toplevel), RevertToParent, CurrentTime);
     XSync(dpy, False);
     testx::pump(app_context, 100);
-    KeyCode alt = XKeysymToKeycode(dpy, XK_Alt_L), k = XKeysymToKeycode(dpy, key);
-    XTestFakeKeyEvent(dpy, alt, True, 0);
-    XSync(dpy, False);
-    testx::pump(app_context, 60);
-    XTestFakeKeyEvent(dpy, k, True, 0);
-    XTestFakeKeyEvent(dpy, k, False, 0);
-    XTestFakeKeyEvent(dpy, alt, False, 0);
-    XSync(dpy, False);
-    testx::pump(app_context, 150);
+    guitest::AltKey(dpy, key, app_context);
 }
 
 struct Block {
