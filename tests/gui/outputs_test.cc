@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <X11/extensions/XTest.h>
 #include <Xm/MessageB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ToggleB.h>
