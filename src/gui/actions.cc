@@ -27,6 +27,15 @@ SetupWindow &WindowOf(XtPointer client) {
     return client ? *static_cast<SetupWindow *>(client) : the_window;
 }
 
+const WindowValue &ValueOf(XtPointer client) {
+    return *static_cast<const WindowValue *>(client);
+}
+
+XtPointer SetupWindow::WithValue(long value) {
+    client_values.push_back({this, value});
+    return &client_values.back();
+}
+
 setup::Choice SetupWindow::CurrentChoice() const {
     const CurrInfo &ci = curr_info;
     return {ci.vendor_index, ci.mode_index,

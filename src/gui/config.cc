@@ -1,7 +1,6 @@
 // The saved configuration in the window: start-up, Reset and Standard VGA.
 #include <Xm/ToggleB.h>
 
-#include "dt_widgets.h"
 #include "outputs_part.h"
 #include "vga.h"
 
@@ -51,28 +50,26 @@ int ReadAndShowQuorconfig(void) {
     return ci.mode_count >= 1 ? 1 : 0;
 }
 
-void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
-    CurrInfo &ci = *infoptr;
+void ResetToPriorQuorconfig(Widget, XtPointer option_menu, XtPointer) {
+    // The option menu is this callback's client data: the window is the one.
+    SetupWindow &win = the_window;
+    CurrInfo &ci = win.curr_info;
     ReadAndShowQuorconfig();
     if (ci.view == VIEW_UNDECIDED) SetViewAll((Widget)option_menu);
 
-    DtComboBoxCallbackStruct pick{};
-    pick.reason = XmCR_SELECT;
-    pick.item_position = ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos;
-    GetModeResolutionChoices(w, (XtPointer)1, &pick);
+    win.GetModeResolutionChoices(ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos,
+                                 true);
 
     int configured = MemInfoRow(pSIScreen->config->memory);
     int current = MemInfoRow(ci.mem_choice);
     if (configured >= 0) {
-        XmToggleButtonSetState(mem_info[configured].toggle, True, True);
+        XmToggleButtonSetState(win.mem_info[configured].toggle, True, True);
     } else if (current >= 0) {
-        XmToggleButtonSetState(mem_info[current].toggle, False, False);
+        XmToggleButtonSetState(win.mem_info[current].toggle, False, False);
         ci.mem_choice = 0;
     }
 
-    Widget sizes = ci.size_unit == UNIT_INCH ? ci.inch_size_combo : ci.cm_size_combo;
-    pick.item_position = ci.size_choice;
-    GetMonitorSize(sizes, (XtPointer)1, &pick);
+    win.GetMonitorSize(ci.size_choice, true);
 }
 
 // The standard VGA file is read in place of the saved one; nothing on disk

@@ -7,6 +7,7 @@
 #define DPYTUNE_VGA_H
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,15 @@ struct MemOption {
     int kilobytes;
 };
 
+struct SetupWindow;
+
+/* Client data of a callback that carries a value of its own (a view, a
+ * unit, a field, a memory size): the window and that value. */
+struct WindowValue {
+    SetupWindow *window;
+    long value;
+};
+
 /* ---- the window's state (start-up owns it) ---- */
 /* Everything the window keeps for the run, in one object.  The names the
  * window's files have always used are references into it. */
@@ -149,11 +159,35 @@ struct SetupWindow {
     void DoTest(Widget w, bool report = true);
     void DoTestThenSave(Widget w);
     void DoSave(Widget w);
+
+    /* The lists, the memory row and the size controls (vendor.cc,
+     * mode.cc, monitor.cc); the callbacks of the same names are their
+     * trampolines.  A forced pick refreshes even for the position shown
+     * (Reset, the Outputs part). */
+    void ShowFullList();
+    void ShowChipsetList();
+    void ThisSimpleCB(int view);
+    void GetModeResolutionChoices(int pos, bool force = false);
+    void ListEH(Widget list, XEvent *event);
+    void UpdateChoice(Widget w, int pos);
+    void GetVideoMemsize(int kb, bool set);
+    void MneMemRadioCB();
+    void GetMonitorSize(int pos, bool force = false);
+    void GetMonitorTextField(Widget w, bool width);
+    /* set: the toggle's new state, as its callback reports it. */
+    void SetInchOrCm(int unit, bool set);
+
+    /* Client data for a callback that needs a value too; the record lives
+     * as long as the window. */
+    XtPointer WithValue(long value);
+    std::deque<WindowValue> client_values;
 };
 extern SetupWindow the_window;
 /* The window a callback was registered for (its client data); the one
  * window for a call without one. */
 SetupWindow &WindowOf(XtPointer client);
+/* The record a callback was registered with (SetupWindow::WithValue). */
+const WindowValue &ValueOf(XtPointer client);
 
 extern CurrInfo &curr_info;
 extern CurrInfo *&infoptr;
@@ -274,7 +308,6 @@ extern Widget hdr2;
 /* ---- monitor size (monitor.cc; the tables are the shared layer's) ---- */
 Widget CreateMonitorComboBox(Widget parent, const char *const *table,
                              XtCallbackProc cb);
-/* Client data non-zero: a forced refresh (Reset), even for the same position. */
 void GetMonitorSize(Widget, XtPointer, XtPointer);
 void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,
                        DmMnemonicInfoRec *height_mne);
