@@ -32,7 +32,12 @@ const WindowValue &ValueOf(XtPointer client) {
 }
 
 XtPointer SetupWindow::WithValue(long value) {
-    client_values.push_back({this, value});
+    client_values.push_back({this, value, nullptr});
+    return &client_values.back();
+}
+
+XtPointer SetupWindow::WithWidget(Widget widget) {
+    client_values.push_back({this, 0, widget});
     return &client_values.back();
 }
 

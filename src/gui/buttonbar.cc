@@ -18,7 +18,7 @@ struct ButtonDef {
     int help_index;
     const char *help_text;
     XtCallbackProc activate;
-    bool gets_option_menu;      // client data: the View option menu
+    bool gets_option_menu;      // client data: the window and the View menu
 };
 const ButtonDef bar_defs[6] = {
     {"test", TXT_TEST, TXT_TEST_MNE, HELP_TEST, TXT_HELP_TEST, Test, false},
@@ -54,7 +54,8 @@ void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
         XtAddEventHandler(b, FocusChangeMask, False, MiniHelpEH,
                           (XtPointer)(long)d.help_index);
         XtAddCallback(b, XmNactivateCallback, d.activate,
-                      d.gets_option_menu ? (XtPointer)option_menu : (XtPointer)&the_window);
+                      d.gets_option_menu ? the_window.WithWidget(option_menu)
+                                         : (XtPointer)&the_window);
         bar_buttons[i] = b;
         prev = b;
     }

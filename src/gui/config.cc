@@ -50,37 +50,46 @@ int ReadAndShowQuorconfig(void) {
     return ci.mode_count >= 1 ? 1 : 0;
 }
 
-void ResetToPriorQuorconfig(Widget, XtPointer option_menu, XtPointer) {
-    // The option menu is this callback's client data: the window is the one.
-    SetupWindow &win = the_window;
-    CurrInfo &ci = win.curr_info;
+void SetupWindow::ResetToPriorQuorconfig(Widget option_menu) {
+    CurrInfo &ci = curr_info;
     ReadAndShowQuorconfig();
-    if (ci.view == VIEW_UNDECIDED) SetViewAll((Widget)option_menu);
+    if (ci.view == VIEW_UNDECIDED) SetViewAll(option_menu);
 
-    win.GetModeResolutionChoices(ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos,
-                                 true);
+    GetModeResolutionChoices(ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos, true);
 
     int configured = MemInfoRow(pSIScreen->config->memory);
     int current = MemInfoRow(ci.mem_choice);
     if (configured >= 0) {
-        XmToggleButtonSetState(win.mem_info[configured].toggle, True, True);
+        XmToggleButtonSetState(mem_info[configured].toggle, True, True);
     } else if (current >= 0) {
-        XmToggleButtonSetState(win.mem_info[current].toggle, False, False);
+        XmToggleButtonSetState(mem_info[current].toggle, False, False);
         ci.mem_choice = 0;
     }
 
-    win.GetMonitorSize(ci.size_choice, true);
+    GetMonitorSize(ci.size_choice, true);
 }
 
 // The standard VGA file is read in place of the saved one; nothing on disk
 // is moved, so neither a crash nor a missing file can lose the saved file.
-void RestoreStdVga(Widget w, XtPointer option_menu, XtPointer call) {
-    setup::EditState before = infoptr->edit;
+void SetupWindow::RestoreStdVga(Widget option_menu) {
+    setup::EditState before = curr_info.edit;
     const char *saved_name = config_file_name;
     config_file_name = "defaults/Quorconfig.ini";
-    ResetToPriorQuorconfig(w, option_menu, call);
+    ResetToPriorQuorconfig(option_menu);
     config_file_name = saved_name;
-    infoptr->edit.standard_vga();
+    curr_info.edit.standard_vga();
     // Installed already (a restore of the text front end): nothing changed.
-    if (!before.unsaved() && setup::standard_vga_installed()) infoptr->edit = before;
+    if (!before.unsaved() && setup::standard_vga_installed()) curr_info.edit = before;
+}
+
+// ---- the trampolines ----
+
+void ResetToPriorQuorconfig(Widget, XtPointer client, XtPointer) {
+    const WindowValue &v = ValueOf(client);
+    v.window->ResetToPriorQuorconfig(v.widget);
+}
+
+void RestoreStdVga(Widget, XtPointer client, XtPointer) {
+    const WindowValue &v = ValueOf(client);
+    v.window->RestoreStdVga(v.widget);
 }

@@ -76,8 +76,8 @@ void CreateModeResolutionList(Widget parent, ModeEntry **, int,
     if (ci.mode_list) DisableComboListDrag(ci.mode_list);
 }
 
-void UpdateModeResolutionList(ModeEntry **modes, int count) {
-    CurrInfo &ci = *infoptr;
+void SetupWindow::UpdateModeResolutionList(ModeEntry **modes, int count) {
+    CurrInfo &ci = curr_info;
     int selected = setup::configured_mode(modes, count);
     ci.mode_index = selected;
 
@@ -207,6 +207,10 @@ void SetupWindow::MneMemRadioCB() {
 }
 
 // ---- the trampolines ----
+
+void UpdateModeResolutionList(ModeEntry **modes, int count) {
+    the_window.UpdateModeResolutionList(modes, count);
+}
 
 void UpdateChoice(Widget w, XtPointer client, XtPointer call) {
     WindowOf(client).UpdateChoice(w, static_cast<DtComboBoxCallbackStruct *>(call)->item_position);

@@ -112,10 +112,12 @@ struct MemOption {
 struct SetupWindow;
 
 /* Client data of a callback that carries a value of its own (a view, a
- * unit, a field, a memory size): the window and that value. */
+ * unit, a field, a memory size; the View menu for Reset): the window and
+ * that value. */
 struct WindowValue {
     SetupWindow *window;
     long value;
+    Widget widget;
 };
 
 /* ---- the window's state (start-up owns it) ---- */
@@ -169,6 +171,8 @@ struct SetupWindow {
     void ThisSimpleCB(int view);
     void GetModeResolutionChoices(int pos, bool force = false);
     void ListEH(Widget list, XEvent *event);
+    /* The mode list for the modes of the current entry. */
+    void UpdateModeResolutionList(ModeEntry **modes, int count);
     void UpdateChoice(Widget w, int pos);
     void GetVideoMemsize(int kb, bool set);
     void MneMemRadioCB();
@@ -177,16 +181,23 @@ struct SetupWindow {
     /* set: the toggle's new state, as its callback reports it. */
     void SetInchOrCm(int unit, bool set);
 
+    /* Reset and Standard VGA (config.cc); the View menu returns to all
+     * choices when the saved entry is in neither list. */
+    void ResetToPriorQuorconfig(Widget option_menu);
+    void RestoreStdVga(Widget option_menu);
+
     /* Client data for a callback that needs a value too; the record lives
      * as long as the window. */
     XtPointer WithValue(long value);
+    XtPointer WithWidget(Widget widget);
     std::deque<WindowValue> client_values;
 };
 extern SetupWindow the_window;
 /* The window a callback was registered for (its client data); the one
  * window for a call without one. */
 SetupWindow &WindowOf(XtPointer client);
-/* The record a callback was registered with (SetupWindow::WithValue). */
+/* The record a callback was registered with (SetupWindow::WithValue,
+ * WithWidget). */
 const WindowValue &ValueOf(XtPointer client);
 
 extern CurrInfo &curr_info;
