@@ -52,7 +52,7 @@ void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
                     DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS);
         mini_help_array[d.help_index] = ggt(d.help_text);
         XtAddEventHandler(b, FocusChangeMask, False, MiniHelpEH,
-                          (XtPointer)(long)d.help_index);
+                          the_window.WithValue(d.help_index));
         XtAddCallback(b, XmNactivateCallback, d.activate,
                       d.gets_option_menu ? the_window.WithWidget(option_menu)
                                          : (XtPointer)&the_window);
@@ -91,6 +91,5 @@ void LayoutButtonBar() {
                   offset, nullptr);
     bar_form_conf_data.first_button = bar_buttons[0];
     bar_form_conf_data.width = l;
-    XtAddEventHandler(bar, StructureNotifyMask, False, TrackBarFormConfEH,
-                      (XtPointer)&bar_form_conf_data);
+    XtAddEventHandler(bar, StructureNotifyMask, False, TrackBarFormConfEH, &the_window);
 }

@@ -71,7 +71,7 @@ void CreateModeResolutionList(Widget parent, ModeEntry **, int,
                 hdr2);
     mini_help_array[HELP_MODE] = ggt(TXT_HELP_MODE);
     XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_MODE);
+                      the_window.WithValue(HELP_MODE));
     XtAddCallback(combo, DtNselectionCallback, UpdateChoice, &the_window);
     if (ci.mode_list) DisableComboListDrag(ci.mode_list);
 }
@@ -169,6 +169,7 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
     SetMnemonic(mne, box, TXT_MEM_MNE, DM_B_MNE_ACTIVATE_CB, MneMemRadioCB,
                 &the_window, cap);
     mini_help_array[HELP_MEMORY] = ggt(TXT_HELP_MEMORY);
+    XtPointer help = the_window.WithValue(HELP_MEMORY);
     for (MemOption &row : mem_info) {
         XmStr lab(row.label.c_str());
         // The listed sizes keep their catalog numbers as widget names.
@@ -181,8 +182,7 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
                                          {XmNset, row.kilobytes == choice}});
         XtAddCallback(row.toggle, XmNvalueChangedCallback, GetVideoMemsize,
                       the_window.WithValue(row.kilobytes));
-        XtAddEventHandler(row.toggle, FocusChangeMask, False, MiniHelpEH,
-                          (XtPointer)(long)HELP_MEMORY);
+        XtAddEventHandler(row.toggle, FocusChangeMask, False, MiniHelpEH, help);
     }
     XtManageChild(box);
     UpdateMemoryRow();

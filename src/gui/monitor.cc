@@ -52,7 +52,7 @@ void CreateSpin(Widget parent, const char *label_name, const char *label_id,
     mini_help_array[help_index] = ggt(help_id);
     if (text) {
         XtAddEventHandler(text, FocusChangeMask, False, MiniHelpEH,
-                          (XtPointer)(long)help_index);
+                          the_window.WithValue(help_index));
         XtAddCallback(text, XmNlosingFocusCallback, GetMonitorTextField,
                       the_window.WithValue(which));
     }
@@ -74,7 +74,7 @@ Widget CreateUnitToggle(Widget parent, const char *name, const char *label_id,
     XtAddCallback(t, XmNvalueChangedCallback, SetInchOrCm, data);
     mini_help_array[help_index] = ggt(help_id);
     XtAddEventHandler(t, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)help_index);
+                      the_window.WithValue(help_index));
     SetMnemonic(mne, t, mne_id, DM_B_MNE_GET_FOCUS | DM_B_MNE_ACTIVATE_CB,
                 SetInchOrCm, data);
     return t;
@@ -97,7 +97,7 @@ Widget CreateMonitorComboBox(Widget parent, const char *const *table,
     XtAddCallback(combo, DtNselectionCallback, cb, &the_window);
     if (!mini_help_array[HELP_SIZE]) mini_help_array[HELP_SIZE] = ggt(TXT_HELP_SIZE);
     XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_SIZE);
+                      the_window.WithValue(HELP_SIZE));
     Widget list = XtNameToWidget(combo, "*List");
     if (list) DisableComboListDrag(list);
     return combo;

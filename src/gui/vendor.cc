@@ -146,7 +146,7 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 
     mini_help_array[HELP_VENDOR] = ggt(TXT_HELP_VENDOR);
     XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_VENDOR);
+                      the_window.WithValue(HELP_VENDOR));
     XtAddCallback(combo, DtNselectionCallback, GetModeResolutionChoices,
                   &the_window);
     if (ci.vendor_list) {
@@ -262,7 +262,7 @@ Widget CreateThisOptionMenu(Widget parent) {
     XtManageChild(menu);
     mini_help_array[HELP_VIEW] = ggt(TXT_HELP_VIEW);
     XtAddEventHandler(menu, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_VIEW);
+                      the_window.WithValue(HELP_VIEW));
     return menu;
 }
 

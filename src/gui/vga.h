@@ -181,6 +181,11 @@ struct SetupWindow {
     /* set: the toggle's new state, as its callback reports it. */
     void SetInchOrCm(int unit, bool set);
 
+    /* The help line for a widget that takes the focus, and the button
+     * bar kept centred (minihelp.cc). */
+    void MiniHelpEH(Widget w, int index, XEvent *event);
+    void TrackBarFormConfEH(XEvent *event);
+
     /* Reset and Standard VGA (config.cc); the View menu returns to all
      * choices when the saved entry is in neither list. */
     void ResetToPriorQuorconfig(Widget option_menu);
