@@ -27,6 +27,20 @@ SetupWindow &WindowOf(XtPointer client) {
     return client ? *static_cast<SetupWindow *>(client) : the_window;
 }
 
+const WindowValue &ValueOf(XtPointer client) {
+    return *static_cast<const WindowValue *>(client);
+}
+
+XtPointer SetupWindow::WithValue(long value) {
+    client_values.push_back({this, value, nullptr});
+    return &client_values.back();
+}
+
+XtPointer SetupWindow::WithWidget(Widget widget) {
+    client_values.push_back({this, 0, widget});
+    return &client_values.back();
+}
+
 setup::Choice SetupWindow::CurrentChoice() const {
     const CurrInfo &ci = curr_info;
     return {ci.vendor_index, ci.mode_index,

@@ -18,7 +18,7 @@ struct ButtonDef {
     int help_index;
     const char *help_text;
     XtCallbackProc activate;
-    bool gets_option_menu;      // client data: the View option menu
+    bool gets_option_menu;      // client data: the window and the View menu
 };
 const ButtonDef bar_defs[6] = {
     {"test", TXT_TEST, TXT_TEST_MNE, HELP_TEST, TXT_HELP_TEST, Test, false},
@@ -52,9 +52,10 @@ void BuildButtonBar(Widget rc1, Widget option_menu, DmMnemonicInfoRec *mne) {
                     DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS);
         mini_help_array[d.help_index] = ggt(d.help_text);
         XtAddEventHandler(b, FocusChangeMask, False, MiniHelpEH,
-                          (XtPointer)(long)d.help_index);
+                          the_window.WithValue(d.help_index));
         XtAddCallback(b, XmNactivateCallback, d.activate,
-                      d.gets_option_menu ? (XtPointer)option_menu : (XtPointer)&the_window);
+                      d.gets_option_menu ? the_window.WithWidget(option_menu)
+                                         : (XtPointer)&the_window);
         bar_buttons[i] = b;
         prev = b;
     }
@@ -90,6 +91,5 @@ void LayoutButtonBar() {
                   offset, nullptr);
     bar_form_conf_data.first_button = bar_buttons[0];
     bar_form_conf_data.width = l;
-    XtAddEventHandler(bar, StructureNotifyMask, False, TrackBarFormConfEH,
-                      (XtPointer)&bar_form_conf_data);
+    XtAddEventHandler(bar, StructureNotifyMask, False, TrackBarFormConfEH, &the_window);
 }

@@ -1,7 +1,6 @@
 // The saved configuration in the window: start-up, Reset and Standard VGA.
 #include <Xm/ToggleB.h>
 
-#include "dt_widgets.h"
 #include "outputs_part.h"
 #include "vga.h"
 
@@ -51,15 +50,12 @@ int ReadAndShowQuorconfig(void) {
     return ci.mode_count >= 1 ? 1 : 0;
 }
 
-void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
-    CurrInfo &ci = *infoptr;
+void SetupWindow::ResetToPriorQuorconfig(Widget option_menu) {
+    CurrInfo &ci = curr_info;
     ReadAndShowQuorconfig();
-    if (ci.view == VIEW_UNDECIDED) SetViewAll((Widget)option_menu);
+    if (ci.view == VIEW_UNDECIDED) SetViewAll(option_menu);
 
-    DtComboBoxCallbackStruct pick{};
-    pick.reason = XmCR_SELECT;
-    pick.item_position = ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos;
-    GetModeResolutionChoices(w, (XtPointer)1, &pick);
+    GetModeResolutionChoices(ci.view == VIEW_ALL ? ci.full_list_pos : ci.chip_list_pos, true);
 
     int configured = MemInfoRow(pSIScreen->config->memory);
     int current = MemInfoRow(ci.mem_choice);
@@ -70,20 +66,30 @@ void ResetToPriorQuorconfig(Widget w, XtPointer option_menu, XtPointer) {
         ci.mem_choice = 0;
     }
 
-    Widget sizes = ci.size_unit == UNIT_INCH ? ci.inch_size_combo : ci.cm_size_combo;
-    pick.item_position = ci.size_choice;
-    GetMonitorSize(sizes, (XtPointer)1, &pick);
+    GetMonitorSize(ci.size_choice, true);
 }
 
 // The standard VGA file is read in place of the saved one; nothing on disk
 // is moved, so neither a crash nor a missing file can lose the saved file.
-void RestoreStdVga(Widget w, XtPointer option_menu, XtPointer call) {
-    setup::EditState before = infoptr->edit;
+void SetupWindow::RestoreStdVga(Widget option_menu) {
+    setup::EditState before = curr_info.edit;
     const char *saved_name = config_file_name;
     config_file_name = "defaults/Quorconfig.ini";
-    ResetToPriorQuorconfig(w, option_menu, call);
+    ResetToPriorQuorconfig(option_menu);
     config_file_name = saved_name;
-    infoptr->edit.standard_vga();
+    curr_info.edit.standard_vga();
     // Installed already (a restore of the text front end): nothing changed.
-    if (!before.unsaved() && setup::standard_vga_installed()) infoptr->edit = before;
+    if (!before.unsaved() && setup::standard_vga_installed()) curr_info.edit = before;
+}
+
+// ---- the trampolines ----
+
+void ResetToPriorQuorconfig(Widget, XtPointer client, XtPointer) {
+    const WindowValue &v = ValueOf(client);
+    v.window->ResetToPriorQuorconfig(v.widget);
+}
+
+void RestoreStdVga(Widget, XtPointer client, XtPointer) {
+    const WindowValue &v = ValueOf(client);
+    v.window->RestoreStdVga(v.widget);
 }

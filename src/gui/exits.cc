@@ -42,8 +42,8 @@ void HelpCB(Widget, XtPointer, XtPointer) {
                      &rq);
 }
 
-void BeepCB(Widget w, XtPointer, XtPointer) {
-    if (infoptr->mem_choice == 0) XBell(XtDisplay(w), 0);
+void BeepCB(Widget w, XtPointer client, XtPointer) {
+    if (WindowOf(client).curr_info.mem_choice == 0) XBell(XtDisplay(w), 0);
 }
 
 void Quit(Widget w, XtPointer client, XtPointer) {

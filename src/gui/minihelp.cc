@@ -30,9 +30,8 @@ const char *NameOf(const char *const (&names)[N], int value) {
 
 }  // namespace
 
-void MiniHelpEH(Widget w, XtPointer client, XEvent *event, Boolean *) {
+void SetupWindow::MiniHelpEH(Widget w, int index, XEvent *event) {
     if (event->type != FocusIn) return;
-    int index = (int)(long)client;
     const XFocusChangeEvent &fe = event->xfocus;
     if (last_help_index == -1)
         WriteTrace("chipname=`%s'.", chipname ? chipname : "Can't detect");
@@ -56,10 +55,10 @@ void MiniHelpEH(Widget w, XtPointer client, XEvent *event, Boolean *) {
     last_help_index = index;
 }
 
-void TrackBarFormConfEH(Widget, XtPointer client, XEvent *event, Boolean *) {
+void SetupWindow::TrackBarFormConfEH(XEvent *event) {
     if (event->type != ConfigureNotify) return;
-    const BarFormConfData &bar = *(const BarFormConfData *)client;
-    CurrInfo &ci = *infoptr;
+    const BarFormConfData &bar = bar_form_conf_data;
+    const CurrInfo &ci = curr_info;
     Dimension w_top = 0, w_vendor = 0;
     XtVaGetValues(ci.toplevel, XmNwidth, &w_top, nullptr);
     XtVaGetValues(ci.vendor_combo, XmNwidth, &w_vendor, nullptr);
@@ -98,11 +97,22 @@ void GrabCancelKey(Widget shell) {
     for (int i = 0; i < found; i++)
         XtGrabKey(shell, codes[i], AnyModifier, True, GrabModeAsync,
                   GrabModeAsync);
-    XtInsertRawEventHandler(shell, KeyPressMask, False, CancelKeyEH, nullptr,
+    XtInsertRawEventHandler(shell, KeyPressMask, False, CancelKeyEH, &the_window,
                             XtListHead);
 }
 
-void CancelKeyEH(Widget w, XtPointer, XEvent *event, Boolean *) {
+void CancelKeyEH(Widget w, XtPointer client, XEvent *event, Boolean *) {
     WriteTrace("CancelKeyEH - keycode=0x%x...", event->xkey.keycode);
-    Quit(w, nullptr, nullptr);
+    Quit(w, client, nullptr);
+}
+
+// ---- the trampolines ----
+
+void MiniHelpEH(Widget w, XtPointer client, XEvent *event, Boolean *) {
+    const WindowValue &v = ValueOf(client);
+    v.window->MiniHelpEH(w, (int)v.value, event);
+}
+
+void TrackBarFormConfEH(Widget, XtPointer client, XEvent *event, Boolean *) {
+    WindowOf(client).TrackBarFormConfEH(event);
 }

@@ -71,13 +71,13 @@ void CreateModeResolutionList(Widget parent, ModeEntry **, int,
                 hdr2);
     mini_help_array[HELP_MODE] = ggt(TXT_HELP_MODE);
     XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_MODE);
-    XtAddCallback(combo, DtNselectionCallback, UpdateChoice, (XtPointer)0);
+                      the_window.WithValue(HELP_MODE));
+    XtAddCallback(combo, DtNselectionCallback, UpdateChoice, &the_window);
     if (ci.mode_list) DisableComboListDrag(ci.mode_list);
 }
 
-void UpdateModeResolutionList(ModeEntry **modes, int count) {
-    CurrInfo &ci = *infoptr;
+void SetupWindow::UpdateModeResolutionList(ModeEntry **modes, int count) {
+    CurrInfo &ci = curr_info;
     int selected = setup::configured_mode(modes, count);
     ci.mode_index = selected;
 
@@ -109,9 +109,8 @@ void UpdateModeResolutionList(ModeEntry **modes, int count) {
     }
 }
 
-void UpdateChoice(Widget w, XtPointer, XtPointer call) {
-    CurrInfo &ci = *infoptr;
-    int pos = static_cast<DtComboBoxCallbackStruct *>(call)->item_position;
+void SetupWindow::UpdateChoice(Widget w, int pos) {
+    CurrInfo &ci = curr_info;
     if (pos < 0 || pos >= ci.mode_count) return;
     if (pos != ci.mode_index) {
         ci.edit.new_choice();
@@ -168,8 +167,9 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
                                   a.count());
     *radio = box;
     SetMnemonic(mne, box, TXT_MEM_MNE, DM_B_MNE_ACTIVATE_CB, MneMemRadioCB,
-                (XtPointer)&mem_info, cap);
+                &the_window, cap);
     mini_help_array[HELP_MEMORY] = ggt(TXT_HELP_MEMORY);
+    XtPointer help = the_window.WithValue(HELP_MEMORY);
     for (MemOption &row : mem_info) {
         XmStr lab(row.label.c_str());
         // The listed sizes keep their catalog numbers as widget names.
@@ -181,34 +181,48 @@ Widget CreateMemoryRadioBox(Widget parent, int kilobytes, Widget *radio,
                                         {{XmNlabelString, (XmString)lab},
                                          {XmNset, row.kilobytes == choice}});
         XtAddCallback(row.toggle, XmNvalueChangedCallback, GetVideoMemsize,
-                      (XtPointer)(long)row.kilobytes);
-        XtAddEventHandler(row.toggle, FocusChangeMask, False, MiniHelpEH,
-                          (XtPointer)(long)HELP_MEMORY);
+                      the_window.WithValue(row.kilobytes));
+        XtAddEventHandler(row.toggle, FocusChangeMask, False, MiniHelpEH, help);
     }
     XtManageChild(box);
     UpdateMemoryRow();
     return cap;
 }
 
-void GetVideoMemsize(Widget, XtPointer client, XtPointer call) {
-    CurrInfo &ci = *infoptr;
-    int kb = (int)(long)client;
-    auto *cbs = static_cast<XmToggleButtonCallbackStruct *>(call);
+void SetupWindow::GetVideoMemsize(int kb, bool set) {
+    CurrInfo &ci = curr_info;
     ci.edit.edited();
-    if (cbs->set)
+    if (set)
         ci.mem_choice = kb;
     else if (ci.mem_choice == kb)   // the radio box may unset the old one last
         ci.mem_choice = 0;
 }
 
-void MneMemRadioCB(Widget, XtPointer client, XtPointer) {
-    auto &table = *static_cast<std::vector<MemOption> *>(client);
-    if (table.empty()) return;
+void SetupWindow::MneMemRadioCB() {
+    if (mem_info.empty()) return;
     int row = 0;
-    for (size_t i = 0; i < table.size(); i++)
-        if (table[i].kilobytes == infoptr->mem_choice) row = (int)i;
-    XmProcessTraversal(table[row].toggle, XmTRAVERSE_CURRENT);
+    for (size_t i = 0; i < mem_info.size(); i++)
+        if (mem_info[i].kilobytes == curr_info.mem_choice) row = (int)i;
+    XmProcessTraversal(mem_info[row].toggle, XmTRAVERSE_CURRENT);
 }
+
+// ---- the trampolines ----
+
+void UpdateModeResolutionList(ModeEntry **modes, int count) {
+    the_window.UpdateModeResolutionList(modes, count);
+}
+
+void UpdateChoice(Widget w, XtPointer client, XtPointer call) {
+    WindowOf(client).UpdateChoice(w, static_cast<DtComboBoxCallbackStruct *>(call)->item_position);
+}
+
+void GetVideoMemsize(Widget, XtPointer client, XtPointer call) {
+    const WindowValue &v = ValueOf(client);
+    v.window->GetVideoMemsize((int)v.value,
+                              static_cast<XmToggleButtonCallbackStruct *>(call)->set);
+}
+
+void MneMemRadioCB(Widget, XtPointer client, XtPointer) { WindowOf(client).MneMemRadioCB(); }
 
 Widget CreateDetectedMsg(Widget parent, char *chip, int kilobytes, int kind) {
     const char *caption = ggt(kind == 1 ? TXT_HW_DETECTED : TXT_MEM_DETECTED);

@@ -16,13 +16,11 @@ using gui::XmStr;
 
 namespace {
 
-Widget CurrentSizeCombo() {
-    CurrInfo &ci = *infoptr;
+Widget CurrentSizeCombo(const CurrInfo &ci) {
     return ci.size_unit == UNIT_INCH ? ci.inch_size_combo : ci.cm_size_combo;
 }
 
-void ShowSpinBoxes(bool show) {
-    CurrInfo &ci = *infoptr;
+void ShowSpinBoxes(const CurrInfo &ci, bool show) {
     Widget ws[] = {ci.width_spin, ci.width_label, ci.height_spin, ci.height_label};
     if (show)
         XtManageChildren(ws, 4);
@@ -54,11 +52,12 @@ void CreateSpin(Widget parent, const char *label_name, const char *label_id,
     mini_help_array[help_index] = ggt(help_id);
     if (text) {
         XtAddEventHandler(text, FocusChangeMask, False, MiniHelpEH,
-                          (XtPointer)(long)help_index);
+                          the_window.WithValue(help_index));
         XtAddCallback(text, XmNlosingFocusCallback, GetMonitorTextField,
-                      (XtPointer)which);
+                      the_window.WithValue(which));
     }
-    XtAddCallback(spin, DtNactivateCallback, GetMonitorTextField, (XtPointer)which);
+    XtAddCallback(spin, DtNactivateCallback, GetMonitorTextField,
+                  the_window.WithValue(which));
     SetMnemonic(mne, spin, mne_id, DM_B_MNE_GET_FOCUS, nullptr, nullptr,
                 *label_out);
 }
@@ -71,12 +70,13 @@ Widget CreateUnitToggle(Widget parent, const char *name, const char *label_id,
                                   {{XmNlabelString, (XmString)lab},
                                    {XmNindicatorType, XmONE_OF_MANY},
                                    {XmNset, unit == UNIT_INCH}});
-    XtAddCallback(t, XmNvalueChangedCallback, SetInchOrCm, (XtPointer)unit);
+    XtPointer data = the_window.WithValue(unit);
+    XtAddCallback(t, XmNvalueChangedCallback, SetInchOrCm, data);
     mini_help_array[help_index] = ggt(help_id);
     XtAddEventHandler(t, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)help_index);
+                      the_window.WithValue(help_index));
     SetMnemonic(mne, t, mne_id, DM_B_MNE_GET_FOCUS | DM_B_MNE_ACTIVATE_CB,
-                SetInchOrCm, (XtPointer)unit);
+                SetInchOrCm, data);
     return t;
 }
 
@@ -94,33 +94,31 @@ Widget CreateMonitorComboBox(Widget parent, const char *const *table,
                                        {XmNitemCount, SIZE_COUNT},
                                        {XmNvisibleItemCount, SIZE_COUNT}});
     for (XmString s : items) XmStringFree(s);
-    XtAddCallback(combo, DtNselectionCallback, cb, (XtPointer)0);
+    XtAddCallback(combo, DtNselectionCallback, cb, &the_window);
     if (!mini_help_array[HELP_SIZE]) mini_help_array[HELP_SIZE] = ggt(TXT_HELP_SIZE);
     XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_SIZE);
+                      the_window.WithValue(HELP_SIZE));
     Widget list = XtNameToWidget(combo, "*List");
     if (list) DisableComboListDrag(list);
     return combo;
 }
 
-void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
-    CurrInfo &ci = *infoptr;
-    bool force = (long)client != 0;
-    int pos = static_cast<DtComboBoxCallbackStruct *>(call)->item_position;
+void SetupWindow::GetMonitorSize(int pos, bool force) {
+    CurrInfo &ci = curr_info;
     if (pos < 0 || pos >= SIZE_COUNT) return;
     if (pos == ci.size_choice && !force) return;
     if (pos == SIZE_OTHER) {
         // Reset arrives here without a pick: the list must say "Other" too.
-        XtVaSetValues(CurrentSizeCombo(), DtNselectedPosition, pos, nullptr);
+        XtVaSetValues(CurrentSizeCombo(ci), DtNselectedPosition, pos, nullptr);
         ShowOtherFields();
-        XmProcessTraversal(CurrentSizeCombo(), XmTRAVERSE_CURRENT);
+        XmProcessTraversal(CurrentSizeCombo(ci), XmTRAVERSE_CURRENT);
         this_focus_widget = ci.width_spin;
     } else {
         setup::MonitorSize size = setup::listed_size(pos, ci.size_unit);
         ci.mon_width = size.width;
         ci.mon_height = size.height;
-        XtVaSetValues(CurrentSizeCombo(), DtNselectedPosition, pos, nullptr);
-        if (XtIsManaged(ci.width_spin)) ShowSpinBoxes(false);
+        XtVaSetValues(CurrentSizeCombo(ci), DtNselectedPosition, pos, nullptr);
+        if (XtIsManaged(ci.width_spin)) ShowSpinBoxes(ci, false);
     }
     ci.edit.edited();
     ci.size_choice = pos;
@@ -130,7 +128,7 @@ void ShowOtherFields() {
     CurrInfo &ci = *infoptr;
     ShowTextField(ci.width_text, ci.width_spin, ci.mon_width);
     ShowTextField(ci.height_text, ci.height_spin, ci.mon_height);
-    ShowSpinBoxes(true);
+    ShowSpinBoxes(ci, true);
 }
 
 void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,
@@ -144,9 +142,8 @@ void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,
                &ci.height_text, height_mne);
 }
 
-void GetMonitorTextField(Widget w, XtPointer client, XtPointer) {
-    CurrInfo &ci = *infoptr;
-    bool width = (long)client == 1;
+void SetupWindow::GetMonitorTextField(Widget w, bool width) {
+    CurrInfo &ci = curr_info;
     Widget text = width ? ci.width_text : ci.height_text;
     char *s = XmTextFieldGetString(text);
     if (!s || !*s) {
@@ -177,18 +174,16 @@ void CreateMonitorRadioBox(Widget parent, DmMnemonicInfoRec *inch_mne,
                                     HELP_CM, TXT_HELP_CM, cm_mne);
 }
 
-void SetInchOrCm(Widget, XtPointer client, XtPointer call) {
-    CurrInfo &ci = *infoptr;
-    int unit = (int)(long)client;
-    auto *cbs = static_cast<XmToggleButtonCallbackStruct *>(call);
-    if (unit == ci.size_unit && cbs && cbs->set) return;
+void SetupWindow::SetInchOrCm(int unit, bool set) {
+    CurrInfo &ci = curr_info;
+    if (unit == ci.size_unit && set) return;
     int old = ci.size_unit;
     ci.size_unit = unit;
     XmToggleButtonSetState(ci.inch_toggle, unit == UNIT_INCH, False);
     XmToggleButtonSetState(ci.cm_toggle, unit == UNIT_CM, False);
     if (unit == old) return;
     Widget old_list = old == UNIT_INCH ? ci.inch_size_combo : ci.cm_size_combo;
-    Widget new_list = CurrentSizeCombo();
+    Widget new_list = CurrentSizeCombo(ci);
     XtUnmanageChild(old_list);
     XtVaSetValues(new_list, DtNselectedPosition, ci.size_choice, nullptr);
     XtManageChild(new_list);
@@ -203,4 +198,21 @@ void UpdateTextFields(Widget spin, Widget text, int unit, int *result) {
     v = unit == UNIT_INCH ? setup::to_inches(v) : setup::to_cm(v);
     ShowTextField(text, spin, v);
     *result = v;
+}
+
+// ---- the trampolines ----
+
+void GetMonitorSize(Widget, XtPointer client, XtPointer call) {
+    WindowOf(client).GetMonitorSize(static_cast<DtComboBoxCallbackStruct *>(call)->item_position);
+}
+
+void GetMonitorTextField(Widget w, XtPointer client, XtPointer) {
+    const WindowValue &v = ValueOf(client);
+    v.window->GetMonitorTextField(w, v.value == 1);
+}
+
+void SetInchOrCm(Widget, XtPointer client, XtPointer call) {
+    const WindowValue &v = ValueOf(client);
+    auto *cbs = static_cast<XmToggleButtonCallbackStruct *>(call);
+    v.window->SetInchOrCm((int)v.value, cbs && cbs->set);
 }

@@ -255,10 +255,7 @@ void ShowPickedInControls() {
         XtVaSetValues(sizes, DtNselectedPosition, SIZE_OTHER, nullptr);
         ShowOtherFields();
     } else {
-        DtComboBoxCallbackStruct pick{};
-        pick.reason = XmCR_SELECT;
-        pick.item_position = s.choice;
-        GetMonitorSize(sizes, (XtPointer)1, &pick);
+        the_window.GetMonitorSize(s.choice, true);
     }
     ci.edit = edit;
 }

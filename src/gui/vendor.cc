@@ -49,8 +49,7 @@ struct ViewState {
     int count;
     int *pos;
 };
-ViewState CurrentView() {
-    CurrInfo &ci = *infoptr;
+ViewState CurrentView(CurrInfo &ci) {
     if (ci.view == VIEW_DETECTED)
         return {chipset_list, ci.chipset_count, &ci.chip_list_pos};
     return {full_list, ci.vendor_count, &ci.full_list_pos};
@@ -147,14 +146,14 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 
     mini_help_array[HELP_VENDOR] = ggt(TXT_HELP_VENDOR);
     XtAddEventHandler(combo, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_VENDOR);
+                      the_window.WithValue(HELP_VENDOR));
     XtAddCallback(combo, DtNselectionCallback, GetModeResolutionChoices,
-                  (XtPointer)0);
+                  &the_window);
     if (ci.vendor_list) {
         // Our type-ahead replaces the list's own character navigation.
         XtVaSetValues(ci.vendor_list, XmNmatchBehavior, XmNONE, nullptr);
         XtInsertRawEventHandler(ci.vendor_list, KeyPressMask, False, ListEH,
-                                nullptr, XtListHead);
+                                &the_window, XtListHead);
         DisableComboListDrag(ci.vendor_list);
     }
 }
@@ -182,8 +181,8 @@ int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
     return pick.found ? 1 : 0;
 }
 
-void ShowFullList(Widget, XtPointer, XtPointer) {
-    CurrInfo &ci = *infoptr;
+void SetupWindow::ShowFullList() {
+    CurrInfo &ci = curr_info;
     ci.view = VIEW_ALL;
     SetViewButtons(VIEW_ALL);
     int pos = FullListPosition(ci.vendor_index);
@@ -192,8 +191,8 @@ void ShowFullList(Widget, XtPointer, XtPointer) {
                      ci.full_list_pos, nullptr);
 }
 
-void ShowChipsetList(Widget, XtPointer, XtPointer) {
-    CurrInfo &ci = *infoptr;
+void SetupWindow::ShowChipsetList() {
+    CurrInfo &ci = curr_info;
     XmString label = nullptr;
     int found = MatchVendorWithChipset(vendordata, ci.vendor_index,
                                        chipset_list, ci.chipset_count);
@@ -250,7 +249,7 @@ Widget CreateThisOptionMenu(Widget parent) {
         view_items[i] = gui::CreateManaged(xmPushButtonWidgetClass, "pushButton",
                                            pulldown, a);
         XtAddCallback(view_items[i], XmNactivateCallback, ThisSimpleCB,
-                      (XtPointer)(long)i);
+                      the_window.WithValue(i));
     }
     XmStr lab(ggt(TXT_VIEW));
     Args a{{XmNsubMenuId, pulldown},
@@ -263,7 +262,7 @@ Widget CreateThisOptionMenu(Widget parent) {
     XtManageChild(menu);
     mini_help_array[HELP_VIEW] = ggt(TXT_HELP_VIEW);
     XtAddEventHandler(menu, FocusChangeMask, False, MiniHelpEH,
-                      (XtPointer)(long)HELP_VIEW);
+                      the_window.WithValue(HELP_VIEW));
     return menu;
 }
 
@@ -273,18 +272,16 @@ void SetViewAll(Widget option_menu) {
     SetViewButtons(VIEW_ALL);
 }
 
-void ThisSimpleCB(Widget w, XtPointer client, XtPointer) {
-    if ((long)client == 0)
-        ShowFullList(w, nullptr, nullptr);
+void SetupWindow::ThisSimpleCB(int view) {
+    if (view == VIEW_ALL)
+        ShowFullList();
     else
-        ShowChipsetList(w, nullptr, nullptr);
+        ShowChipsetList();
 }
 
-void GetModeResolutionChoices(Widget, XtPointer client, XtPointer call) {
-    CurrInfo &ci = *infoptr;
-    bool force = (long)client != 0;
-    int pos = static_cast<DtComboBoxCallbackStruct *>(call)->item_position;
-    ViewState v = CurrentView();
+void SetupWindow::GetModeResolutionChoices(int pos, bool force) {
+    CurrInfo &ci = curr_info;
+    ViewState v = CurrentView(ci);
     if (pos == *v.pos && !force) return;
     if (pos < 0 || pos >= v.count || !v.items) return;
     *v.pos = pos;
@@ -299,25 +296,47 @@ void GetModeResolutionChoices(Widget, XtPointer client, XtPointer call) {
     if (reloaded == 1 || force) UpdateModeResolutionList(modedata, ci.mode_count);
 }
 
-void ListEH(Widget list, XtPointer, XEvent *event, Boolean *) {
+void SetupWindow::ListEH(Widget list, XEvent *event) {
     if (event->type != KeyPress) return;
     char text[8];
     KeySym sym;
     int n = XLookupString(&event->xkey, text, sizeof text, &sym, nullptr);
     if (n != 1) return;
     int want = toupper((unsigned char)text[0]);
-    ViewState v = CurrentView();
+    ViewState v = CurrentView(curr_info);
     if (!v.items || v.count <= 0) return;
     int sel = 0;
-    XtVaGetValues(infoptr->vendor_combo, DtNselectedPosition, &sel, nullptr);
+    XtVaGetValues(curr_info.vendor_combo, DtNselectedPosition, &sel, nullptr);
     for (int k = 1; k <= v.count; k++) {
         int i = (sel + k) % v.count;
         if (toupper((unsigned char)v.items[i].line[0]) == want) {
-            XtVaSetValues(infoptr->vendor_combo, DtNselectedPosition, i, nullptr);
+            XtVaSetValues(curr_info.vendor_combo, DtNselectedPosition, i, nullptr);
             XmListSetKbdItemPos(list, i + 1);
             return;
         }
     }
+}
+
+// ---- the trampolines ----
+
+void ShowFullList(Widget, XtPointer client, XtPointer) { WindowOf(client).ShowFullList(); }
+
+void ShowChipsetList(Widget, XtPointer client, XtPointer) {
+    WindowOf(client).ShowChipsetList();
+}
+
+void ThisSimpleCB(Widget, XtPointer client, XtPointer) {
+    const WindowValue &v = ValueOf(client);
+    v.window->ThisSimpleCB((int)v.value);
+}
+
+void GetModeResolutionChoices(Widget, XtPointer client, XtPointer call) {
+    WindowOf(client).GetModeResolutionChoices(
+        static_cast<DtComboBoxCallbackStruct *>(call)->item_position);
+}
+
+void ListEH(Widget list, XtPointer client, XEvent *event, Boolean *) {
+    WindowOf(client).ListEH(list, event);
 }
 
 void DisableComboListDrag(Widget list) {

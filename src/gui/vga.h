@@ -7,6 +7,7 @@
 #define DPYTUNE_VGA_H
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,17 @@ struct MemOption {
     int kilobytes;
 };
 
+struct SetupWindow;
+
+/* Client data of a callback that carries a value of its own (a view, a
+ * unit, a field, a memory size; the View menu for Reset): the window and
+ * that value. */
+struct WindowValue {
+    SetupWindow *window;
+    long value;
+    Widget widget;
+};
+
 /* ---- the window's state (start-up owns it) ---- */
 /* Everything the window keeps for the run, in one object.  The names the
  * window's files have always used are references into it. */
@@ -149,11 +161,49 @@ struct SetupWindow {
     void DoTest(Widget w, bool report = true);
     void DoTestThenSave(Widget w);
     void DoSave(Widget w);
+
+    /* The lists, the memory row and the size controls (vendor.cc,
+     * mode.cc, monitor.cc); the callbacks of the same names are their
+     * trampolines.  A forced pick refreshes even for the position shown
+     * (Reset, the Outputs part). */
+    void ShowFullList();
+    void ShowChipsetList();
+    void ThisSimpleCB(int view);
+    void GetModeResolutionChoices(int pos, bool force = false);
+    void ListEH(Widget list, XEvent *event);
+    /* The mode list for the modes of the current entry. */
+    void UpdateModeResolutionList(ModeEntry **modes, int count);
+    void UpdateChoice(Widget w, int pos);
+    void GetVideoMemsize(int kb, bool set);
+    void MneMemRadioCB();
+    void GetMonitorSize(int pos, bool force = false);
+    void GetMonitorTextField(Widget w, bool width);
+    /* set: the toggle's new state, as its callback reports it. */
+    void SetInchOrCm(int unit, bool set);
+
+    /* The help line for a widget that takes the focus, and the button
+     * bar kept centred (minihelp.cc). */
+    void MiniHelpEH(Widget w, int index, XEvent *event);
+    void TrackBarFormConfEH(XEvent *event);
+
+    /* Reset and Standard VGA (config.cc); the View menu returns to all
+     * choices when the saved entry is in neither list. */
+    void ResetToPriorQuorconfig(Widget option_menu);
+    void RestoreStdVga(Widget option_menu);
+
+    /* Client data for a callback that needs a value too; the record lives
+     * as long as the window. */
+    XtPointer WithValue(long value);
+    XtPointer WithWidget(Widget widget);
+    std::deque<WindowValue> client_values;
 };
 extern SetupWindow the_window;
 /* The window a callback was registered for (its client data); the one
  * window for a call without one. */
 SetupWindow &WindowOf(XtPointer client);
+/* The record a callback was registered with (SetupWindow::WithValue,
+ * WithWidget). */
+const WindowValue &ValueOf(XtPointer client);
 
 extern CurrInfo &curr_info;
 extern CurrInfo *&infoptr;
@@ -276,7 +326,6 @@ extern Widget hdr2;
 /* ---- monitor size (monitor.cc; the tables are the shared layer's) ---- */
 Widget CreateMonitorComboBox(Widget parent, const char *const *table,
                              XtCallbackProc cb);
-/* Client data non-zero: a forced refresh (Reset), even for the same position. */
 void GetMonitorSize(Widget, XtPointer, XtPointer);
 void CreateTextWidgets(Widget parent, DmMnemonicInfoRec *width_mne,
                        DmMnemonicInfoRec *height_mne);
