@@ -1826,7 +1826,8 @@ TEXT_LAYOUTS = [
      ["connector=Virtual-1", "connector=Virtual-2"],
      (1824, 768), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": ("800x600+1024+0", False)},
      {"Virtual-1": "1024x768", "Virtual-2": "800x600"}),
-    # Read back, then Virtual-1 switched off: Virtual-2 alone, the primary.
+    # Read back, then Virtual-1 switched off: Virtual-2 alone, the primary
+    # (the output off keeps the place it had).
     ("off", "4\n\n"
             "no\n"
             "yes\n1024x768\n"
@@ -1834,6 +1835,14 @@ TEXT_LAYOUTS = [
      ["connector=Virtual-2", "connector=Virtual-1,place=+0+0,state=off"],
      (1024, 768), {"Virtual-1": None, "Virtual-2": ("1024x768+0+0", True)},
      {"Virtual-1": None, "Virtual-2": "1024x768"}),
+    # Virtual-1 on again, above Virtual-2, which is the primary.
+    ("above", "4\n\n"
+              "yes\n1024x768\nabove virtual-2\n"
+              "yes\n800x600\n+0+0\n"
+              "virtual-2\n13 in\n",
+     ["connector=Virtual-2", "connector=Virtual-1,place=above:Virtual-2"],
+     (1024, 1368), {"Virtual-1": ("1024x768+0+0", False), "Virtual-2": ("800x600+0+768", True)},
+     {"Virtual-1": "1024x768", "Virtual-2": "800x600"}),
 ]
 
 TEXT_RUN = r"""
@@ -1947,6 +1956,7 @@ def case_text_layout_xorg(c):
               f"Xorg {seconds(kv, tag + '.t2') - seconds(kv, tag + '.t1'):.1f} s"
               if None not in (seconds(kv, tag + ".t0"), seconds(kv, tag + ".t1"), seconds(kv, tag + ".t2"))
               else f"{tag}: times missing")
+
 
 CASES = {
     "harness": case_harness,
