@@ -270,6 +270,20 @@ bool AskOutputs(Prompt &p, State &st, setup::Choice &c, int dflt_mode) {
     PrintLayout(p, l);
     for (;;) {
         for (int i = 0; i < (int)l.outputs.size(); i++) AskOutput(p, l, i);
+        // An output left on alone has nothing to be placed by: where it was
+        // put relative to one now off would refuse the layout with no way
+        // to answer it.
+        int on = -1, count = 0;
+        for (int i = 0; i < (int)l.outputs.size(); i++)
+            if (l.outputs[i].on) {
+                on = i;
+                count++;
+            }
+        if (count == 1) {
+            l.outputs[on].relation = Relation::position;
+            l.outputs[on].relative_to.clear();
+            l.outputs[on].x = l.outputs[on].y = 0;
+        }
         AskPrimary(p, l);
         std::vector<setup::LayoutProblem> problems = setup::check_layout(l, {});
         if (problems.empty()) {

@@ -1809,6 +1809,155 @@ xstop
     check_heads(c, r, "keep.after", [(1024, 768), (800, 600)])
 
 
+# dpytune-text in a two-head guest from the questions to the X server's
+# start: each run sets up both outputs, tests them together with the KMS
+# module on the real VT (Y through the guest's keyboard), saves, and the
+# vendor's post-install bridge writes the snippet that the guest's Xorg
+# reads.  (tag, answers up to the test question, the info2vendorlib of
+# each block saved, xrandr's screen size and what each output shows as
+# check_layout wants them, the modes lit during the test: output -> size,
+# None for one left alone).
+TEXT_LAYOUTS = [
+    # Virtual-1 the primary at 1024x768, Virtual-2 right of it at 800x600.
+    ("right", "4\npellucid\n"
+              "yes\n1024x768\n+0+0\n"
+              "yes\n800x600\nright of virtual-1\n"
+              "virtual-1\n13 in\n",
+     ["connector=Virtual-1", "connector=Virtual-2"],
+     (1824, 768), {"Virtual-1": ("1024x768+0+0", True), "Virtual-2": ("800x600+1024+0", False)},
+     {"Virtual-1": "1024x768", "Virtual-2": "800x600"}),
+    # Read back, then Virtual-1 switched off: Virtual-2 alone, the primary
+    # (the output off keeps the place it had).
+    ("off", "4\n\n"
+            "no\n"
+            "yes\n1024x768\n"
+            "13 in\n",
+     ["connector=Virtual-2", "connector=Virtual-1,place=+0+0,state=off"],
+     (1024, 768), {"Virtual-1": None, "Virtual-2": ("1024x768+0+0", True)},
+     {"Virtual-1": None, "Virtual-2": "1024x768"}),
+    # Virtual-1 on again, above Virtual-2, which is the primary.
+    ("above", "4\n\n"
+              "yes\n1024x768\nabove virtual-2\n"
+              "yes\n800x600\n+0+0\n"
+              "virtual-2\n13 in\n",
+     ["connector=Virtual-2", "connector=Virtual-1,place=above:Virtual-2"],
+     (1024, 1368), {"Virtual-1": ("1024x768+0+0", False), "Virtual-2": ("800x600+0+768", True)},
+     {"Virtual-1": "1024x768", "Virtual-2": "800x600"}),
+]
+
+TEXT_RUN = r"""
+session() {  # session TAG ANSWERS: dpytune-text's choose, test and save; Xorg after
+    tag=$1
+    echo "$tag.t0 $(cut -d' ' -f1 /proc/uptime)"
+    mkfifo /tmp/$tag.in
+    dpytune-text </tmp/$tag.in >/tmp/$tag.out 2>&1 & pid=$!
+    exec 3>/tmp/$tag.in
+    printf %s "$2" >&3
+    echo yes >&3                  # test them
+    vt=$(guesttool waitgfx 60 | sed -n 's/^graphics //p'); echo "$tag.testvt $vt"
+    guesttool waitsleep $pid 60 >/dev/null
+    guesttool crtc | sed "s/^/$tag.during./"
+    hostshot $tag.test.h0 0; hostshot $tag.test.h1 1
+    hostkey y
+    for i in $(seq 100); do guesttool vtmode $vt | grep -q 'kdmode text' && break; sleep 0.1; done
+    guesttool crtc | sed "s/^/$tag.after./"
+    echo yes >&3                  # save them
+    echo 5 >&3                    # and leave
+    exec 3>&-
+    wait $pid; echo "$tag.status $?"
+    echo "--- $tag out"; cat /tmp/$tag.out; echo "--- $tag end"
+    sed -n "s/^ *info2vendorlib = /$tag.block /p" $QUORHOME/defaults/Quorconfig
+    sed "s/^/$tag.snippet /" /etc/X11/xorg.conf.d/50-dpytune.conf
+    echo "$tag.t1 $(cut -d' ' -f1 /proc/uptime)"
+    layout $tag
+    rm -f /etc/X11/xorg.conf.d/50-dpytune.conf
+    echo "$tag.t2 $(cut -d' ' -f1 /proc/uptime)"
+}
+"""
+
+
+def case_text_layout_xorg(c):
+    """dpytune-text on two connected heads: both outputs set up from its
+    questions, tested together on the real screens, saved; the snippet
+    the vendor's post-install bridge writes makes the guest's Xorg start
+    in exactly that layout (positions, modes, primary, an output off)."""
+    text = need(os.path.join(BIN, "dpytune-text"), "dpytune-text")
+    bridge = need(os.path.join(BIN, "dpytune-xorg"), "dpytune-xorg")
+    privcheck = need(os.path.join(os.path.dirname(BIN), "sbin", "dpytune-privcheck"), "dpytune-privcheck")
+    kms = need(os.path.join(MODULES, "libdpykms.so"), "the mode-setting module libdpykms.so")
+    need(XHOME, "the sample X home")
+    g = xorg_guest(c, timeout=200)
+    g.add_program(text, "/usr/bin/dpytune-text")
+    g.add_program(bridge, "/usr/bin/dpytune-xorg")
+    g.add_program(privcheck, "/usr/sbin/dpytune-privcheck")
+    g.add_program(need(GUESTTOOL, "guesttool"))
+    g.add_program(kms, GUEST_MODULES + "/libdpykms.so")
+    g.add_file(XHOME, GUEST_XHOME_DIR)
+    # The X home's entries write the snippet where the guest's Xorg reads
+    # it, as an installation's database does.
+    with open(os.path.join(XHOME, "lib/display/kms.vinfo")) as f:
+        vinfo = f.read()
+    local = "-o ${QUORHOME:-/usr/X}/defaults/50-dpytune.conf "
+    if local not in vinfo:
+        raise guest.GuestError("the sample X home's kms.vinfo writes its snippet elsewhere")
+    g.add_data(GUEST_XHOME_DIR + "/lib/display/kms.vinfo", vinfo.replace(local, ""))
+    script = (XORG_RUN + TEXT_RUN + f"export QUORHOME={GUEST_XHOME_DIR} LD_LIBRARY_PATH={GUEST_MODULES}\n"
+              + "guesttool crtc | sed 's/^/initial./'\n"
+              + "".join(f"session {tag} '{answers}'\n" for tag, answers, _, _, _, _ in TEXT_LAYOUTS))
+    r = g.run(script, timeout=None)
+    kv = keyvals(r.stdout)
+    c.eq("guest status", r.status, 0)
+    initial = sub(kv, "initial.")
+    c.eq("two CRTCs", sorted(initial), ["crtc0", "crtc1"])
+    for tag, _, blocks, screen, want, lit in TEXT_LAYOUTS:
+        out = block(r.stdout, tag)
+        c.eq(f"{tag}: status", kv.get(f"{tag}.status"), "0")
+        if tag == "off":
+            # The layout the first run saved, read back before the questions.
+            before = out.split("Switch Virtual-1 on?")[0]
+            c.true("off: the saved layout read back", "  Virtual-1  1024x768 60 Hz, QEMU Monitor, at 0, 0, primary\n"
+                   "  Virtual-2  800x600 60 Hz, QEMU Monitor, right of Virtual-1 (+1024+0)\n"
+                   "Together: 1824x768 pixels." in before, before[-1500:])
+        for said in ("The test was confirmed.", "Saved; the previous configuration is the backup."):
+            c.true(f"{tag}: {said}", said in out, out[-3000:])
+        c.eq(f"{tag}: the blocks saved", [l.split('"')[1] for l in r.stdout.splitlines()
+                                         if l.startswith(f"{tag}.block ")], blocks)
+        # The test: each output that is on in its mode, the other left as it
+        # was; the pattern with the output's name and the question on each
+        # lit head; every CRTC put back after the answer.
+        during = sub(kv, f"{tag}.during.")
+        for head, name in enumerate(("Virtual-1", "Virtual-2")):
+            key = f"crtc{head}"
+            shot = r.shots.get(f"{tag}.test.h{head}")
+            img = guest.Image(shot) if shot else None
+            if lit[name] is None:
+                c.eq(f"{tag}: test: {name} left as it was", during.get(key), initial.get(key))
+                continue
+            c.true(f"{tag}: test: {name} in {lit[name]}", during.get(key, "").endswith("mode " + lit[name]),
+                   str(during))
+            size = tuple(int(v) for v in lit[name].split("x"))
+            c.true(f"{tag}: test: screendump of head {head}", img is not None)
+            if not img:
+                continue
+            c.eq(f"{tag}: test: head {head}: size", (img.width, img.height), size)
+            if None not in lit.values():
+                # The output's name when more than one is lit.
+                label = name_label(img, name)
+                c.true(f"{tag}: test: head {head}: the name box", label is not None and len(label) > 100,
+                       f"{label and len(label)}")
+            top = size[1] // 2 + 40
+            q = sum(1 for y in range(top + 4, top + 36) for x in range(0, size[0]) if min(img.at(x, y)) >= 240)
+            c.true(f"{tag}: test: head {head}: the question", q > 300, f"{q} white pixels")
+        c.eq(f"{tag}: test: put back", sub(kv, f"{tag}.after."), initial)
+        check_layout(c, r, tag, screen, want)
+    # Within about a minute of the guest's time.
+    for tag, *_ in TEXT_LAYOUTS:
+        print(f"{tag}: test and save {seconds(kv, tag + '.t1') - seconds(kv, tag + '.t0'):.1f} s, "
+              f"Xorg {seconds(kv, tag + '.t2') - seconds(kv, tag + '.t1'):.1f} s"
+              if None not in (seconds(kv, tag + ".t0"), seconds(kv, tag + ".t1"), seconds(kv, tag + ".t2"))
+              else f"{tag}: times missing")
+
+
 CASES = {
     "harness": case_harness,
     "cardscan_std": probe_case("std"),
@@ -1838,6 +1987,7 @@ CASES = {
     "xorg_two_outputs": case_xorg_two_outputs,
     "xorg_bridge_layout": case_xorg_bridge_layout,
     "xorg_apply": case_xorg_apply,
+    "text_layout_xorg": case_text_layout_xorg,
 }
 
 

@@ -123,6 +123,31 @@ TEST_F(Outputs, RulesRefuseTheLayoutAndAskAgain) {
     ExpectUntouched();
 }
 
+// The panel switched off: the monitor alone, wherever it was placed by
+// the panel, is at +0+0 and the primary, with no question about either;
+// the panel's block says it is off.
+TEST_F(Outputs, OneLeftOnIsPlacedAtTheOrigin) {
+    dpytest::Result r = Run({"--ignore-priv-check"},
+                            "4\ncorvid\n"
+                            "no\n"                  // eDP-1 off
+                            "\n17\n"                // HDMI-A-1: on, its mode, not placed
+                            "17 in\nno\nyes\nyes\n5\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("This layout cannot be used yet:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Where is HDMI-A-1?"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Which output is the primary one?"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  HDMI-A-1  1600x1200 60 Hz, QEMU Monitor, at 0, 0, primary"),
+              std::string::npos)
+        << r.out;
+    std::vector<Block> b = Blocks(Config());
+    ASSERT_EQ(b.size(), 2u) << read_file(Config());
+    EXPECT_EQ(b[0].items.find("connector=HDMI-A-1"), 0u) << b[0].items;
+    EXPECT_EQ(b[0].items.find("place=left-of"), std::string::npos) << b[0].items;
+    EXPECT_EQ(b[0].items.find("place=right-of"), std::string::npos) << b[0].items;
+    EXPECT_EQ(b[1].items.find("connector=eDP-1"), 0u) << b[1].items;
+    EXPECT_NE(b[1].items.find("state=off"), std::string::npos) << b[1].items;
+}
+
 // With only the panel connected, the flow of one output and the writer's
 // file of one block, byte for byte.
 TEST_F(Outputs, OneConnectedOutputKeepsTheFlowAndTheFile) {
