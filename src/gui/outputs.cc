@@ -303,6 +303,9 @@ void PlaceCB(Widget, XtPointer client, XtPointer) {
     if (!MayChange()) return;
     const PlaceButton &pb = part.place_buttons[(size_t)(long)client];
     Output &o = Held().outputs[part.selected];
+    // The position entry reads "At 0, 0" unless the output already stands
+    // at a position: picking it must put the output where it says.
+    if (pb.rel == Relation::position && o.relation != Relation::position) o.x = o.y = 0;
     o.relation = pb.rel;
     if (pb.target >= 0) {
         o.relative_to = Held().outputs[pb.target].name;

@@ -204,6 +204,21 @@ TEST_F(OutputsPart, PickedOutputsControlsSavedAsBlocksAndReadBackByReset) {
               "The standard VGA drives one output; the others are left as they are.");
 }
 
+// The position entry reads "At 0, 0" for an output placed relative to
+// another, so picking it puts the output there, not back where an earlier
+// position had it.
+TEST_F(OutputsPart, PositionEntryPlacesWhereItSays) {
+    ASSERT_EQ(StartOnTwoOutputs(), 1);
+    Activate(MenuButton("*output_menu", "HDMI-A-1"));
+    setup::Output &hdmi = Held().outputs[1];
+    hdmi.x = 1920;   // a position it stood at before it was placed right of
+    hdmi.y = 40;
+    ASSERT_EQ(hdmi.relation, setup::Relation::right_of);
+    Activate(MenuButton("*place_menu", "At 0, 0"));
+    EXPECT_EQ(hdmi.relation, setup::Relation::position);
+    EXPECT_EQ(std::make_pair(hdmi.x, hdmi.y), std::make_pair(0, 0));
+}
+
 TEST_F(OutputsPart, ALayoutTheRulesRefuseStopsTheTestWithItsReasons) {
     ASSERT_EQ(StartOnTwoOutputs(), 1);
     // Both switched off.
