@@ -1,7 +1,7 @@
 // Start-up of dpytune, from exec to its shell's window mapped, on the sample
 // X home with a simulated board, against a minimal Motif program (a shell
-// with one label) in the same run.  Targets: at most 1.5 times its time and
-// 1.5 times its peak memory.
+// with one label) in the same run.  Targets: at most 1.3 times its time and
+// 1.3 times its peak memory.
 #include "testx.h"
 
 #include <algorithm>
@@ -126,8 +126,8 @@ int main(int argc, char **argv) {
     double tq = QuantileSeconds(runs[0], 0.25) / QuantileSeconds(runs[1], 0.25);
     double m = (double)MaxPeak(runs[0]) / (double)MaxPeak(runs[1]);
     printf("dpytune start-up to mapped window: %.2f times the minimal Motif program's time "
-           "(%.2f over the fastest quarter of the runs; target at most 1.5), "
-           "%.2f times its peak memory (target at most 1.5)\n", t, tq, m);
+           "(%.2f over the fastest quarter of the runs; target at most 1.3), "
+           "%.2f times its peak memory (target at most 1.3)\n", t, tq, m);
     printf("medians: dpytune %.1f ms (cpu %.1f ms), minimal %.1f ms (cpu %.1f ms); "
            "peaks: dpytune %ld kB, minimal %ld kB\n",
            1e3 * MedianSeconds(runs[0]), 1e3 * MedianCpu(runs[0]), 1e3 * MedianSeconds(runs[1]),
