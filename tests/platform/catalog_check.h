@@ -16,7 +16,7 @@ std::map<std::string, std::string> catalog_source(const std::string &path);
 // the text with each conversion cut out (a line break in its place).
 struct Conversion {
     int position;
-    std::string spec;
+    std::string conversion;
 };
 std::vector<Conversion> printf_conversions(const std::string &text, std::string *plain = nullptr);
 // The German catalog of the source tree.

@@ -39,7 +39,7 @@ std::vector<std::string> conversions(const std::string &text)
 {
     std::map<int, std::string> by_position;
     for (const catalogtest::Conversion &c : catalogtest::printf_conversions(text))
-        by_position[c.position] = c.spec;
+        by_position[c.position] = c.conversion;
     std::vector<std::string> out;
     for (auto &[pos, c] : by_position)
         out.push_back(c);

@@ -293,7 +293,7 @@ bool connector_name(const std::string &s)
 
 bool key_output(Reading &r, const Words &w, std::string *why)
 {
-    OutputSpec out;
+    OutputDesc out;
     if (!connector_name(w[1]))
         return false;
     out.name = w[1];
@@ -311,7 +311,7 @@ bool key_output(Reading &r, const Words &w, std::string *why)
             return false;
         }
     }
-    for (const OutputSpec &o : r.board->outputs)
+    for (const OutputDesc &o : r.board->outputs)
         if (o.card == out.card && o.name == out.name) {
             *why = "a second output " + out.name + " on card " + std::to_string(out.card);
             return false;
@@ -328,9 +328,9 @@ bool key_edid(Reading &r, const Words &w, std::string *)
     std::vector<uint8_t> bytes;
     if (!monitor::parse_hex(hex, &bytes))
         return false;
-    std::vector<OutputSpec> &outs = r.board->outputs;
+    std::vector<OutputDesc> &outs = r.board->outputs;
     if (outs.empty()) {
-        outs.push_back(OutputSpec());
+        outs.push_back(OutputDesc());
         outs.back().name = "VGA-1";
     }
     outs.back().edid.insert(outs.back().edid.end(), bytes.begin(), bytes.end());
@@ -469,22 +469,22 @@ bool parse_board(const std::string &path, BoardDescription *board, std::string *
 std::vector<ProbeOutput> board_outputs(const BoardDescription &board)
 {
     std::vector<ProbeOutput> out;
-    for (const OutputSpec &spec : board.outputs) {
+    for (const OutputDesc &desc : board.outputs) {
         ProbeOutput o;
-        o.card = spec.card;
-        o.name = spec.name;
-        o.status = spec.status;
+        o.card = desc.card;
+        o.name = desc.name;
+        o.status = desc.status;
         o.source = board.path;
-        if (spec.edid.empty()) {
+        if (desc.edid.empty()) {
             o.no_monitor = "no EDID";
         } else {
             std::string reason;
-            o.has_monitor = monitor::parse_edid(spec.edid.data(), spec.edid.size(), &o.monitor,
+            o.has_monitor = monitor::parse_edid(desc.edid.data(), desc.edid.size(), &o.monitor,
                                                 &reason);
             if (!o.has_monitor)
                 o.no_monitor = reason;
         }
-        o.modes = spec.modes;
+        o.modes = desc.modes;
         if (o.modes.empty() && o.has_monitor) {
             // What the kernel makes of the EDID: its modes, the preferred first.
             for (const monitor::Timing &t : o.monitor.timings) {

@@ -75,7 +75,7 @@ enum class Adapter { None, Mda, Hercules, Cga, Mcga };
 enum class HerculesModel { Standard, Plus, InColor };
 
 // One DRM connector of the board.
-struct OutputSpec {
+struct OutputDesc {
     int card = 0;
     std::string name;
     OutputStatus status = OutputStatus::Connected;
@@ -101,7 +101,7 @@ struct BoardDescription {
     bool fault_open = false;
     std::vector<FaultMap> fault_maps;
     bool iopl_refuse = false;
-    std::vector<OutputSpec> outputs;  // in file order
+    std::vector<OutputDesc> outputs;  // in file order
 };
 
 // The board's outputs as the probe reports them: the kernel's modes (or the
