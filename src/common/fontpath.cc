@@ -183,7 +183,7 @@ bool dpy::rewrite_fontserver(const char *const pair[2], bool quiet)
     if (!pair || !dpy::fontserver_file(pair, &fsf, quiet))
         return false;
     if (!fsf.present)
-        return 1;
+        return true;
     // Made beside the configuration and renamed over it: at every moment
     // the font server finds the old file or the whole new one.
     std::string error;

@@ -2,7 +2,6 @@
 // window, one step after the other.
 #include <cstring>
 #include <libgen.h>
-#include <sys/stat.h>
 
 #include <X11/Shell.h>
 #include <Xm/MessageB.h>
@@ -111,14 +110,13 @@ void NoXHomeGoneCB(Widget, XtPointer, XtPointer) { exit(255); }
 // says how to name one goes to standard error and into a dialog, the only
 // window, which ends the program with status 255 however it is closed.
 bool NoXHome(Widget toplevel) {
-    struct stat st;
-    if (stat(envp, &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    char line[1024];
-    snprintf(line, sizeof line, setup::checked_format(TXT_NO_XHOME), envp);
+    std::string missing = setup::missing_x_home();
+    if (missing.empty()) return false;
+    const char *line = missing.c_str();
     fprintf(stderr, "dpytune: %s\n", line);
     Widget dlg = GetDialogBox(toplevel, XmDIALOG_ERROR, nullptr, NoXHomeGoneCB,
                               XmStringCreateLocalized(ggt(TXT_TITLE)),
-                              XmStringCreateLocalized(line), TXT_OK, TXT_OK_MNE,
+                              XmStringCreateLocalized(const_cast<char *>(line)), TXT_OK, TXT_OK_MNE,
                               nullptr, nullptr, nullptr);
     XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));
     XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_HELP_BUTTON));

@@ -1,7 +1,5 @@
 // CVT 1.1 timings (not reduced blanking), as Xorg's own cvt computes them.
-#include "modeline.h"
-
-#include <cstdio>
+#include "cvt.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ int vsync_lines(int w, int h)
 
 } // namespace
 
-dpyxorg::Timing dpyxorg::cvt(int width, int height, double refresh)
+monitor::Timing monitor::cvt(int width, int height, double refresh)
 {
     const int hcells = (width + kCell - 1) / kCell * kCell;
     const int vsync = vsync_lines(hcells, height);
@@ -57,13 +55,4 @@ dpyxorg::Timing dpyxorg::cvt(int width, int height, double refresh)
     t.vsync_end = t.vsync_start + vsync;
     t.vtotal = height + vsync_bp + kMinVPorch;
     return t;
-}
-
-std::string dpyxorg::modeline(const std::string &name, const Timing &t)
-{
-    char line[256];
-    snprintf(line, sizeof line, "\tModeline\t\"%s\" %.2f %d %d %d %d %d %d %d %d -HSync +VSync\n",
-             name.c_str(), t.clock_mhz, t.hdisplay, t.hsync_start, t.hsync_end, t.htotal,
-             t.vdisplay, t.vsync_start, t.vsync_end, t.vtotal);
-    return line;
 }

@@ -1,4 +1,5 @@
 // The running server's configuration through RandR (see randr.h).
+#include "cvt.h"
 #include "randr.h"
 
 #include <algorithm>
@@ -105,40 +106,18 @@ double mode_refresh(const XRRModeInfo &m) {
 }
 
 XRRModeInfo cvt_mode(int width, int height, double refresh) {
-    if (refresh <= 0) refresh = 60;
-    const double min_vsync_bp = 550.0;        // microseconds
-    const int min_v_porch = 3, min_v_bporch = 6, cell = 8;
-    const double c_prime = 30, m_prime = 300; // blanking formula, C' and M'
-    const int h_pixels = width / cell * cell;
-    const int v_lines = height;
-    // vertical sync width by aspect ratio
-    int v_sync = 10;
-    if (v_lines * 4 / 3 == h_pixels) v_sync = 4;
-    else if (v_lines * 16 / 9 == h_pixels) v_sync = 5;
-    else if (v_lines * 16 / 10 == h_pixels) v_sync = 6;
-    else if (v_lines * 5 / 4 == h_pixels || v_lines * 15 / 9 == h_pixels) v_sync = 7;
-    const double h_period = (1e6 / refresh - min_vsync_bp) / (v_lines + min_v_porch);
-    int v_sync_bp = (int)std::floor(min_vsync_bp / h_period) + 1;
-    if (v_sync_bp < v_sync + min_v_bporch) v_sync_bp = v_sync + min_v_bporch;
-    const int v_total = v_lines + v_sync_bp + min_v_porch;
-    double duty = c_prime - m_prime * h_period / 1000.0;
-    if (duty < 20) duty = 20;
-    const int h_blank = (int)std::floor(h_pixels * duty / (100 - duty) / (2 * cell)) * 2 * cell;
-    const int h_total = h_pixels + h_blank;
-    const double clock_mhz = 0.25 * std::floor(h_total / h_period / 0.25);
-    const int h_sync = (int)std::floor(0.08 * h_total / cell) * cell;
-
+    const monitor::Timing t = monitor::cvt(width, height, refresh > 0 ? refresh : 60);
     XRRModeInfo m;
     memset(&m, 0, sizeof m);
-    m.width = (unsigned)h_pixels;
-    m.height = (unsigned)v_lines;
-    m.dotClock = (unsigned long)std::llround(clock_mhz * 1e6);
-    m.hSyncEnd = (unsigned)(h_pixels + h_blank / 2);
-    m.hSyncStart = m.hSyncEnd - (unsigned)h_sync;
-    m.hTotal = (unsigned)h_total;
-    m.vSyncStart = (unsigned)(v_lines + min_v_porch);
-    m.vSyncEnd = m.vSyncStart + (unsigned)v_sync;
-    m.vTotal = (unsigned)v_total;
+    m.width = (unsigned)t.hdisplay;
+    m.height = (unsigned)t.vdisplay;
+    m.dotClock = (unsigned long)std::llround(t.clock_mhz * 1e6);
+    m.hSyncStart = (unsigned)t.hsync_start;
+    m.hSyncEnd = (unsigned)t.hsync_end;
+    m.hTotal = (unsigned)t.htotal;
+    m.vSyncStart = (unsigned)t.vsync_start;
+    m.vSyncEnd = (unsigned)t.vsync_end;
+    m.vTotal = (unsigned)t.vtotal;
     m.modeFlags = RR_HSyncNegative | RR_VSyncPositive;
     return m;
 }

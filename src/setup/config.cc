@@ -91,6 +91,14 @@ bool restore_backup(std::string *error) {
     return dpy::exchange_files(config, backup, error);
 }
 
+std::string missing_x_home() {
+    struct stat st;
+    if (stat(envp, &st) == 0 && S_ISDIR(st.st_mode)) return "";
+    char line[1024];
+    snprintf(line, sizeof line, checked_format(TXT_NO_XHOME), envp);
+    return line;
+}
+
 void tidy_x_home() {
     std::string config = Defaults("Quorconfig"), ignored;
     dpy::recover_exchange(config, config + ".bak", &ignored);

@@ -263,6 +263,9 @@ bool restore_backup(std::string *error);
  * and removes the new files of ours that a killed run left in the X home.
  * read_configuration does it first. */
 void tidy_x_home();
+/* Empty when the X home (envp) is a folder; else the line that says where
+ * it was looked for and how to name another. */
+std::string missing_x_home();
 
 /* ---- the edit state ---- */
 

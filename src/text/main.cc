@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "apply.h"
@@ -39,9 +38,9 @@ void Usage(FILE *to, const char *argv0) {
 // Without a folder at the X home nothing can be read or saved: one line
 // says where it was looked for and how to name another.
 bool NoXHome() {
-    struct stat st;
-    if (stat(envp, &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    fprintf(stderr, "%s: %s\n", setup::program_name, formatted(TXT_NO_XHOME, envp).c_str());
+    std::string line = setup::missing_x_home();
+    if (line.empty()) return false;
+    fprintf(stderr, "%s: %s\n", setup::program_name, line.c_str());
     return true;
 }
 
