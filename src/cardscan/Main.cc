@@ -391,11 +391,7 @@ int main(int argc, char **argv)
     Trace_Stop();
     std::vector<ProbeOutput> outputs = probe_outputs();
     const ProbeOutput *mon = first_monitor(outputs);
-    std::string mon_why;
-    if (mon == nullptr) {
-        monitor::Edid none;
-        probe_monitor(&none, nullptr, &mon_why);
-    }
+    const std::string mon_why = mon ? std::string() : no_monitor_reason(outputs);
     if (json_out) {
         json doc = document(rc, r, mon, outputs, show_diff ? &changed : nullptr, explain);
         // Bytes that are not UTF-8 (a monitor's name, a board's path) are

@@ -226,14 +226,16 @@ bool probe_monitor(monitor::Edid *out, std::string *source, std::string *why)
         return true;
     }
     *out = monitor::Edid();
-    if (why) {
-        // The first connected output whose monitor gave an EDID that is no use.
-        why->clear();
-        for (const ProbeOutput &o : outputs)
-            if (o.status == OutputStatus::Connected && o.no_monitor != "no EDID") {
-                *why = o.source + ": " + o.no_monitor;
-                break;
-            }
-    }
+    if (why)
+        *why = no_monitor_reason(outputs);
     return false;
+}
+
+std::string no_monitor_reason(const std::vector<ProbeOutput> &outputs)
+{
+    // The first connected output whose monitor gave an EDID that is no use.
+    for (const ProbeOutput &o : outputs)
+        if (o.status == OutputStatus::Connected && o.no_monitor != "no EDID")
+            return o.source + ": " + o.no_monitor;
+    return "";
 }

@@ -47,5 +47,8 @@ std::vector<ProbeOutput> probe_outputs(const std::string &drm_dir = "/sys/class/
 // The output whose monitor is "the" monitor: the first connected one with a
 // usable EDID; null when there is none.
 const ProbeOutput *first_monitor(const std::vector<ProbeOutput> &outputs);
+// Why none of them has a monitor: the first connected output whose EDID is
+// no use, as "source: reason"; empty when none gave one.
+std::string no_monitor_reason(const std::vector<ProbeOutput> &outputs);
 
 #endif

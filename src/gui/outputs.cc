@@ -22,7 +22,7 @@
 #include <Xm/ToggleB.h>
 
 #include "dt_widgets.h"
-#include "layout_probe.h"
+#include "layout.h"
 #include "outputs_part.h"
 #include "outputswinmsg.h"
 #include "randr.h"
@@ -433,9 +433,6 @@ randr::Layout ApplyLayout() {
 }  // namespace
 
 void OutputsConfigurationRead(void) {
-    static bool probed = false;
-    if (!probed) setup::set_connected_outputs(setup::probe_connected_outputs());
-    probed = true;
     CurrInfo &ci = *infoptr;
     setup::load_layout(modedata, ci.mode_count);
     part.last_vendor = ci.vendor_index;

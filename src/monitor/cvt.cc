@@ -24,7 +24,7 @@ int vsync_lines(int w, int h)
 
 } // namespace
 
-monitor::Timing monitor::cvt(int width, int height, double refresh)
+monitor::CvtTiming monitor::cvt(int width, int height, double refresh)
 {
     const int hcells = (width + kCell - 1) / kCell * kCell;
     const int vsync = vsync_lines(hcells, height);
@@ -39,7 +39,7 @@ monitor::Timing monitor::cvt(int width, int height, double refresh)
     int hblank = static_cast<int>(hcells * blank_percent / (100.0 - blank_percent));
     hblank -= hblank % (2 * kCell);
 
-    Timing t;
+    CvtTiming t;
     t.hdisplay = width;
     t.htotal = hcells + hblank;
     t.hsync_end = hcells + hblank / 2;

@@ -6,7 +6,7 @@
 
 namespace monitor {
 
-struct Timing {
+struct CvtTiming {
     double clock_mhz = 0;
     int hdisplay = 0, hsync_start = 0, hsync_end = 0, htotal = 0;
     int vdisplay = 0, vsync_start = 0, vsync_end = 0, vtotal = 0;
@@ -17,7 +17,7 @@ struct Timing {
 // width x height at refresh Hz (width and height 1 to 32767, refresh 10
 // to 1000).  The visible width stays as asked; the blanking is that of
 // the width rounded up to CVT's 8-pixel cells.  Sync: -HSync +VSync.
-Timing cvt(int width, int height, double refresh);
+CvtTiming cvt(int width, int height, double refresh);
 
 } // namespace monitor
 

@@ -106,7 +106,7 @@ double mode_refresh(const XRRModeInfo &m) {
 }
 
 XRRModeInfo cvt_mode(int width, int height, double refresh) {
-    const monitor::Timing t = monitor::cvt(width, height, refresh > 0 ? refresh : 60);
+    const monitor::CvtTiming t = monitor::cvt(width, height, refresh > 0 ? refresh : 60);
     XRRModeInfo m;
     memset(&m, 0, sizeof m);
     m.width = (unsigned)t.hdisplay;

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "Monitor.h"
+#include "Outputs.h"
 #include "cardscan.h"
 #include "numbers.h"
+#include "layout.h"
 #include "setup.h"
 
 namespace {
@@ -23,7 +25,34 @@ bool have_monitor;
 
 namespace setup {
 
-void probe_monitor_once(void) { have_monitor = probe_monitor(&detected); }
+// The probe's connected outputs (a simulated board's too), as the layout
+// takes them.
+std::vector<ConnectedOutput> connected_outputs(const std::vector<ProbeOutput> &outputs) {
+    std::vector<ConnectedOutput> out;
+    for (const ProbeOutput &p : outputs) {
+        if (p.status != OutputStatus::Connected) continue;
+        ConnectedOutput c;
+        c.name = p.name;
+        if (p.has_monitor) {
+            c.monitor_name = p.monitor.name;
+            c.width_cm = p.monitor.width_cm;
+            c.height_cm = p.monitor.height_cm;
+        }
+        for (const ::OutputMode &m : p.modes)
+            if (!m.interlaced) c.modes.push_back({m.width, m.height, m.refresh});
+        out.push_back(c);
+    }
+    return out;
+}
+
+// One read of every output serves the monitor line and the layout.
+void probe_monitor_once(void) {
+    const std::vector<ProbeOutput> outputs = probe_outputs();
+    const ProbeOutput *first = first_monitor(outputs);
+    have_monitor = first != nullptr;
+    detected = first ? first->monitor : monitor::Edid();
+    set_connected_outputs(connected_outputs(outputs));
+}
 
 bool monitor_detected(void) { return have_monitor; }
 

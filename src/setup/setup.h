@@ -308,7 +308,8 @@ bool may_edit(bool privileged, bool ignore_priv_check, bool local, bool remote_e
 
 /* ---- the monitor ---- */
 
-/* Reads the monitor's EDID (probe_hardware does it). */
+/* Reads every output once, the monitor's EDID among them, for the monitor
+ * line and the layout's connected outputs (probe_hardware does it). */
 void probe_monitor_once(void);
 bool monitor_detected(void);
 /* The "Monitor Detected" line's text: name, size and preferred mode, or

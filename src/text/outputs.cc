@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "layout_probe.h"
 #include "outputsmsg.h"
+#include "layout.h"
 #include "text.h"
 #include "textmsg.h"
 
@@ -207,9 +207,6 @@ int PrimaryOf(const Layout &l) {
 }  // namespace
 
 void LoadLayout() {
-    static bool probed = false;
-    if (!probed) setup::set_connected_outputs(setup::probe_connected_outputs());
-    probed = true;
     setup::load_layout(modedata, mode_count);
 }
 

@@ -9,7 +9,7 @@
 
 namespace dpyxorg {
 
-using monitor::Timing;
+using Timing = monitor::CvtTiming;
 using monitor::cvt;
 
 // `Modeline "name" ...` as xorg.conf writes it (CVT's -HSync +VSync).
