@@ -106,7 +106,10 @@ Widget BuildMiniHelp(Widget rc1) {
            {XmNcursorPositionVisible, False},
            {XmNwordWrap, True},
            {XmNscrollVertical, True},
-           {XmNscrollHorizontal, False}};
+           {XmNscrollHorizontal, False},
+           // Nothing can be dropped on a read-only text, so no scrolling
+           // under a drag either (its drop site costs round trips).
+           {XmNautoDragModel, XmAUTO_DRAG_DISABLED}};
     Widget t = XmCreateScrolledText(rc1, const_cast<char *>("mini-help"),
                                     a.get(), a.count());
     XtManageChild(t);

@@ -534,6 +534,10 @@ void Initialize(Widget, Widget w, ArgList, Cardinal *)
     // The popup is always as wide as the widest item (see popup), so the
     // list never needs a horizontal scroll bar: it is not even created.
     XtSetArg(a[n], XmNlistSizePolicy, XmVARIABLE); n++;
+    // The list is on the screen only while it holds the pointer grab, so
+    // no drag can pass over it: its scrolled window needs no drop site for
+    // scrolling under a drag, which costs round trips at creation.
+    XtSetArg(a[n], XmNautoDragModel, XmAUTO_DRAG_DISABLED); n++;
     c.list = XmCreateScrolledList(c.shell, (char *)"List", a, n);
     XtManageChild(c.list);
     XtAddCallback(c.list, XmNbrowseSelectionCallback, BrowseCB, nullptr);
