@@ -1,7 +1,9 @@
 // Start-up of dpytune, from exec to its shell's window mapped, on the sample
 // X home with a simulated board, against a minimal Motif program (a shell
 // with one label) in the same run.  Targets: at most 1.3 times its time and
-// 1.3 times its peak memory.
+// 1.3 times its peak memory.  The window reads no compose table (it takes
+// digits only); the minimal program reads its locale's, so it also runs
+// without one, to show what the window itself costs.
 #include "testx.h"
 
 #include <algorithm>
@@ -26,16 +28,17 @@ struct Run {
 };
 
 Display *dpy;
-std::vector<Run> runs[2];   // 0 dpytune, 1 minimal
+std::vector<Run> runs[3];   // 0 dpytune, 1 minimal, 2 minimal without a compose table
 
 // Starts argv, waits for a top-level window to be mapped, ends the program
 // and reads its peak resident size.
-Run StartAndMap(const std::vector<std::string> &args) {
+Run StartAndMap(const std::vector<std::string> &args, bool no_compose = false) {
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
     XSync(dpy, True);
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        if (no_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
         std::vector<char *> argv;
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -114,10 +117,10 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     // The ratios from pairs run one after the other, so that both programs
     // meet the same state of the machine and the server.
-    runs[0].clear();
-    runs[1].clear();
+    for (std::vector<Run> &r : runs) r.clear();
     for (int i = 0; i < 41; i++)
-        for (int which : {0, 1}) runs[which].push_back(StartAndMap(programs[which]));
+        for (int which : {0, 1, 2})
+            runs[which].push_back(StartAndMap(programs[which == 2 ? 1 : which], which == 2));
 
     // Two views of the same pairs: the medians, and the fastest quarter of
     // each program's runs (what is left when the machine's other load
@@ -132,6 +135,8 @@ int main(int argc, char **argv) {
            "peaks: dpytune %ld kB, minimal %ld kB\n",
            1e3 * MedianSeconds(runs[0]), 1e3 * MedianCpu(runs[0]), 1e3 * MedianSeconds(runs[1]),
            1e3 * MedianCpu(runs[1]), MaxPeak(runs[0]), MaxPeak(runs[1]));
+    printf("without its compose table the minimal program takes %.1f ms: dpytune is %.2f times that\n",
+           1e3 * MedianSeconds(runs[2]), MedianSeconds(runs[0]) / MedianSeconds(runs[2]));
     printf("ratio time=%.3f time_fastest_quarter=%.3f memory=%.3f\n", t, tq, m);
     XCloseDisplay(dpy);
     return 0;

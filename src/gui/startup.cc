@@ -1,5 +1,6 @@
 // Start-up of the setup window: from the privilege check to the mapped
 // window, one step after the other.
+#include <cstdlib>
 #include <cstring>
 #include <libgen.h>
 
@@ -53,6 +54,27 @@ void WarningMsg(String name, String type, String cls, String dflt,
         return;
     previous_warning(name, type, cls, dflt, params, num_params);
 }
+
+// The window takes no text but the digits of the monitor size, so the
+// locale's compose table buys nothing; in a UTF-8 locale it is half a
+// megabyte, read whenever the input method opens (Motif opens it when the
+// first shell is realized), a third of a bare Motif program's start-up.
+// For that opening the table is an empty one, unless the user names a
+// compose file.  An input method server (XMODIFIERS) is not affected, and
+// what the program starts later sees the environment as it was.
+class WithoutComposeTable {
+public:
+    WithoutComposeTable()
+        : set_(!getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 1) == 0) {}
+    ~WithoutComposeTable() {
+        if (set_) unsetenv("XCOMPOSEFILE");
+    }
+    WithoutComposeTable(const WithoutComposeTable &) = delete;
+    WithoutComposeTable &operator=(const WithoutComposeTable &) = delete;
+
+private:
+    bool set_;
+};
 
 void ShareRecords() {
     infoptr = &curr_info;
@@ -242,8 +264,13 @@ int StartUp(int *argc, char **argv) {
     pid_t priv_check = setup::start_privilege_check(priv_command);
     ShareRecords();
     InitToolkit(argc, argv);
-    // One window per display; a second start ends in here.
-    int local = AmIRunning(infoptr->toplevel, app_context);
+    // One window per display; a second start ends in here.  Its shell is
+    // the first one realized.
+    int local;
+    {
+        WithoutComposeTable no_compose;
+        local = AmIRunning(infoptr->toplevel, app_context);
+    }
     init_envp();
     if (NoXHome(infoptr->toplevel)) {
         setup::finish_privilege_check(priv_check);

@@ -227,6 +227,40 @@ TEST_F(Flows, SaveUntestedAnyway) {
     EXPECT_EQ(ReadFile(Backup()), original_);
 }
 
+// The width typed with real keys, in a UTF-8 locale, with the input method
+// the window opens without a compose table; the commands the window starts
+// do not inherit that.
+TEST_F(Flows, TypedWidthIsSaved) {
+    std::string env = work_ + "/env";
+    SetEveryEntry("PREINSTALL_CMD", "\"env > " + env + "\"");
+    Launch how;
+    how.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    pid_t pid = Start(how);
+    Window main = Main();
+    ASSERT_TRUE(main);
+    ChooseLarkspur(1, 1);
+    Screen &s = *screen_;
+    s.Alt('z');
+    s.Key(XK_Down);
+    for (int i = 0; i < 10; i++) s.Key(XK_Down);     // to "Other", the last size
+    s.Key(XK_space);
+    s.Alt('w');
+    for (KeySym k : {XK_BackSpace, XK_Delete})      // the field, emptied
+        for (int i = 0; i < 3; i++) s.Key(k);
+    s.Keys({XK_1, XK_7, XK_Return});
+    keys::Save(s);
+    Window untested = Answer(kSave);
+    ASSERT_TRUE(untested) << "no untested-save question";
+    ASSERT_TRUE(Answer(kSave, {untested})) << "no logout notice";
+    s.Focus(main);
+    keys::Cancel(s);
+    EXPECT_EQ(WaitExit(pid, 5000), 0) << Err(pid);
+    EXPECT_EQ(ReadFile(Config()), Expected({"Larkspur Micro", "LM-22E", 1, 1024, 17, 10}));
+    std::string seen = ReadFile(env);
+    EXPECT_NE(seen.find("LANG=C.UTF-8"), std::string::npos) << "the pre-install command did not run";
+    EXPECT_EQ(seen.find("XCOMPOSEFILE"), std::string::npos);
+}
+
 TEST_F(Flows, SaveUntestedTestsFirstThenSaves) {
     pid_t pid = Start();
     Window main = Main();

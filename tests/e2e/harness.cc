@@ -261,6 +261,7 @@ pid_t Session::Start(const Launch &how) {
         setenv("LD_LIBRARY_PATH", E2E_MODULE_DIR, 1);
         unsetenv("XENVIRONMENT");
         unsetenv("MODESHOW_DEMO");
+        for (const std::string &e : how.env) putenv(const_cast<char *>(e.c_str()));
         if (how.uid) {
             if (setgid(how.uid) != 0 || setuid(how.uid) != 0) _exit(126);
         }

@@ -82,6 +82,8 @@ struct Launch {
     // The simulated console's settings: by default the user who watches the
     // test screen presses Y half a second after it asks.
     std::string sim_console = "key=y@0.5";
+    // Further environment, NAME=value each.
+    std::vector<std::string> env;
 };
 
 // One choice in the window, for computing the file it must save.
