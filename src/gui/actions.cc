@@ -67,14 +67,14 @@ void SetupWindow::CheckMonitorThenTest(Widget w) {
 }
 
 void SetupWindow::Test(Widget w) {
-    if (!OutputsReady(w)) return;
+    if (!OutputsReady(*this, w)) return;
     curr_info.pending_action = ACTION_TEST;
     PostTestDialog(w);
 }
 
 void SetupWindow::Save(Widget w) {
     CurrInfo &ci = curr_info;
-    if (!OutputsReady(w)) return;
+    if (!OutputsReady(*this, w)) return;
     ci.pending_action = ACTION_SAVE;
     if (!ci.edit.tested)
         PostTestNotDoneDialog(w);

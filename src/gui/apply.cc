@@ -49,15 +49,18 @@ std::string Format(const char *id, const char *arg) {
     return buf;
 }
 
-void ShowHelp(Widget, XtPointer, XEvent *event, Boolean *) {
-    if (event->type != FocusIn || rsc_table.svDebug || !mini_help_widget) return;
-    XmTextSetString(mini_help_widget, const_cast<char *>(apply_help.c_str()));
+void ShowHelp(Widget, XtPointer client, XEvent *event, Boolean *) {
+    const SetupWindow &win = WindowOf(client);
+    if (event->type != FocusIn || win.rsc_table.svDebug || !win.mini_help_widget) return;
+    XmTextSetString(win.mini_help_widget, const_cast<char *>(apply_help.c_str()));
 }
 
 // An insensitive button gets neither the focus nor the pointer's events;
 // the bar sees the pointer cross into it, and then says why.
-void BarCrossingEH(Widget bar, XtPointer, XEvent *event, Boolean *) {
-    if (!apply_button || XtIsSensitive(apply_button) || !mini_help_widget || rsc_table.svDebug)
+void BarCrossingEH(Widget bar, XtPointer client, XEvent *event, Boolean *) {
+    const SetupWindow &win = WindowOf(client);
+    if (!apply_button || XtIsSensitive(apply_button) || !win.mini_help_widget ||
+        win.rsc_table.svDebug)
         return;
     // into the button from the bar (a leave) or from outside (an enter)
     if (event->type != LeaveNotify && event->type != EnterNotify) return;
@@ -66,7 +69,7 @@ void BarCrossingEH(Widget bar, XtPointer, XEvent *event, Boolean *) {
     unsigned mask;
     if (XQueryPointer(XtDisplay(bar), XtWindow(bar), &root, &child, &rx, &ry, &x, &y, &mask) &&
         child == XtWindow(apply_button))
-        XmTextSetString(mini_help_widget, const_cast<char *>(apply_help.c_str()));
+        XmTextSetString(win.mini_help_widget, const_cast<char *>(apply_help.c_str()));
 }
 
 void SetUnavailable(const std::string &why) {
@@ -81,9 +84,9 @@ void StopWatching() {
     guardian_input = 0;
 }
 
-void PostFailure(const std::string &text) {
+void PostFailure(SetupWindow &win, const std::string &text) {
     if (!failure_dialog) {
-        failure_dialog = GetDialogBox(apply_button, XmDIALOG_ERROR, nullptr, nullptr,
+        failure_dialog = GetDialogBox(apply_button, XmDIALOG_ERROR, &win, nullptr,
                                       XmStringCreateLocalized(ggt(TXT_TITLE_APPLY)), nullptr,
                                       TXT_OK, TXT_OK_MNE, nullptr, nullptr, nullptr);
         XtUnmanageChild(XmMessageBoxGetChild(failure_dialog, XmDIALOG_CANCEL_BUTTON));
@@ -93,7 +96,7 @@ void PostFailure(const std::string &text) {
     XtManageChild(failure_dialog);
 }
 
-void Finish(bool keep) {
+void Finish(SetupWindow &win, bool keep) {
     StopWatching();
     if (keep_dialog) XtUnmanageChild(keep_dialog);
     if (!change) return;
@@ -102,28 +105,28 @@ void Finish(bool keep) {
     delete change;
     change = nullptr;
     if (!ok) {
-        PostFailure(Format(TXT_REVERT_FAILED, error.c_str()));
+        PostFailure(win, Format(TXT_REVERT_FAILED, error.c_str()));
         return;
     }
-    CurrInfo &ci = *infoptr;
+    CurrInfo &ci = win.curr_info;
     if (!keep) {
-        if (mini_help_widget && !rsc_table.svDebug)
-            XmTextSetString(mini_help_widget, ggt(TXT_REVERTED));
+        if (win.mini_help_widget && !win.rsc_table.svDebug)
+            XmTextSetString(win.mini_help_widget, ggt(TXT_REVERTED));
         return;
     }
     // Seen on the real screen and kept: that is a test passed.
     ci.edit.test_ended(true);
-    if (ci.edit.saved || !can_edit) return;
+    if (ci.edit.saved || !win.can_edit) return;
     if (!save_dialog)
-        save_dialog = GetDialogBox(apply_button, XmDIALOG_QUESTION, &the_window, Save,
+        save_dialog = GetDialogBox(apply_button, XmDIALOG_QUESTION, &win, Save,
                                    XmStringCreateLocalized(ggt(TXT_TITLE_SAVE)),
                                    MessageString(ggt(TXT_KEPT_SAVE)), TXT_SAVE, TXT_SAVE_MNE,
                                    nullptr, nullptr, nullptr);
     XtManageChild(save_dialog);
 }
 
-void KeepCB(Widget, XtPointer, XtPointer) { Finish(true); }
-void RevertCB(Widget, XtPointer, XtPointer) { Finish(false); }
+void KeepCB(Widget, XtPointer client, XtPointer) { Finish(WindowOf(client), true); }
+void RevertCB(Widget, XtPointer client, XtPointer) { Finish(WindowOf(client), false); }
 
 void ShowCountdown() {
     int left = (int)std::ceil(change->seconds_left());
@@ -137,18 +140,19 @@ void ShowCountdown() {
 
 // Every second, and at the end of the countdown the revert.  The guardian
 // ends at the same moment; told revert, it restores at once.
-void TickCB(XtPointer, XtIntervalId *) {
+void TickCB(XtPointer client, XtIntervalId *) {
+    SetupWindow &win = WindowOf(client);
     tick = 0;
     if (!change) return;
     double left = change->seconds_left();
     if (left <= 0) {
-        Finish(false);
+        Finish(win, false);
         return;
     }
     ShowCountdown();
     double frac = left - std::floor(left);
-    tick = XtAppAddTimeOut(app_context, (unsigned long)((frac > 0.05 ? frac : 1.0) * 1000),
-                           TickCB, nullptr);
+    tick = XtAppAddTimeOut(win.app_context, (unsigned long)((frac > 0.05 ? frac : 1.0) * 1000),
+                           TickCB, &win);
 }
 
 // The guardian wrote or ended.  Gone, it leaves the way back to our own
@@ -159,7 +163,7 @@ void GuardianCB(XtPointer, int *, XtInputId *id) {
     guardian_input = 0;
 }
 
-void BuildKeepDialog() {
+void BuildKeepDialog(SetupWindow &win) {
     XmStr keep(ggt(TXT_KEEP)), revert(ggt(TXT_REVERT)), title(ggt(TXT_TITLE_APPLY));
     // OK is Keep; Cancel is Revert, the default, which Escape presses.
     Args a{{XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL},
@@ -170,11 +174,11 @@ void BuildKeepDialog() {
            {XmNautoUnmanage, False},
            {XmNdefaultPosition, False},
            {XmNnoResize, True}};
-    keep_dialog = XmCreateQuestionDialog(infoptr->toplevel,
+    keep_dialog = XmCreateQuestionDialog(win.curr_info.toplevel,
                                          const_cast<char *>("dialog"), a.get(), a.count());
     XtUnmanageChild(XmMessageBoxGetChild(keep_dialog, XmDIALOG_HELP_BUTTON));
-    XtAddCallback(keep_dialog, XmNokCallback, KeepCB, nullptr);
-    XtAddCallback(keep_dialog, XmNcancelCallback, RevertCB, nullptr);
+    XtAddCallback(keep_dialog, XmNokCallback, KeepCB, &win);
+    XtAddCallback(keep_dialog, XmNcancelCallback, RevertCB, &win);
     // The window manager's Close is a revert as well.
     XtVaSetValues(XtParent(keep_dialog), XmNdeleteResponse, XmDO_NOTHING, nullptr);
     static DmMnemonicInfoRec mne[2];
@@ -195,8 +199,9 @@ void PlaceKeepDialog() {
                   nullptr);
 }
 
-void ApplyCB(Widget w, XtPointer, XtPointer) {
-    CurrInfo &ci = *infoptr;
+void ApplyCB(Widget w, XtPointer client, XtPointer) {
+    SetupWindow &win = WindowOf(client);
+    CurrInfo &ci = win.curr_info;
     if (change || !server_can || ci.mode_index < 0 || ci.mode_index >= ci.mode_count) return;
     const ModeEntry *m = modedata[ci.mode_index];
     if (!m) return;
@@ -208,20 +213,20 @@ void ApplyCB(Widget w, XtPointer, XtPointer) {
     if (!c->begin(DisplayString(XtDisplay(w)), dpy::program_dir() + "/dpytune-guard", seconds,
                   m->width, m->height, ModeRefresh(m), layout, &error)) {
         delete c;
-        PostFailure(Format(TXT_APPLY_FAILED, error.c_str()));
+        PostFailure(win, Format(TXT_APPLY_FAILED, error.c_str()));
         return;
     }
     change = c;
-    if (!keep_dialog) BuildKeepDialog();
+    if (!keep_dialog) BuildKeepDialog(win);
     ShowCountdown();
     PlaceKeepDialog();
     XtManageChild(keep_dialog);
     XmProcessTraversal(XmMessageBoxGetChild(keep_dialog, XmDIALOG_CANCEL_BUTTON),
                        XmTRAVERSE_CURRENT);
     if (c->guardian_fd() >= 0)
-        guardian_input = XtAppAddInput(app_context, c->guardian_fd(),
-                                       (XtPointer)XtInputReadMask, GuardianCB, nullptr);
-    TickCB(nullptr, nullptr);
+        guardian_input = XtAppAddInput(win.app_context, c->guardian_fd(),
+                                       (XtPointer)XtInputReadMask, GuardianCB, &win);
+    TickCB(&win, nullptr);
 }
 
 }  // namespace
@@ -239,9 +244,9 @@ void CreateApplyButton(Widget bar, Widget save, Widget next) {
     static DmMnemonicInfoRec mne;
     SetMnemonic(&mne, apply_button, TXT_APPLY_MNE, DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS);
     RegisterMnemonics(apply_button, &mne, 1);
-    XtAddEventHandler(apply_button, FocusChangeMask, False, ShowHelp, nullptr);
-    XtAddEventHandler(bar, EnterWindowMask | LeaveWindowMask, False, BarCrossingEH, nullptr);
-    XtAddCallback(apply_button, XmNactivateCallback, ApplyCB, nullptr);
+    XtAddEventHandler(apply_button, FocusChangeMask, False, ShowHelp, &the_window);
+    XtAddEventHandler(bar, EnterWindowMask | LeaveWindowMask, False, BarCrossingEH, &the_window);
+    XtAddCallback(apply_button, XmNactivateCallback, ApplyCB, &the_window);
 
     randr::Server server(XtDisplay(bar));
     randr::Capability cap = server.capability();

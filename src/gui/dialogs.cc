@@ -126,7 +126,7 @@ Widget PostDialog(int slot, Widget w, const char *text) {
         if (d.message)
             msg = d.line_breaks ? MessageString(ggt(d.message))
                                 : XmStringCreateLocalized(ggt(d.message));
-        dlg = GetDialogBox(w, d.type, (XtPointer)(long)slot, d.ok_cb,
+        dlg = GetDialogBox(w, d.type, &the_window, d.ok_cb,
                            XmStringCreateLocalized(ggt(d.title)), msg, d.ok_label,
                            d.ok_mne, d.extra_label, d.extra_mne, d.extra_cb);
         if (d.ok_only) XtUnmanageChild(XmMessageBoxGetChild(dlg, XmDIALOG_CANCEL_BUTTON));

@@ -19,8 +19,8 @@ void SetupMissingModeHook() {
     missing_modefile_hook = MissingModeFile;
 }
 
-void HelpCB(Widget, XtPointer, XtPointer) {
-    Widget top = infoptr->toplevel;
+void HelpCB(Widget, XtPointer client, XtPointer) {
+    Widget top = WindowOf(client).curr_info.toplevel;
     DtRequest rq;
     memset(&rq, 0, sizeof rq);
     DtHelpRequest &req = rq.help;

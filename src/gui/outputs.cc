@@ -72,9 +72,9 @@ const char *const kAngleIds[] = {TXT_OUT_NORMAL, TXT_OUT_LEFT, TXT_OUT_RIGHT, TX
 Layout &Held() { return setup::held_layout(); }
 
 // The part acts while a layout is held and the entry writes it.
-bool Active() {
+bool Active(const SetupWindow &win) {
     return part.form && !Held().outputs.empty() &&
-           setup::writes_layout(vendordata, infoptr->vendor_index);
+           setup::writes_layout(vendordata, win.curr_info.vendor_index);
 }
 
 std::string Format(const char *id, const char *s) {
@@ -183,9 +183,9 @@ void ExposeCB(Widget, XtPointer, XtPointer call) {
 
 // ---- the controls of the picked output ----
 
-void RefreshControls() {
+void RefreshControls(const SetupWindow &win) {
     if (!part.form) return;
-    const bool active = Active();
+    const bool active = Active(win);
     XtSetSensitive(part.selector, active);
     XtSetSensitive(part.enabled, active);
     XtSetSensitive(part.primary, active);
@@ -234,9 +234,9 @@ void RefreshControls() {
 }
 
 // The mode list and the monitor size show the picked output's.
-void ShowPickedInControls() {
-    CurrInfo &ci = *infoptr;
-    if (!Active()) return;
+void ShowPickedInControls(SetupWindow &win) {
+    CurrInfo &ci = win.curr_info;
+    if (!Active(win)) return;
     const Output &o = Held().outputs[part.selected];
     int m = setup::find_mode(o, modedata, ci.mode_count);
     if (m >= 0) {
@@ -255,53 +255,60 @@ void ShowPickedInControls() {
         XtVaSetValues(sizes, DtNselectedPosition, SIZE_OTHER, nullptr);
         ShowOtherFields();
     } else {
-        the_window.GetMonitorSize(s.choice, true);
+        win.GetMonitorSize(s.choice, true);
     }
     ci.edit = edit;
 }
 
-void Pick(int index) {
+void Pick(SetupWindow &win, int index) {
     if (index < 0 || index >= (int)Held().outputs.size()) return;
     part.selected = index;
-    ShowPickedInControls();
-    RefreshControls();
+    ShowPickedInControls(win);
+    RefreshControls(win);
 }
 
 // A change of the layout: unsaved, and to be tested, as another mode is.
-void Changed() {
-    infoptr->edit.new_choice();
-    RefreshControls();
+void Changed(SetupWindow &win) {
+    win.curr_info.edit.new_choice();
+    RefreshControls(win);
 }
 
-bool MayChange() {
-    if (can_edit && Active()) return true;
-    RefreshControls();   // back to what it is
+bool MayChange(const SetupWindow &win) {
+    if (win.can_edit && Active(win)) return true;
+    RefreshControls(win);   // back to what it is
     return false;
 }
 
-void SelectorCB(Widget, XtPointer client, XtPointer) { Pick((int)(long)client); }
-
-void EnabledCB(Widget, XtPointer, XtPointer call) {
-    if (!MayChange()) return;
-    Held().outputs[part.selected].on = static_cast<XmToggleButtonCallbackStruct *>(call)->set;
-    Changed();
+void SelectorCB(Widget, XtPointer client, XtPointer) {
+    const WindowValue &v = ValueOf(client);
+    Pick(*v.window, (int)v.value);
 }
 
-void PrimaryCB(Widget, XtPointer, XtPointer call) {
-    if (!MayChange()) return;
+void EnabledCB(Widget, XtPointer client, XtPointer call) {
+    SetupWindow &win = WindowOf(client);
+    if (!MayChange(win)) return;
+    Held().outputs[part.selected].on = static_cast<XmToggleButtonCallbackStruct *>(call)->set;
+    Changed(win);
+}
+
+void PrimaryCB(Widget, XtPointer client, XtPointer call) {
+    SetupWindow &win = WindowOf(client);
+    if (!MayChange(win)) return;
     // Exactly one is the primary: another is made it, this one is not
     // unmade.
     if (static_cast<XmToggleButtonCallbackStruct *>(call)->set) {
         setup::make_primary(Held(), part.selected);
-        Changed();
+        Changed(win);
     } else {
-        RefreshControls();
+        RefreshControls(win);
     }
 }
 
 void PlaceCB(Widget, XtPointer client, XtPointer) {
-    if (!MayChange()) return;
-    const PlaceButton &pb = part.place_buttons[(size_t)(long)client];
+    const WindowValue &v = ValueOf(client);
+    SetupWindow &win = *v.window;
+    if (!MayChange(win)) return;
+    const PlaceButton &pb = part.place_buttons[(size_t)v.value];
     Output &o = Held().outputs[part.selected];
     // The position entry reads "At 0, 0" unless the output already stands
     // at a position: picking it must put the output where it says.
@@ -312,13 +319,15 @@ void PlaceCB(Widget, XtPointer client, XtPointer) {
     } else {
         o.relative_to.clear();
     }
-    Changed();
+    Changed(win);
 }
 
 void AngleCB(Widget, XtPointer client, XtPointer) {
-    if (!MayChange()) return;
-    Held().outputs[part.selected].rotation = (setup::Rotation)(long)client;
-    Changed();
+    const WindowValue &v = ValueOf(client);
+    SetupWindow &win = *v.window;
+    if (!MayChange(win)) return;
+    Held().outputs[part.selected].rotation = (setup::Rotation)v.value;
+    Changed(win);
 }
 
 // A mnemonic of a toggle flips it, as a click does.
@@ -326,49 +335,53 @@ void ToggleMneCB(Widget w, XtPointer, XtPointer) {
     XmToggleButtonSetState(w, !XmToggleButtonGetState(w), True);
 }
 
-void InputCB(Widget, XtPointer, XtPointer call) {
+void InputCB(Widget, XtPointer client, XtPointer call) {
     auto *cbs = static_cast<XmDrawingAreaCallbackStruct *>(call);
     if (!cbs || !cbs->event || cbs->event->type != ButtonPress) return;
     int x = cbs->event->xbutton.x, y = cbs->event->xbutton.y;
     // The topmost box under the pointer (drawn last).
     for (auto it = part.boxes.rbegin(); it != part.boxes.rend(); ++it)
         if (x >= it->x && x < it->x + it->w && y >= it->y && y < it->y + it->h) {
-            Pick(it->output);
+            Pick(WindowOf(client), it->output);
             return;
         }
 }
 
 // ---- following the other controls ----
 
-void ModePickedCB(Widget, XtPointer, XtPointer) {
-    if (!Active()) return;
-    const CurrInfo &ci = *infoptr;
+void ModePickedCB(Widget, XtPointer client, XtPointer) {
+    const SetupWindow &win = WindowOf(client);
+    if (!Active(win)) return;
+    const CurrInfo &ci = win.curr_info;
     if (ci.mode_index >= 0 && ci.mode_index < ci.mode_count)
         setup::set_output_mode(Held().outputs[part.selected], modedata[ci.mode_index]);
-    RefreshControls();
+    RefreshControls(win);
 }
 
-void SizeChangedCB(Widget, XtPointer, XtPointer) {
-    if (!Active()) return;
-    const CurrInfo &ci = *infoptr;
+void SizeChangedCB(Widget, XtPointer client, XtPointer) {
+    const SetupWindow &win = WindowOf(client);
+    if (!Active(win)) return;
+    const CurrInfo &ci = win.curr_info;
     setup::set_output_size(Held().outputs[part.selected],
                            {ci.size_choice, ci.size_unit, ci.mon_width, ci.mon_height});
-    RefreshControls();
+    RefreshControls(win);
 }
 
-void VendorPickedCB(Widget, XtPointer, XtPointer) {
-    CurrInfo &ci = *infoptr;
+void VendorPickedCB(Widget, XtPointer client, XtPointer) {
+    SetupWindow &win = WindowOf(client);
+    CurrInfo &ci = win.curr_info;
     if (ci.vendor_index != part.last_vendor && !Held().outputs.empty()) {
         part.last_vendor = ci.vendor_index;
         setup::adopt_modes(modedata, ci.mode_count, ci.mode_index);
-        ShowPickedInControls();
+        ShowPickedInControls(win);
     }
-    RefreshControls();
+    RefreshControls(win);
 }
 
-void ShowHelpEH(Widget, XtPointer, XEvent *event, Boolean *) {
-    if (event->type != FocusIn || rsc_table.svDebug || !mini_help_widget) return;
-    XmTextSetString(mini_help_widget, ggt(TXT_HELP_OUTPUTS));
+void ShowHelpEH(Widget, XtPointer client, XEvent *event, Boolean *) {
+    const SetupWindow &win = WindowOf(client);
+    if (event->type != FocusIn || win.rsc_table.svDebug || !win.mini_help_widget) return;
+    XmTextSetString(win.mini_help_widget, ggt(TXT_HELP_OUTPUTS));
 }
 
 Widget OptionMenu(Widget parent, const char *name, const char *label_id, Widget *pulldown) {
@@ -382,11 +395,11 @@ Widget OptionMenu(Widget parent, const char *name, const char *label_id, Widget 
 }
 
 Widget MenuButton(Widget pulldown, const char *name, const std::string &label, XtCallbackProc cb,
-                  long data) {
+                  XtPointer client) {
     XmStr lab(label.c_str());
     Widget b = gui::CreateManaged(xmPushButtonGadgetClass, name, pulldown,
                                   {{XmNlabelString, (XmString)lab}});
-    XtAddCallback(b, XmNactivateCallback, cb, (XtPointer)data);
+    XtAddCallback(b, XmNactivateCallback, cb, client);
     return b;
 }
 
@@ -405,9 +418,10 @@ std::string ServerName(const std::string &kernel) {
     return kernel;
 }
 
+// Apply asks through a plain hook, without client data: the one window.
 randr::Layout ApplyLayout() {
     randr::Layout out;
-    if (!Active()) return out;
+    if (!Active(the_window)) return out;
     const Layout &l = Held();
     setup::Placed placed = setup::place_outputs(l);
     static const int kDegrees[] = {0, 90, 270, 180};   // normal, left, right, inverted
@@ -433,7 +447,8 @@ randr::Layout ApplyLayout() {
 }  // namespace
 
 void OutputsConfigurationRead(void) {
-    CurrInfo &ci = *infoptr;
+    SetupWindow &win = the_window;
+    CurrInfo &ci = win.curr_info;
     setup::load_layout(modedata, ci.mode_count);
     part.last_vendor = ci.vendor_index;
     part.selected = 0;
@@ -443,15 +458,17 @@ void OutputsConfigurationRead(void) {
     // Once Reset or Standard VGA has set the lists from the file, they show
     // the primary as the layout has it.
     if (part.form)
-        XtAppAddTimeOut(app_context, 0, [](XtPointer, XtIntervalId *) {
-            ShowPickedInControls();
-            RefreshControls();
-        }, nullptr);
+        XtAppAddTimeOut(win.app_context, 0, [](XtPointer client, XtIntervalId *) {
+            SetupWindow &w = WindowOf(client);
+            ShowPickedInControls(w);
+            RefreshControls(w);
+        }, &win);
 }
 
 void CreateOutputsPart(Widget rc1) {
     if (!setup::several_outputs() || Held().outputs.empty()) return;
-    CurrInfo &ci = *infoptr;
+    SetupWindow &win = the_window;
+    CurrInfo &ci = win.curr_info;
     const Layout &l = Held();
     gui::CreateManaged(xmSeparatorGadgetClass, "sep", rc1);
     part.form = gui::CreateManaged(xmFormWidgetClass, "outputs", rc1);
@@ -468,9 +485,9 @@ void CreateOutputsPart(Widget rc1) {
                                        {XmNleftAttachment, XmATTACH_WIDGET},
                                        {XmNleftWidget, cap},
                                        {XmNtopAttachment, XmATTACH_FORM}});
-    XtAddCallback(part.drawing, XmNexposeCallback, ExposeCB, nullptr);
-    XtAddCallback(part.drawing, XmNresizeCallback, ExposeCB, nullptr);
-    XtAddCallback(part.drawing, XmNinputCallback, InputCB, nullptr);
+    XtAddCallback(part.drawing, XmNexposeCallback, ExposeCB, &win);
+    XtAddCallback(part.drawing, XmNresizeCallback, ExposeCB, &win);
+    XtAddCallback(part.drawing, XmNinputCallback, InputCB, &win);
 
     Widget row = gui::CreateManaged(xmRowColumnWidgetClass, "outputs_rc", part.form,
                                     {{XmNorientation, XmHORIZONTAL},
@@ -482,28 +499,30 @@ void CreateOutputsPart(Widget rc1) {
     part.selector = OptionMenu(row, "output_menu", TXT_OUT_OUTPUT, &pulldown);
     for (int i = 0; i < (int)l.outputs.size(); i++)
         part.output_buttons.push_back(
-            MenuButton(pulldown, "output", l.outputs[i].name, SelectorCB, i));
+            MenuButton(pulldown, "output", l.outputs[i].name, SelectorCB, win.WithValue(i)));
     XmStr en(ggt(TXT_OUT_ENABLED)), pr(ggt(TXT_OUT_PRIMARY));
     part.enabled = gui::CreateManaged(xmToggleButtonWidgetClass, "enabled", row,
                                       {{XmNlabelString, (XmString)en}});
-    XtAddCallback(part.enabled, XmNvalueChangedCallback, EnabledCB, nullptr);
+    XtAddCallback(part.enabled, XmNvalueChangedCallback, EnabledCB, &win);
     part.primary = gui::CreateManaged(xmToggleButtonWidgetClass, "primary", row,
                                       {{XmNlabelString, (XmString)pr}});
-    XtAddCallback(part.primary, XmNvalueChangedCallback, PrimaryCB, nullptr);
+    XtAddCallback(part.primary, XmNvalueChangedCallback, PrimaryCB, &win);
     part.place = OptionMenu(row, "place_menu", TXT_OUT_PLACED, &pulldown);
     for (int r = (int)Relation::right_of; r <= (int)Relation::same_as; r++)
         for (int t = 0; t < (int)l.outputs.size(); t++) {
             part.place_buttons.push_back({nullptr, (Relation)r, t});
             part.place_buttons.back().w =
                 MenuButton(pulldown, "place", Format(kRelationIds[r], l.outputs[t].name.c_str()),
-                           PlaceCB, (long)part.place_buttons.size() - 1);
+                           PlaceCB, win.WithValue((long)part.place_buttons.size() - 1));
         }
     part.place_buttons.push_back({nullptr, Relation::position, -1});
-    part.place_buttons.back().w = MenuButton(pulldown, "place", Format(TXT_OUT_AT, 0, 0), PlaceCB,
-                                             (long)part.place_buttons.size() - 1);
+    part.place_buttons.back().w =
+        MenuButton(pulldown, "place", Format(TXT_OUT_AT, 0, 0), PlaceCB,
+                   win.WithValue((long)part.place_buttons.size() - 1));
     part.angle = OptionMenu(row, "angle_menu", TXT_OUT_ANGLE, &pulldown);
     for (int r = 0; r < 4; r++)
-        part.angle_buttons[r] = MenuButton(pulldown, "angle", setup::text(kAngleIds[r]), AngleCB, r);
+        part.angle_buttons[r] =
+            MenuButton(pulldown, "angle", setup::text(kAngleIds[r]), AngleCB, win.WithValue(r));
     part.status = gui::CreateManaged(xmLabelGadgetClass, "outputs_status", part.form,
                                      {{XmNalignment, XmALIGNMENT_BEGINNING},
                                       {XmNleftAttachment, XmATTACH_FORM},
@@ -513,43 +532,43 @@ void CreateOutputsPart(Widget rc1) {
     memset(part.mne, 0, sizeof part.mne);
     MenuMnemonic(&part.mne[0], part.selector, TXT_OUT_OUTPUT_MNE);
     SetMnemonic(&part.mne[1], part.enabled, TXT_OUT_ENABLED_MNE,
-                DM_B_MNE_GET_FOCUS | DM_B_MNE_ACTIVATE_CB, ToggleMneCB);
+                DM_B_MNE_GET_FOCUS | DM_B_MNE_ACTIVATE_CB, ToggleMneCB, &win);
     SetMnemonic(&part.mne[2], part.primary, TXT_OUT_PRIMARY_MNE,
-                DM_B_MNE_GET_FOCUS | DM_B_MNE_ACTIVATE_CB, ToggleMneCB);
+                DM_B_MNE_GET_FOCUS | DM_B_MNE_ACTIVATE_CB, ToggleMneCB, &win);
     MenuMnemonic(&part.mne[3], part.place, TXT_OUT_PLACED_MNE);
     MenuMnemonic(&part.mne[4], part.angle, TXT_OUT_ANGLE_MNE);
     RegisterMnemonics(part.form, part.mne, 5);
     for (Widget w : {XmOptionButtonGadget(part.selector), part.enabled, part.primary,
                      XmOptionButtonGadget(part.place), XmOptionButtonGadget(part.angle)})
-        if (XtIsWidget(w)) XtAddEventHandler(w, FocusChangeMask, False, ShowHelpEH, nullptr);
+        if (XtIsWidget(w)) XtAddEventHandler(w, FocusChangeMask, False, ShowHelpEH, &win);
 
     // The mode list and the size controls act on the picked output: their
     // own callbacks run first, then these take the result over.
-    XtAddCallback(ci.mode_combo, DtNselectionCallback, ModePickedCB, nullptr);
-    XtAddCallback(ci.vendor_combo, DtNselectionCallback, VendorPickedCB, nullptr);
+    XtAddCallback(ci.mode_combo, DtNselectionCallback, ModePickedCB, &win);
+    XtAddCallback(ci.vendor_combo, DtNselectionCallback, VendorPickedCB, &win);
     for (Widget w : {ci.inch_size_combo, ci.cm_size_combo})
-        XtAddCallback(w, DtNselectionCallback, SizeChangedCB, nullptr);
+        XtAddCallback(w, DtNselectionCallback, SizeChangedCB, &win);
     for (Widget w : {ci.width_text, ci.height_text})
-        if (w) XtAddCallback(w, XmNlosingFocusCallback, SizeChangedCB, nullptr);
+        if (w) XtAddCallback(w, XmNlosingFocusCallback, SizeChangedCB, &win);
     for (Widget w : {ci.width_spin, ci.height_spin})
-        XtAddCallback(w, DtNactivateCallback, SizeChangedCB, nullptr);
+        XtAddCallback(w, DtNactivateCallback, SizeChangedCB, &win);
     for (Widget w : {ci.inch_toggle, ci.cm_toggle})
-        XtAddCallback(w, XmNvalueChangedCallback, SizeChangedCB, nullptr);
+        XtAddCallback(w, XmNvalueChangedCallback, SizeChangedCB, &win);
 
     apply_layout_source = ApplyLayout;
-    ShowPickedInControls();
-    RefreshControls();
+    ShowPickedInControls(win);
+    RefreshControls(win);
 }
 
-bool OutputsReady(Widget w) {
-    if (!Active()) return true;
+bool OutputsReady(const SetupWindow &win, Widget w) {
+    if (!Active(win)) return true;
     std::vector<setup::LayoutProblem> problems = setup::check_layout(Held(), {});
     if (problems.empty()) return true;
     std::string all;
     for (const setup::LayoutProblem &p : problems) all += (all.empty() ? "" : "\n") + p.text;
     static Widget dialog;
     if (!dialog) {
-        dialog = XmCreateErrorDialog(infoptr->toplevel, const_cast<char *>("outputs_dialog"),
+        dialog = XmCreateErrorDialog(win.curr_info.toplevel, const_cast<char *>("outputs_dialog"),
                                      nullptr, 0);
         XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
         XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));

@@ -8,14 +8,16 @@
 
 #include <X11/Intrinsic.h>
 
+struct SetupWindow;
+
 /* After the configuration and its entry's modes are read (start-up, Reset,
  * Standard VGA): the layout from it, the primary picked. */
 void OutputsConfigurationRead(void);
 /* Builds the part in rc1 when several outputs are connected; after the
  * mode list and the size row, whose changes it follows. */
 void CreateOutputsPart(Widget rc1);
-/* Before a test or save: true when the layout can be used (or none is
- * written); else false after a dialog that says what is wrong. */
-bool OutputsReady(Widget w);
+/* Before a test or save of the window: true when the layout can be used
+ * (or none is written); else false after a dialog that says what is wrong. */
+bool OutputsReady(const SetupWindow &win, Widget w);
 
 #endif

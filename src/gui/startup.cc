@@ -197,7 +197,7 @@ void BuildModeRows(Rows &r, DmMnemonicInfoRec *mne) {
 Rows BuildWindow(DmMnemonicInfoRec *mne, pid_t priv_check, int local) {
     Rows r{};
     r.rc1 = gui::Create(xmRowColumnWidgetClass, "rc1", infoptr->toplevel);
-    XtAddCallback(r.rc1, XmNhelpCallback, HelpCB, nullptr);
+    XtAddCallback(r.rc1, XmNhelpCallback, HelpCB, &the_window);
     BuildVendorRows(r, mne);
     Separator(r.rc1);
     BuildMemoryRows(r, mne);

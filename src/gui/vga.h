@@ -367,6 +367,8 @@ void RestoreStdVga(Widget, XtPointer, XtPointer);
 extern const char *config_file_name;
 
 /* ---- dialogs (dialogs.cc) ---- */
+/* help_data is the Help button's client data: the window, as HelpCB
+ * expects; OK and the extra button get the window too. */
 Widget GetDialogBox(Widget w, int type, XtPointer help_data,
                     XtCallbackProc ok_cb, XmString title, XmString message,
                     const char *ok_label, const char *ok_mne,
