@@ -136,7 +136,7 @@ bool NoXHome(Widget toplevel) {
     if (missing.empty()) return false;
     const char *line = missing.c_str();
     fprintf(stderr, "dpytune: %s\n", line);
-    Widget dlg = GetDialogBox(toplevel, XmDIALOG_ERROR, nullptr, NoXHomeGoneCB,
+    Widget dlg = GetDialogBox(toplevel, XmDIALOG_ERROR, &the_window, NoXHomeGoneCB,
                               XmStringCreateLocalized(ggt(TXT_TITLE)),
                               XmStringCreateLocalized(const_cast<char *>(line)), TXT_OK, TXT_OK_MNE,
                               nullptr, nullptr, nullptr);
