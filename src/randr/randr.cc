@@ -205,6 +205,15 @@ bool Server::record(Snapshot *out, std::string *error) {
         if (!c.mode) c = CrtcState{c.id, 0, 0, 0, RR_Rotate_0, c.outputs};
         s.crtcs.push_back(c);
     }
+    for (int i = 0; i < res->nmode; i++) s.modes.push_back(res->modes[i].id);
+    std::sort(s.modes.begin(), s.modes.end());
+    for (int i = 0; i < res->noutput; i++) {
+        OutputInfo o(XRRGetOutputInfo(dpy_, res.get(), res->outputs[i]));
+        if (!o) continue;
+        OutputModes om{res->outputs[i], {o->modes, o->modes + o->nmode}};
+        std::sort(om.modes.begin(), om.modes.end());
+        s.outputs.push_back(om);
+    }
     *out = s;
     return true;
 }
@@ -394,7 +403,12 @@ bool Server::apply(const Layout &settings, std::string *error) {
     return commit(target, error);
 }
 
-bool Server::restore(const Snapshot &snap, std::string *error) { return commit(snap, error); }
+bool Server::restore(const Snapshot &snap, std::string *error) {
+    Snapshot now;
+    if (!record(&now, error) || !commit(snap, error)) return false;
+    drop_added_modes(snap, now);
+    return true;
+}
 
 bool Server::commit(const Snapshot &target, std::string *error) {
     Snapshot now;
@@ -455,6 +469,27 @@ bool Server::commit(const Snapshot &target, std::string *error) {
     return ok;
 }
 
+// The modes the record did not have, once no CRTC shows them.  The server
+// lets only modes a client added be taken off an output or destroyed, so
+// the driver's own (a monitor plugged in meanwhile) stay whatever happens;
+// a refusal (a mode someone else still uses) is no failure of the restore.
+void Server::drop_added_modes(const Snapshot &target, const Snapshot &now) {
+    auto has = [](const std::vector<RRMode> &v, RRMode m) {
+        return std::binary_search(v.begin(), v.end(), m);
+    };
+    Trap trap(dpy_);
+    for (const OutputModes &o : now.outputs) {
+        auto was = std::find_if(target.outputs.begin(), target.outputs.end(),
+                                [&](const OutputModes &t) { return t.id == o.id; });
+        if (was == target.outputs.end()) continue;
+        for (RRMode m : o.modes)
+            if (!has(was->modes, m)) XRRDeleteOutputMode(dpy_, o.id, m);
+    }
+    for (RRMode m : now.modes)
+        if (!has(target.modes, m)) XRRDestroyMode(dpy_, m);
+    trap.error();
+}
+
 std::string Server::describe(const Snapshot &snap) {
     Resources res(XRRGetScreenResourcesCurrent(dpy_, root_));
     std::string s = printf_string("screen %dx%d (%dx%d mm), primary 0x%lx\n", snap.width,
@@ -464,6 +499,14 @@ std::string Server::describe(const Snapshot &snap) {
         s += printf_string("crtc 0x%lx: mode 0x%lx %ux%u+%d+%d rot %d outputs", c.id, c.mode,
                            m ? m->width : 0, m ? m->height : 0, c.x, c.y, (int)c.rotation);
         for (RROutput o : c.outputs) s += printf_string(" 0x%lx", o);
+        s += "\n";
+    }
+    s += printf_string("%zu modes:", snap.modes.size());
+    for (RRMode m : snap.modes) s += printf_string(" 0x%lx", m);
+    s += "\n";
+    for (const OutputModes &o : snap.outputs) {
+        s += printf_string("output 0x%lx modes:", o.id);
+        for (RRMode m : o.modes) s += printf_string(" 0x%lx", m);
         s += "\n";
     }
     return s;

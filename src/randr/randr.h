@@ -38,11 +38,21 @@ struct CrtcState {
     bool operator==(const CrtcState &) const = default;
 };
 
-// Everything a restore needs: every CRTC, the screen size, the primary.
+// The modes one output lists, in id order.
+struct OutputModes {
+    RROutput id = 0;
+    std::vector<RRMode> modes;
+    bool operator==(const OutputModes &) const = default;
+};
+
+// Everything a restore needs: every CRTC, the screen size, the primary,
+// and the modes (a mode a change added goes again with the restore).
 struct Snapshot {
     int width = 0, height = 0, mm_width = 0, mm_height = 0;
     RROutput primary = 0;
     std::vector<CrtcState> crtcs;
+    std::vector<RRMode> modes;              // the screen's, in id order
+    std::vector<OutputModes> outputs;
     bool operator==(const Snapshot &) const = default;
 };
 
@@ -83,6 +93,7 @@ public:
 private:
     struct Plan;
     bool commit(const Snapshot &target, std::string *error);
+    void drop_added_modes(const Snapshot &target, const Snapshot &now);
     Display *dpy_;
     Window root_;
 };
