@@ -400,19 +400,19 @@ bool Server::apply(const Layout &settings, std::string *error) {
         target.mm_width = now.mm_width;
         target.mm_height = now.mm_height;
     }
-    return commit(target, error);
+    return commit(target, now, error);
 }
 
 bool Server::restore(const Snapshot &snap, std::string *error) {
     Snapshot now;
-    if (!record(&now, error) || !commit(snap, error)) return false;
+    if (!record(&now, error) || !commit(snap, now, error)) return false;
     drop_added_modes(snap, now);
     return true;
 }
 
-bool Server::commit(const Snapshot &target, std::string *error) {
-    Snapshot now;
-    if (!record(&now, error)) return false;
+// From the record just taken (current: no CRTC changed since) to target.
+bool Server::commit(const Snapshot &target, const Snapshot &current, std::string *error) {
+    Snapshot now = current;
     Resources res = current_resources(dpy_, root_, error);
     if (!res) return false;
     auto target_of = [&](RRCrtc id) -> const CrtcState * {

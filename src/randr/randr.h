@@ -92,7 +92,7 @@ public:
 
 private:
     struct Plan;
-    bool commit(const Snapshot &target, std::string *error);
+    bool commit(const Snapshot &target, const Snapshot &current, std::string *error);
     void drop_added_modes(const Snapshot &target, const Snapshot &now);
     Display *dpy_;
     Window root_;
