@@ -155,12 +155,7 @@ std::vector<ProbeOutput> kernel_outputs(const std::string &drm_dir, const std::s
         o.source = dirname;
         // The base block and up to 255 extensions.
         std::string edid = read_small(dir + "/edid", 128 * 256);
-        std::string reason;
-        if (edid.empty())
-            o.no_monitor = "no EDID";
-        else if (!(o.has_monitor = monitor::parse_edid((const uint8_t *)edid.data(), edid.size(),
-                                                       &o.monitor, &reason)))
-            o.no_monitor = reason;
+        set_monitor(o, (const uint8_t *)edid.data(), edid.size());
         if (card != modes_card) {
             modes_card = card;
             card_modes = drm_modes(dev_dir + "/card" + std::to_string(card));
@@ -181,14 +176,26 @@ std::vector<ProbeOutput> kernel_outputs(const std::string &drm_dir, const std::s
                 at = nl == std::string::npos ? list.size() : nl + 1;
             }
         }
-        std::stable_partition(o.modes.begin(), o.modes.end(),
-                              [](const OutputMode &m) { return m.preferred; });
+        preferred_first(o.modes);
         out.push_back(std::move(o));
     }
     return out;
 }
 
 }  // namespace
+
+void set_monitor(ProbeOutput &o, const uint8_t *edid, size_t size)
+{
+    std::string reason;
+    o.has_monitor = monitor::parse_edid(edid, size, &o.monitor, &reason);
+    o.no_monitor = o.has_monitor ? std::string() : reason;
+}
+
+void preferred_first(std::vector<OutputMode> &modes)
+{
+    std::stable_partition(modes.begin(), modes.end(),
+                          [](const OutputMode &m) { return m.preferred; });
+}
 
 const char *output_status_name(OutputStatus status)
 {

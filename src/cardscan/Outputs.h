@@ -10,6 +10,8 @@
 #ifndef DPY_CARDSCAN_OUTPUTS_H
 #define DPY_CARDSCAN_OUTPUTS_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,12 @@ struct ProbeOutput {
     std::string source;        // where the EDID came from: "card0-HDMI-A-1", or the board file
     std::vector<OutputMode> modes;  // preferred first, then in the kernel's order
 };
+
+// Reads an output's EDID (size bytes; none at all is "no EDID") into
+// has_monitor, monitor and no_monitor.
+void set_monitor(ProbeOutput &o, const uint8_t *edid, size_t size);
+// Puts the preferred modes first, the others after them, each in the order given.
+void preferred_first(std::vector<OutputMode> &modes);
 
 // The outputs, cards in number order and a card's connectors by name (a
 // simulated board's in file order).  drm_dir and dev_dir are for tests.

@@ -475,15 +475,7 @@ std::vector<ProbeOutput> board_outputs(const BoardDescription &board)
         o.name = desc.name;
         o.status = desc.status;
         o.source = board.path;
-        if (desc.edid.empty()) {
-            o.no_monitor = "no EDID";
-        } else {
-            std::string reason;
-            o.has_monitor = monitor::parse_edid(desc.edid.data(), desc.edid.size(), &o.monitor,
-                                                &reason);
-            if (!o.has_monitor)
-                o.no_monitor = reason;
-        }
+        set_monitor(o, desc.edid.data(), desc.edid.size());
         o.modes = desc.modes;
         if (o.modes.empty() && o.has_monitor) {
             // What the kernel makes of the EDID: its modes, the preferred first.
@@ -497,8 +489,7 @@ std::vector<ProbeOutput> board_outputs(const BoardDescription &board)
                 o.modes.push_back(m);
             }
         }
-        std::stable_partition(o.modes.begin(), o.modes.end(),
-                              [](const OutputMode &m) { return m.preferred; });
+        preferred_first(o.modes);
         out.push_back(std::move(o));
     }
     // Cards in number order, as the kernel's tree lists them.
