@@ -301,12 +301,18 @@ bool from_vic(const Vic &v, Timing *t)
     return true;
 }
 
-bool checksum_ok(const uint8_t *block)
+// A block's bytes added up; a good block's sum is a multiple of 256.
+unsigned block_sum(const uint8_t *block)
 {
     unsigned sum = 0;
     for (size_t i = 0; i < BlockSize; i++)
         sum += block[i];
-    return sum % 256 == 0;
+    return sum;
+}
+
+bool checksum_ok(const uint8_t *block)
+{
+    return block_sum(block) % 256 == 0;
 }
 
 // The detailed timings from offset at to the end of a block's payload.
@@ -336,10 +342,7 @@ void read_cta(const uint8_t *b, int index, std::vector<Timing> *out)
         return;
     auto add_vic = [&](int vic, bool native) {
         Timing t;
-        bool known = vic >= 1 && vic <= 127   ? from_vic(Vics1[vic], &t)
-                     : vic >= 193 && vic <= 219 ? from_vic(Vics193[vic - 193], &t)
-                                                : false;
-        if (known) {
+        if (vic_timing(vic, &t)) {
             t.native = native;
             t.block = index;
             out->push_back(t);
@@ -496,9 +499,7 @@ bool parse_edid(const uint8_t *data, size_t size, Edid *out, std::string *why)
         return fail("EDID too short (" + std::to_string(size) + " bytes)");
     if (!std::equal(Header, Header + 8, data))
         return fail("no EDID header");
-    unsigned sum = 0;
-    for (size_t i = 0; i < BlockSize; i++)
-        sum += data[i];
+    unsigned sum = block_sum(data);
     if (sum % 256 != 0) {
         char buf[64];
         snprintf(buf, sizeof buf, "EDID checksum wrong (sum 0x%02X, not 0)", sum % 256);
