@@ -24,6 +24,7 @@
 #include "dt_widgets.h"
 #include "layout.h"
 #include "outputs_part.h"
+#include "outputname.h"
 #include "outputswinmsg.h"
 #include "randr.h"
 #include "vga.h"
@@ -413,9 +414,7 @@ void MenuMnemonic(DmMnemonicInfoRec *rec, Widget menu, const char *mne_id) {
 // The running X server's name of an output: its modesetting driver calls
 // the kernel's HDMI-A-1 HDMI-1, and Unknown-1 None-1.
 std::string ServerName(const std::string &kernel) {
-    if (kernel.rfind("HDMI-A-", 0) == 0) return "HDMI-" + kernel.substr(7);
-    if (kernel.rfind("Unknown-", 0) == 0) return "None-" + kernel.substr(8);
-    return kernel;
+    return dpy::xorg_output_name(kernel);
 }
 
 // Apply asks through a plain hook, without client data: the one window.

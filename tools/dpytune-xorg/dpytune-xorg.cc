@@ -19,6 +19,7 @@
 #include "common.h"
 #include "fileio.h"
 #include "modeline.h"
+#include "outputname.h"
 #include "trust.h"
 #include "util.h"
 #include "vconfig.h"
@@ -110,19 +111,6 @@ bool fits_in_quotes(const std::string &s)
         if (ch == '"' || ch < 0x20 || ch == 0x7f)
             return false;
     return true;
-}
-
-// The kernel names a connector HDMI-A-1; Xorg's modesetting driver, which
-// drives the kernel's outputs, calls it HDMI-1 (and "Unknown" "None").
-// Other names are the same in both.
-std::string xorg_output_name(const std::string &kernel)
-{
-    static const std::pair<const char *, const char *> kRenamed[] = {
-        {"HDMI-A-", "HDMI-"}, {"Unknown-", "None-"}};
-    for (const auto &r : kRenamed)
-        if (kernel.compare(0, strlen(r.first), r.first) == 0)
-            return r.second + kernel.substr(strlen(r.first));
-    return kernel;
 }
 
 bool plain_name(const std::string &s)
@@ -265,7 +253,7 @@ void resolve_layout(std::vector<Output> &outs, const std::string &prefix)
             fail(where + "several screens, but this one names no output (connector=)");
         if (!by_connector.emplace(o.connector, i).second)
             fail(where + "output " + o.connector + " has another screen already");
-        o.name = xorg_output_name(o.connector);
+        o.name = dpy::xorg_output_name(o.connector);
     }
     if (outs[0].off)
         fail("screen 0 (" + outs[0].connector + ") is the primary output and cannot be off");
