@@ -20,6 +20,20 @@ const char *PciSysfsRoot = "/sys/bus/pci/devices";
 
 namespace {
 
+struct PciMechanism {
+    const char *name;
+    // What the mechanism can reach at most: buses 0..buses-1, devices
+    // 0..devices-1 of each, and the functions 1-7 of multi-function devices.
+    int buses, devices;
+    bool functions;
+    // A configuration register of width 1, 2 or 4 bytes; all ones where no
+    // device answers.
+    unsigned (*read)(int bus, int dev, int fn, int reg, int width);
+    // Whether a device answers at (bus, dev, fn) without reading it, for a
+    // mechanism that knows its devices (sysfs); null: read the vendor id.
+    bool (*present)(int bus, int dev, int fn);
+};
+
 // ---- mechanism 1: an address dword at 0xCF8, the data at 0xCFC-0xCFF.
 
 unsigned mech1_read(int bus, int dev, int fn, int reg, int width)
@@ -29,8 +43,6 @@ unsigned mech1_read(int bus, int dev, int fn, int reg, int width)
     unsigned short data = (unsigned short)(0xCFC + (reg & 3));
     return width == 1 ? unsigned(inp(data)) : width == 2 ? unsigned(inpw(data)) : inpl(data);
 }
-
-void nothing(void) {}
 
 // ---- mechanism 2: with the enable register at 0xCF8 set (and the forward
 // register at 0xCFA at bus 0), device d of bus 0 answers in the window
@@ -199,32 +211,24 @@ void add(PciDisplayDevice *list, int max, int *n, int bus, int dev, int fn, unsi
     (*n)++;
 }
 
-}  // namespace
-
-const PciMechanism PciMech1 = {
-    "mechanism 1", 256, 32, true, nothing, nothing, mech1_read, nullptr,
-};
-const PciMechanism PciMech2 = {
-    "mechanism 2", 1, 16, false, mech2_begin, mech2_end, mech2_read, nullptr,
-};
-const PciMechanism PciSysfs = {
-    "sysfs", 256, 32, true, nothing, nothing, sysfs_read, sysfs_present,
-};
+const PciMechanism PciMech1 = {"mechanism 1", 256, 32, true, mech1_read, nullptr};
+const PciMechanism PciMech2 = {"mechanism 2", 1, 16, false, mech2_read, nullptr};
+const PciMechanism PciSysfs = {"sysfs", 256, 32, true, sysfs_read, sysfs_present};
 
 // The kernel's tree, unless DPYTUNE_PCI=ports asks for the port walk
 // (the guests check it on emulated hardware).
-static bool use_sysfs(void)
+bool use_sysfs(void)
 {
     const char *how = getenv("DPYTUNE_PCI");
     return io_backend_inner() == &LinuxBackend && !(how && strcmp(how, "ports") == 0) &&
            sysfs_load();
 }
 
-bool pci_needs_ports(void)
-{
-    return !use_sysfs();
-}
-
+// The mechanism a search starts with: sysfs when the Linux backend is in
+// use, the tree is there and DPYTUNE_PCI is not "ports", else mechanism 1
+// when the host bridge keeps the enable bit at 0xCF8 (tried on the ports),
+// else none (null).  The port searches fall back to mechanism 2 when
+// mechanism 1 sees no device.
 const PciMechanism *pci_mechanism(void)
 {
     if (use_sysfs()) {
@@ -232,6 +236,30 @@ const PciMechanism *pci_mechanism(void)
         return &PciSysfs;
     }
     return ports_present() ? &PciMech1 : nullptr;
+}
+
+// The fallback when mechanism 1 sees no device: mechanism 2's walk of the
+// 16 devices of bus 0, function 0, with its windows open.  True when the
+// visitor stopped it.
+template <class Visitor>
+bool scan_mech2(Visitor visit)
+{
+    Trace_Note("mechanism 1 sees no device: mechanism 2");
+    mech2_begin();
+    bool hit;
+    {
+        TraceQuiet quiet;
+        hit = scan(PciMech2, 1, false, visit);
+    }
+    mech2_end();
+    return hit;
+}
+
+}  // namespace
+
+bool pci_needs_ports(void)
+{
+    return !use_sysfs();
 }
 
 int PCI_FindDevice(int vendor, const int *devices, int ndevices, int *found)
@@ -261,13 +289,9 @@ int PCI_FindDevice(int vendor, const int *devices, int ndevices, int *found)
     if (any || m != &PciMech1)
         return 0;
 
-    // Mechanism 2 reaches the 16 devices of bus 0; there only a display
-    // device counts.
-    Trace_Note("mechanism 1 sees no device: mechanism 2");
+    // Through mechanism 2 only a display device counts.
     const PciMechanism &m2 = PciMech2;
-    m2.begin();
-    TraceQuiet quiet;
-    bool hit = scan(m2, 1, false, [&](int bus, int dev, int fn) {
+    bool hit = scan_mech2([&](int bus, int dev, int fn) {
         unsigned cls = m2.read(bus, dev, fn, 8, 4);
         if (((cls >> 24) & 0xFF) != 0x03)
             return Visit::Next;
@@ -280,7 +304,6 @@ int PCI_FindDevice(int vendor, const int *devices, int ndevices, int *found)
         *found = did;
         return Visit::Stop;
     });
-    m2.end();
     return hit ? 1 : 0;
 }
 
@@ -312,13 +335,6 @@ int PCI_ListDisplay(PciDisplayDevice *list, int max)
     if (any || m != &PciMech1)
         return n;
 
-    // Mechanism 2: the 16 devices of bus 0, function 0.
-    Trace_Note("mechanism 1 sees no device: mechanism 2");
-    PciMech2.begin();
-    {
-        TraceQuiet quiet;
-        scan(PciMech2, 1, false, visit(PciMech2));
-    }
-    PciMech2.end();
+    scan_mech2(visit(PciMech2));
     return n;
 }
