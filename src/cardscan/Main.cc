@@ -15,6 +15,7 @@
 
 #include "Monitor.h"
 #include "Outputs.h"
+#include "Pci.h"
 #include "Trace.h"
 #include "backend/backend.h"
 #include "backend/sim/SimBackend.h"
@@ -382,6 +383,7 @@ int main(int argc, char **argv)
     std::vector<std::string> changed;
     {
         StdoutToStderr quiet(json_out);
+        PciRun pci_run;  // both probes read PCI the same way
         rc = cardscan(&r);
         if (machine != nullptr)
             changed = sim::diff(before, machine->snapshot());

@@ -215,13 +215,22 @@ const PciMechanism PciMech1 = {"mechanism 1", 256, 32, true, mech1_read, nullptr
 const PciMechanism PciMech2 = {"mechanism 2", 1, 16, false, mech2_read, nullptr};
 const PciMechanism PciSysfs = {"sysfs", 256, 32, true, sysfs_read, sysfs_present};
 
+// The open runs, and what the current one chose (-1: nothing yet).
+int run_depth = 0;
+int run_sysfs = -1;
+
 // The kernel's tree, unless DPYTUNE_PCI=ports asks for the port walk
 // (the guests check it on emulated hardware).
 bool use_sysfs(void)
 {
+    if (run_depth > 0 && run_sysfs >= 0)
+        return run_sysfs != 0;
     const char *how = getenv("DPYTUNE_PCI");
-    return io_backend_inner() == &LinuxBackend && !(how && strcmp(how, "ports") == 0) &&
-           sysfs_load();
+    bool sysfs = io_backend_inner() == &LinuxBackend && !(how && strcmp(how, "ports") == 0) &&
+                 sysfs_load();
+    if (run_depth > 0)
+        run_sysfs = sysfs;
+    return sysfs;
 }
 
 // The mechanism a search starts with: sysfs when the Linux backend is in
@@ -256,6 +265,17 @@ bool scan_mech2(Visitor visit)
 }
 
 }  // namespace
+
+PciRun::PciRun()
+{
+    run_depth++;
+}
+
+PciRun::~PciRun()
+{
+    if (--run_depth == 0)
+        run_sysfs = -1;
+}
 
 bool pci_needs_ports(void)
 {

@@ -14,6 +14,18 @@
 // Where the kernel's tree is (tests point it elsewhere).
 extern const char *PciSysfsRoot;
 
+// One cardscan run: while one is open, the first search settles whether
+// the kernel's tree is read, and the later ones keep to it (the tree is
+// listed once, not at every search).  Runs nest; the outermost one's end
+// lets the next run choose afresh.
+class PciRun {
+public:
+    PciRun();
+    ~PciRun();
+    PciRun(const PciRun &) = delete;
+    PciRun &operator=(const PciRun &) = delete;
+};
+
 // Whether the searches go through the ports (and so need the I/O
 // privilege): false where the kernel's tree is read instead.
 bool pci_needs_ports(void);

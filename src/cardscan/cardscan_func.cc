@@ -114,6 +114,7 @@ int cardscan(ProbeResult *result)
 
     if (select_io_backend() < 0)
         return -1;
+    PciRun pci_run;
 
     io_backend()->sync();
 
@@ -249,6 +250,7 @@ int cardscan_pci(PciDisplayDevice *list, int max)
 {
     if (select_io_backend() < 0)
         return -1;
+    PciRun pci_run;
     TraceStep step("PCI");
     // The kernel's tree needs no privilege; the ports do.
     bool ports = pci_needs_ports();
