@@ -77,6 +77,7 @@ struct Output {
     int x = 0, y = 0;                    // Place::At; the resolved position otherwise
     std::string rotate = "normal";
     bool off = false;
+    dpyxorg::Timing timing;              // the mode's CVT timing, at kDefaultRate when not stated
 };
 
 struct Settings {
@@ -229,7 +230,8 @@ Output read_output(const ScreenConfig &c, const std::string &where)
              " is no refresh rate Xorg can drive (0 for none, or 10 to 1000 Hz)");
     // Within the limits above a mode can still want a pixel clock beyond
     // anything (and beyond what Xorg's kHz counter holds).
-    const dpyxorg::Timing t = dpyxorg::cvt(o.width, o.height, o.refresh > 0 ? o.refresh : kDefaultRate);
+    o.timing = dpyxorg::cvt(o.width, o.height, o.refresh > 0 ? o.refresh : kDefaultRate);
+    const dpyxorg::Timing &t = o.timing;
     if (t.clock_mhz > kMaxClockMHz)
         fail(where + "display_size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
              " at " + number(o.refresh > 0 ? o.refresh : kDefaultRate) + " Hz needs a pixel clock of " +
@@ -392,7 +394,7 @@ std::string monitor_lines(const Output &o)
     // the visible ones and up to an eighth more for the blanking of the
     // usual timings; the ranges hold the CVT timing written below too.
     const double rate = o.refresh > 0 ? o.refresh : kDefaultRate;
-    const dpyxorg::Timing t = dpyxorg::cvt(o.width, o.height, rate);
+    const dpyxorg::Timing &t = o.timing;
     double v_hi = std::max(rate + 1, std::ceil(t.vrefresh()));
     double v_lo = std::min({50.0, rate - 1, std::floor(t.vrefresh())});
     double h_hi = std::max(std::ceil(o.height * 1.125 * v_hi / 1000.0), std::ceil(t.hsync_khz()));
