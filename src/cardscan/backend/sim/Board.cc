@@ -81,10 +81,8 @@ namespace {
 
 // What the rows' handlers share while one file is read.
 struct Reading {
-    BoardDescription *board;
-    const std::string &path;
+    BoardDescription *board;  // its path is the file's
     int line;
-    bool have_primary;
 };
 
 using Words = std::vector<std::string>;
@@ -95,7 +93,7 @@ using Handler = bool (*)(Reading &r, const Words &w, std::string *why);
 
 bool key_primary(Reading &r, const Words &w, std::string *why)
 {
-    if (r.have_primary) {
+    if (r.board->primary != BoardDescription::NoVga) {
         *why = "a second vga/ega line";
         return false;
     }
@@ -103,7 +101,6 @@ bool key_primary(Reading &r, const Words &w, std::string *why)
         return false;
     r.board->primary = w[0] == "vga" ? BoardDescription::Vga : BoardDescription::Ega;
     r.board->color = w[1] == "color";
-    r.have_primary = true;
     return true;
 }
 
@@ -217,7 +214,7 @@ bool key_rom_file(Reading &r, const Words &w, std::string *why)
     unsigned long a;
     if (!number(w[1], Machine::PhysSize - 1, &a))
         return false;
-    std::string file = w[2][0] == '/' ? w[2] : dirname_of(r.path) + "/" + w[2];
+    std::string file = w[2][0] == '/' ? w[2] : dirname_of(r.board->path) + "/" + w[2];
     std::string image, reason;
     if (!dpy::read_regular(file.c_str(), &image, &reason, Machine::PhysSize)) {
         *why = "cannot open ROM image " + file + ": " + reason;
@@ -427,7 +424,7 @@ bool parse_board(const std::string &path, BoardDescription *board, std::string *
     std::istringstream in(text);
     *board = BoardDescription();
     board->path = path;
-    Reading r{board, path, 0, false};
+    Reading r{board, 0};
     auto fail = [&](const std::string &reason) {
         *err = path + ":" + std::to_string(r.line) + ": " + reason;
         return false;
