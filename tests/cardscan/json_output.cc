@@ -17,15 +17,6 @@
 
 namespace {
 
-// One word for the shell, whatever bytes it holds.
-std::string shell_word(const std::string &s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // Parses the whole of standard output as one document (a second one, or
 // anything after the first, fails the parse).
 void expect_one_document(const std::string &args, const std::string &what)
@@ -33,7 +24,7 @@ void expect_one_document(const std::string &args, const std::string &what)
     dpytest::TempDir tmp;
     int status = -1;
     std::string out = dpytest::output_of(std::string(DPY_CARDSCAN_BIN) + " " + args + " 2>" +
-                                             shell_word(tmp / "err"),
+                                             dpytest::sh_word(tmp / "err"),
                                          &status);
     SCOPED_TRACE(what + ": cardscan " + args);
     EXPECT_TRUE(status == 0 || status == 1 || status == 2) << status;
@@ -62,7 +53,7 @@ TEST(JsonOutput, EveryBoardGivesOneDocument)
     for (const std::string &name : names)
         for (const char *flags : {"--json", "--json --explain", "--json --diff",
                                   "--explain --diff --json"})
-            expect_one_document(std::string(flags) + " --board " + shell_word(board(name)),
+            expect_one_document(std::string(flags) + " --board " + dpytest::sh_word(board(name)),
                                 name);
 }
 
@@ -112,17 +103,17 @@ TEST(JsonOutput, HostileInputsStillGiveOneDocument)
     }());
     mkdir((tmp / "dir.board").c_str(), 0755);
     const std::vector<std::string> cases = {
-        "--json --board " + shell_word(tmp / "name.board"),
-        "--json --explain --diff --board " + shell_word(odd),
-        "--json --board " + shell_word(tmp / "garbage.board"),
-        "--json --board " + shell_word(tmp / "badline.board"),
-        "--json --explain --board " + shell_word(tmp / "huge-output-list.board"),
-        "--json --board " + shell_word(tmp / "dir.board"),
+        "--json --board " + dpytest::sh_word(tmp / "name.board"),
+        "--json --explain --diff --board " + dpytest::sh_word(odd),
+        "--json --board " + dpytest::sh_word(tmp / "garbage.board"),
+        "--json --board " + dpytest::sh_word(tmp / "badline.board"),
+        "--json --explain --board " + dpytest::sh_word(tmp / "huge-output-list.board"),
+        "--json --board " + dpytest::sh_word(tmp / "dir.board"),
         "--json --board /nonexistent/x.board",
         "--json --board /dev/zero",
         "--json --no-such-option",
         "--json --board",
-        "--explain --json --board " + shell_word(board("fail-iopl.board")),
+        "--explain --json --board " + dpytest::sh_word(board("fail-iopl.board")),
     };
     for (const std::string &args : cases)
         expect_one_document(args, "hostile");
@@ -130,7 +121,7 @@ TEST(JsonOutput, HostileInputsStillGiveOneDocument)
     // document.
     int status = -1;
     std::string out = dpytest::output_of(std::string(DPY_CARDSCAN_BIN) + " --json --board " +
-                                             shell_word(board("vga-mda.board")) + " 2>&-",
+                                             dpytest::sh_word(board("vga-mda.board")) + " 2>&-",
                                          &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(nlohmann::json::parse(out)["second_adapter"], "MDA") << out;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,21 +32,20 @@ Ran run(const std::string &args, const char *env = "")
     return r;
 }
 
-// Standard output and standard error apart.
-struct Split {
-    int status;
-    std::string out, err;
-};
+// Standard output and standard error apart.  env is what env(1) takes
+// before the program ("VAR=value", "env -u VAR"); the words of both are
+// split at blanks, as the shell would split these.
+using Split = dpytest::Result;
 
-Split run_split(const std::string &args, const char *env = "")
+Split run_split(const std::string &args, const std::string &env = "")
 {
-    dpytest::TempDir tmp;
-    Split r{-1, "", ""};
-    r.out = dpytest::output_of(std::string(env) + " " + DPY_CARDSCAN_BIN + " " + args + " 2>" +
-                                   (tmp / "err"),
-                               &r.status);
-    r.err = dpytest::read_file(tmp / "err");
-    return r;
+    std::vector<std::string> argv;
+    std::istringstream words(env + " " + DPY_CARDSCAN_BIN + " " + args);
+    for (std::string w; words >> w;)
+        argv.push_back(w);
+    if (!argv.empty() && argv[0] == "env")
+        argv.erase(argv.begin());
+    return dpytest::run_program("/usr/bin/env", argv, "");
 }
 
 // The driver's own lines come first, then the result lines; the status
@@ -132,7 +132,7 @@ TEST(Program, JsonDocumentAndDriverLines)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
-        Split r = run_split(c.args, c.env.c_str());
+        Split r = run_split(c.args, c.env);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         ASSERT_FALSE(r.out.empty());

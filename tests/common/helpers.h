@@ -258,6 +258,15 @@ inline std::vector<std::string> vendor_names(int count)
     return out;
 }
 
+// A single-quoted shell word, whatever bytes it holds.
+inline std::string sh_word(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // The standard output of a shell command; *status gets its exit status
 // (-1 when it did not exit).
 inline std::string output_of(const std::string &cmd, int *status = nullptr)

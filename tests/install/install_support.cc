@@ -16,14 +16,6 @@ namespace installtest {
 
 namespace fs = std::filesystem;
 
-std::string sh_word(const std::string &s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string copy_sample_xhome(const Layout &l, const dpytest::TempDir &dir)
 {
     std::string xhome = dir / "xhome";

@@ -26,8 +26,7 @@ struct Layout {
 };
 
 using dpytest::output_of;
-// A single-quoted shell word.
-std::string sh_word(const std::string &s);
+using dpytest::sh_word;
 
 // A scratch copy of the installed sample X home, the software module's
 // picture going to <dir>/picture.png.
