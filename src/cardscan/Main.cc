@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Monitor.h"
 #include "Outputs.h"
 #include "Pci.h"
 #include "Trace.h"

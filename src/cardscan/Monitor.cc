@@ -1,4 +1,3 @@
-#include "Monitor.h"
 #include "Outputs.h"
 
 #include <fcntl.h>
@@ -221,21 +220,6 @@ const ProbeOutput *first_monitor(const std::vector<ProbeOutput> &outputs)
         if (o.status == OutputStatus::Connected && o.has_monitor)
             return &o;
     return nullptr;
-}
-
-bool probe_monitor(monitor::Edid *out, std::string *source, std::string *why)
-{
-    std::vector<ProbeOutput> outputs = probe_outputs();
-    if (const ProbeOutput *o = first_monitor(outputs)) {
-        *out = o->monitor;
-        if (source)
-            *source = o->source;
-        return true;
-    }
-    *out = monitor::Edid();
-    if (why)
-        *why = no_monitor_reason(outputs);
-    return false;
 }
 
 std::string no_monitor_reason(const std::vector<ProbeOutput> &outputs)

@@ -6,7 +6,9 @@
 // Read from /sys/class/drm/cardN-NAME/{status,edid,modes}; the kernel's
 // mode list comes from libdrm when /dev/dri/cardN can be opened (it alone
 // has the rates and the preferred flag), else from the sysfs names.
-// Nothing here needs a privilege or touches a register.
+// The kernel reads a monitor's EDID over the display cable; reading its
+// copy (or the board file's) needs no privilege and touches no register,
+// so it runs whether or not the port probe can.
 #ifndef DPY_CARDSCAN_OUTPUTS_H
 #define DPY_CARDSCAN_OUTPUTS_H
 

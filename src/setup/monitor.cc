@@ -9,7 +9,6 @@
 #include <iconv.h>
 #include <string>
 
-#include "Monitor.h"
 #include "Outputs.h"
 #include "cardscan.h"
 #include "numbers.h"

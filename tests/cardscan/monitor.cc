@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "Monitor.h"
 #include "Outputs.h"
 #include "backend/backend.h"
 #include "harness.h"
@@ -147,15 +146,15 @@ TEST(Monitor, FromTheBoardFile)
         if (&c - cases < 3) {
             ASSERT_EQ(select_io_backend(), 0);
         }
-        monitor::Edid e;
-        std::string source, why = "left over";
-        EXPECT_EQ(probe_monitor(&e, &source, &why), c.found);
-        EXPECT_EQ(e.name, c.name);
-        if (c.found) {
-            EXPECT_EQ(source, board(c.board));
+        std::vector<ProbeOutput> outputs = probe_outputs();
+        const ProbeOutput *o = first_monitor(outputs);
+        EXPECT_EQ(o != nullptr, c.found);
+        EXPECT_EQ(o ? o->monitor.name : "", c.name);
+        if (o) {
+            EXPECT_EQ(o->source, board(c.board));
         } else {
+            std::string why = no_monitor_reason(outputs);
             EXPECT_NE(why.find(c.why), std::string::npos) << why;
-            EXPECT_TRUE(e.timings.empty());
         }
     }
     if (saved)
