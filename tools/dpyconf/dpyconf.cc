@@ -502,7 +502,7 @@ char *write_outputs(int index, int count, const std::vector<OutputArg> &outputs,
     for (const OutputArg &o : outputs) {
         if (o.mode < 0 || o.mode >= mode_count || !modedata[o.mode]) {
             fprintf(stderr, "Invalid mode \n");
-            exit(255);
+            cleanexit1(-1);
         }
         settings.push_back(block_settings(vendordata[index], o));
     }
