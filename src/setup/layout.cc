@@ -114,19 +114,12 @@ std::string Join(const Layout &l, const std::vector<int> &idx) {
 // "key=value" items of an info2vendorlib text, in order.
 std::vector<std::pair<std::string, std::string>> Items(const std::string &text) {
     std::vector<std::pair<std::string, std::string>> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                         : comma - start);
-        if (!item.empty()) {
-            size_t eq = item.find('=');
-            out.push_back(eq == std::string::npos
-                              ? std::make_pair(item, std::string())
-                              : std::make_pair(item.substr(0, eq), item.substr(eq + 1)));
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+    for (const std::string &item : dpy::split_commas(text)) {
+        if (item.empty()) continue;
+        size_t eq = item.find('=');
+        out.push_back(eq == std::string::npos
+                          ? std::make_pair(item, std::string())
+                          : std::make_pair(item.substr(0, eq), item.substr(eq + 1)));
     }
     return out;
 }
