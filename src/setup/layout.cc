@@ -131,10 +131,6 @@ __attribute__((noinline)) bool SameWord(const std::string &text, const char *wor
     return text == word;
 }
 
-bool IsLayoutKey(const std::string &key) {
-    return key == "connector" || key == "place" || key == "rotate" || key == "state";
-}
-
 // A whole non-negative number of pixels; false for anything else.
 bool Pixels(const std::string &s, int *v) {
     if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos)
@@ -157,6 +153,10 @@ int Layout::find(const std::string &name) const {
     for (size_t i = 0; i < outputs.size(); i++)
         if (outputs[i].name == name) return (int)i;
     return -1;
+}
+
+bool is_layout_key(const std::string &key) {
+    return key == "connector" || key == "place" || key == "rotate" || key == "state";
 }
 
 const char *relation_word(Relation r) { return kRelationWords[(int)r]; }
@@ -288,7 +288,7 @@ std::string block_items(const Layout &l, int index, const std::string &module_ke
     auto add = [&s](const std::string &item) { s += (s.empty() ? "" : ",") + item; };
     // The module's own items as they are written, without any of ours.
     for (const std::string &item : dpy::split_commas(module_keys))
-        if (!item.empty() && !IsLayoutKey(item.substr(0, item.find('=')))) add(item);
+        if (!item.empty() && !is_layout_key(item.substr(0, item.find('=')))) add(item);
     const Output &o = l.outputs[index];
     if (!o.name.empty()) add("connector=" + o.name);
 

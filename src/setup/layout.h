@@ -99,6 +99,9 @@ const char *const *font_order(const Layout &layout);
 
 /* ---- the screen blocks ---- */
 
+/* Whether key is one of the items the layout keeps in a block's
+ * info2vendorlib: connector, place, rotate, state. */
+bool is_layout_key(const std::string &key);
 /* The output of each block, in block order: the primary first, then the
  * others in the layout's order. */
 std::vector<int> block_order(const Layout &layout);

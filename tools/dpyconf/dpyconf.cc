@@ -20,6 +20,7 @@
 #include "util.h"
 #include "numbers.h"
 #include "setup.h"
+#include "layout.h"
 
 using json = nlohmann::ordered_json;
 
@@ -466,8 +467,9 @@ OutputArg parse_output(const char *arg)
     o.width = to_int(f[2].c_str(), "WIDTH_IN");
     o.height = to_int(f[3].c_str(), "HEIGHT_IN");
     for (size_t i = 4; i < f.size(); i++) {
+        // The name is the output's connector already.
         std::string key = f[i].substr(0, f[i].find('='));
-        if (key != "place" && key != "rotate" && key != "state")
+        if (!setup::is_layout_key(key) || key == "connector")
             usage_error(("not a layout item: " + f[i]).c_str());
         o.items.push_back(f[i]);
     }
@@ -481,9 +483,7 @@ std::string block_settings(const VendorEntry *v, const OutputArg &o)
     std::string s;
     auto add = [&s](const std::string &item) { s += (s.empty() ? "" : ",") + item; };
     for (const std::string &item : dpy::split_commas(v->info2vendorlib ? v->info2vendorlib : "")) {
-        std::string key = item.substr(0, item.find('='));
-        if (!item.empty() && key != "connector" && key != "place" && key != "rotate" &&
-            key != "state")
+        if (!item.empty() && !setup::is_layout_key(item.substr(0, item.find('='))))
             add(item);
     }
     add("connector=" + o.name);
