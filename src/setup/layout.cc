@@ -34,9 +34,8 @@ LayoutProblem Problem(const char *id, ...) {
     return {id, s};
 }
 
-bool Turned(Rotation r) { return r == Rotation::left || r == Rotation::right; }
-int ShownWidth(const Output &o) { return Turned(o.rotation) ? o.mode.height : o.mode.width; }
-int ShownHeight(const Output &o) { return Turned(o.rotation) ? o.mode.width : o.mode.height; }
+int ShownWidth(const Output &o) { return turned(o.rotation) ? o.mode.height : o.mode.width; }
+int ShownHeight(const Output &o) { return turned(o.rotation) ? o.mode.width : o.mode.height; }
 
 // The name of an output as the user sees it.
 std::string Named(const Output &o) { return o.name.empty() ? "?" : o.name; }
@@ -161,6 +160,7 @@ bool is_layout_key(const std::string &key) {
 
 const char *relation_word(Relation r) { return kRelationWords[(int)r]; }
 const char *rotation_word(Rotation r) { return kRotationWords[(int)r]; }
+bool turned(Rotation r) { return r == Rotation::left || r == Rotation::right; }
 
 std::vector<LayoutProblem> check_layout(const Layout &l, const BoardLimits &limits) {
     std::vector<LayoutProblem> out;
@@ -264,7 +264,7 @@ const char *const *font_order(const Layout &l) {
     for (const Output &o : l.outputs) {
         if (!o.primary) continue;
         // Upright: a monitor turned on its side shows its width as height.
-        int inches = Turned(o.rotation) ? o.monitor_width : o.monitor_height;
+        int inches = turned(o.rotation) ? o.monitor_width : o.monitor_height;
         if (inches <= 0) return nullptr;
         return dpy::font_preference_for(inches, ShownHeight(o));
     }

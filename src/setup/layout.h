@@ -123,6 +123,10 @@ Layout layout_from_blocks(const ScreenConfig *const *blocks, int count,
 /* The words of the items ("right-of", "left", ...) and back. */
 const char *relation_word(Relation r);
 const char *rotation_word(Rotation r);
+/* Turned left or right: the output shows its mode's width as its height. */
+bool turned(Rotation r);
+/* The table's mode as an output's mode. */
+OutputMode mode_of(const ModeEntry *m);
 
 /* ---- the layout beside the current choice, for both front ends ---- */
 

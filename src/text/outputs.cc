@@ -20,8 +20,6 @@ using setup::Layout;
 using setup::Output;
 using setup::Relation;
 
-setup::OutputMode ModeOf(const ModeEntry *m) { return {m->width, m->height, setup::mode_rate(m)}; }
-
 std::string Heading(const Output &o) {
     return o.monitor_name.empty() ? formatted(TXT_O_OUTPUT, o.name.c_str())
                                   : formatted(TXT_O_OUTPUT_MONITOR, o.name.c_str(),
@@ -118,7 +116,7 @@ void AskOutput(Prompt &p, Layout &l, int i) {
     // them when it lists none, or none of them fits).
     std::vector<int> idx;
     for (int k = 0; k < mode_count; k++)
-        if (setup::offers(o, ModeOf(modedata[k]))) idx.push_back(k);
+        if (setup::offers(o, setup::mode_of(modedata[k]))) idx.push_back(k);
     if (idx.empty())
         for (int k = 0; k < mode_count; k++) idx.push_back(k);
     std::vector<ModeEntry *> shown;
