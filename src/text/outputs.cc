@@ -128,14 +128,7 @@ void AskOutput(Prompt &p, Layout &l, int i) {
     list.header = setup::mode_header(ml.widths);
     list.rows = ml.lines;
     list.matches = [&shown](const std::string &typed, int k) {
-        const ModeEntry *m = shown[k];
-        auto starts = [&typed](const std::string &s) {
-            return lower(s).compare(0, typed.size(), lower(typed)) == 0;
-        };
-        std::string w = std::to_string(m->width), h = std::to_string(m->height);
-        return !typed.empty() && (starts(w + "x" + h) || starts(h) ||
-                                  starts(m->model ? m->model : "") ||
-                                  starts(m->monitor ? m->monitor : ""));
+        return ModeEntryMatches(typed, shown[k]);
     };
     list.none_id = TXT_T_NO_MODE_MATCH;
     list.several_id = TXT_T_SEVERAL_MODES;
