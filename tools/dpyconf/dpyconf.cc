@@ -247,7 +247,7 @@ int load_vendors(const char *name) { return r_vendorinfo(vendordata, name); }
 // under its name or with ".vinfo" as the reader also looks for it.
 bool database_opens(const char *name)
 {
-    std::string dir = std::string(envp ? envp : "/usr/X") + "/lib/display/";
+    std::string dir = std::string(dpy::xhome()) + "/lib/display/";
     std::vector<std::string> paths;
     if (!name)
         paths.push_back(dir + "VendorInfo");
@@ -433,14 +433,11 @@ int cmd_current(const std::vector<const char *> &args)
     if (!args.empty())
         usage_error("current takes no arguments");
     // Whole lines, as the writer carries them over.
-    std::string path = std::string(envp) + "/defaults/Quorconfig";
-    FILE *installed = dpy::open_regular(path.c_str());
-    const int result = installed != nullptr;
-    if (installed)
-        fclose(installed);
     std::string keyboard, fontpath, why;
-    if (!dpy::installed_lines(&keyboard, &fontpath, &why))
+    bool present = false;
+    if (!dpy::installed_lines(&keyboard, &fontpath, &why, &present))
         return failure(1, "cannot read " + why);
+    const int result = present;
     if (as_json)
         emit({{"result", result}, {"keyboard", keyboard}, {"fontpath", fontpath}});
     else
