@@ -249,12 +249,14 @@ dpy::CurrentData dpy::current_data(FILE *f)
 }
 
 bool dpy::installed_lines(std::string *keyboard, std::string *fontpath,
-                          std::string *error)
+                          std::string *error, bool *present)
 {
     keyboard->clear();
     fontpath->clear();
     std::string path = std::string(dpy::xhome()) + "/defaults/Quorconfig";
     dpy::File fp(dpy::open_regular(path.c_str()));
+    if (present)
+        *present = fp != nullptr;
     if (!fp)
         return true;
     const dpy::CurrentData d = dpy::current_data(fp.get());

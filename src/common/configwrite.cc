@@ -27,6 +27,21 @@ FILE *create_fresh(const char *path)
     return dpy::create_new(path);
 }
 
+// The process's own name for the file it writes, created fresh.
+dpy::File create_unique_config()
+{
+    snprintf(unique_quorconfig, sizeof unique_quorconfig, "%s.%d",
+             "/tmp/QUORCONFIG", static_cast<int>(getpid()));
+    return dpy::File(create_fresh(unique_quorconfig));
+}
+
+// An empty slot is as bad an index as one out of range.
+bool vendor_ok(VendorEntry **vendors, int vendor_index)
+{
+    return vendor_index >= 0 && vendor_index <= MAX_VENDORS - 1 && vendors &&
+           vendors[vendor_index];
+}
+
 } // namespace
 
 namespace {
@@ -82,14 +97,10 @@ extern "C" char *make_configfile_blocks(VendorEntry **vendors, int vendor_index,
                                         int font_height_inches,
                                         int font_mode_height, int memory_kb)
 {
-    snprintf(unique_quorconfig, sizeof unique_quorconfig, "%s.%d",
-             "/tmp/QUORCONFIG", static_cast<int>(getpid()));
-    dpy::File fp(create_fresh(unique_quorconfig));
+    dpy::File fp = create_unique_config();
     if (!fp)
         return nullptr;
-    // An empty slot is as bad an index as one out of range.
-    if (vendor_index < 0 || vendor_index > MAX_VENDORS - 1 || !vendors ||
-        !vendors[vendor_index]) {
+    if (!vendor_ok(vendors, vendor_index)) {
         fprintf(stderr, "Specified vendor number does exist \n");
         fp.reset();
         cleanexit1(-1);
@@ -144,17 +155,14 @@ extern "C" char *make_configfile(VendorEntry **vendors, int vendor_index,
 {
     // The checks in their order: the file first, then the vendor, then the
     // mode.
-    if (vendor_index < 0 || vendor_index > MAX_VENDORS - 1 || !vendors ||
-        !vendors[vendor_index] || mode_index < 0 || mode_index > MAX_MODES - 1 ||
-        !modes || !modes[mode_index]) {
-        snprintf(unique_quorconfig, sizeof unique_quorconfig, "%s.%d",
-                 "/tmp/QUORCONFIG", static_cast<int>(getpid()));
-        dpy::File fp(create_fresh(unique_quorconfig));
+    const bool vendor_good = vendor_ok(vendors, vendor_index);
+    if (!vendor_good || mode_index < 0 || mode_index > MAX_MODES - 1 || !modes ||
+        !modes[mode_index]) {
+        dpy::File fp = create_unique_config();
         if (!fp)
             return nullptr;
         fp.reset();
-        if (vendor_index < 0 || vendor_index > MAX_VENDORS - 1 || !vendors ||
-            !vendors[vendor_index])
+        if (!vendor_good)
             fprintf(stderr, "Specified vendor number does exist \n");
         else
             fprintf(stderr, "Invalid mode \n");

@@ -54,8 +54,9 @@ CurrentData current_data(FILE *f);
 // The installed configuration's KEYBOARD and FONTPATH lines as the writer
 // carries them over ("KEYBOARD = us"; "" for a key without a line); false
 // with *error naming the file and line when one cannot be taken whole.
+// *present (when given) tells whether there is an installed configuration.
 bool installed_lines(std::string *keyboard, std::string *fontpath,
-                     std::string *error);
+                     std::string *error, bool *present = nullptr);
 
 // The longest logical line the readers take whole.
 constexpr size_t kMaxWholeLine = 64 * 1024;

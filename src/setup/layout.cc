@@ -34,9 +34,8 @@ LayoutProblem Problem(const char *id, ...) {
     return {id, s};
 }
 
-bool Turned(Rotation r) { return r == Rotation::left || r == Rotation::right; }
-int ShownWidth(const Output &o) { return Turned(o.rotation) ? o.mode.height : o.mode.width; }
-int ShownHeight(const Output &o) { return Turned(o.rotation) ? o.mode.width : o.mode.height; }
+int ShownWidth(const Output &o) { return turned(o.rotation) ? o.mode.height : o.mode.width; }
+int ShownHeight(const Output &o) { return turned(o.rotation) ? o.mode.width : o.mode.height; }
 
 // The name of an output as the user sees it.
 std::string Named(const Output &o) { return o.name.empty() ? "?" : o.name; }
@@ -114,19 +113,12 @@ std::string Join(const Layout &l, const std::vector<int> &idx) {
 // "key=value" items of an info2vendorlib text, in order.
 std::vector<std::pair<std::string, std::string>> Items(const std::string &text) {
     std::vector<std::pair<std::string, std::string>> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                         : comma - start);
-        if (!item.empty()) {
-            size_t eq = item.find('=');
-            out.push_back(eq == std::string::npos
-                              ? std::make_pair(item, std::string())
-                              : std::make_pair(item.substr(0, eq), item.substr(eq + 1)));
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+    for (const std::string &item : dpy::split_commas(text)) {
+        if (item.empty()) continue;
+        size_t eq = item.find('=');
+        out.push_back(eq == std::string::npos
+                          ? std::make_pair(item, std::string())
+                          : std::make_pair(item.substr(0, eq), item.substr(eq + 1)));
     }
     return out;
 }
@@ -136,10 +128,6 @@ std::vector<std::pair<std::string, std::string>> Items(const std::string &text) 
 // misspellings.
 __attribute__((noinline)) bool SameWord(const std::string &text, const char *word) {
     return text == word;
-}
-
-bool IsLayoutKey(const std::string &key) {
-    return key == "connector" || key == "place" || key == "rotate" || key == "state";
 }
 
 // A whole non-negative number of pixels; false for anything else.
@@ -166,8 +154,13 @@ int Layout::find(const std::string &name) const {
     return -1;
 }
 
+bool is_layout_key(const std::string &key) {
+    return key == "connector" || key == "place" || key == "rotate" || key == "state";
+}
+
 const char *relation_word(Relation r) { return kRelationWords[(int)r]; }
 const char *rotation_word(Rotation r) { return kRotationWords[(int)r]; }
+bool turned(Rotation r) { return r == Rotation::left || r == Rotation::right; }
 
 std::vector<LayoutProblem> check_layout(const Layout &l, const BoardLimits &limits) {
     std::vector<LayoutProblem> out;
@@ -271,7 +264,7 @@ const char *const *font_order(const Layout &l) {
     for (const Output &o : l.outputs) {
         if (!o.primary) continue;
         // Upright: a monitor turned on its side shows its width as height.
-        int inches = Turned(o.rotation) ? o.monitor_width : o.monitor_height;
+        int inches = turned(o.rotation) ? o.monitor_width : o.monitor_height;
         if (inches <= 0) return nullptr;
         return dpy::font_preference_for(inches, ShownHeight(o));
     }
@@ -295,7 +288,7 @@ std::string block_items(const Layout &l, int index, const std::string &module_ke
     auto add = [&s](const std::string &item) { s += (s.empty() ? "" : ",") + item; };
     // The module's own items as they are written, without any of ours.
     for (const std::string &item : dpy::split_commas(module_keys))
-        if (!item.empty() && !IsLayoutKey(item.substr(0, item.find('=')))) add(item);
+        if (!item.empty() && !is_layout_key(item.substr(0, item.find('=')))) add(item);
     const Output &o = l.outputs[index];
     if (!o.name.empty()) add("connector=" + o.name);
 

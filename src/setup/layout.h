@@ -99,6 +99,9 @@ const char *const *font_order(const Layout &layout);
 
 /* ---- the screen blocks ---- */
 
+/* Whether key is one of the items the layout keeps in a block's
+ * info2vendorlib: connector, place, rotate, state. */
+bool is_layout_key(const std::string &key);
 /* The output of each block, in block order: the primary first, then the
  * others in the layout's order. */
 std::vector<int> block_order(const Layout &layout);
@@ -120,6 +123,10 @@ Layout layout_from_blocks(const ScreenConfig *const *blocks, int count,
 /* The words of the items ("right-of", "left", ...) and back. */
 const char *relation_word(Relation r);
 const char *rotation_word(Rotation r);
+/* Turned left or right: the output shows its mode's width as its height. */
+bool turned(Rotation r);
+/* The table's mode as an output's mode. */
+OutputMode mode_of(const ModeEntry *m);
 
 /* ---- the layout beside the current choice, for both front ends ---- */
 

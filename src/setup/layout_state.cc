@@ -22,8 +22,6 @@ int blocks = 0;
 bool Same(const char *a, const std::string &b) { return (a ? a : "") == b; }
 int Rounded(double hz) { return (int)(hz + 0.5); }
 
-OutputMode ModeOf(const ModeEntry *m) { return {m->width, m->height, mode_rate(m)}; }
-
 // The mode of the table for an output that no block names: the first of
 // its own list (the preferred first) that the table has in the primary's
 // depth, else any the table has in that depth that it offers, else the
@@ -38,13 +36,11 @@ int DefaultMode(const Output &o, ModeEntry **modes, int count, int primary_mode)
                 modes[i]->height == want.height &&
                 (want.refresh <= 0 || Rounded(mode_rate(modes[i])) == Rounded(want.refresh)))
                 return i;
-    if (p && offers(o, ModeOf(p))) return primary_mode;
+    if (p && offers(o, mode_of(p))) return primary_mode;
     for (int i = 0; i < count; i++)
-        if (fits(modes[i]) && offers(o, ModeOf(modes[i]))) return i;
+        if (fits(modes[i]) && offers(o, mode_of(modes[i]))) return i;
     return p ? primary_mode : (count > 0 ? 0 : -1);
 }
-
-int ToInches(int cm) { return (int)(cm / 2.54 + 0.5); }
 
 // An output placed relative to one that is not connected is put right of
 // the output before it (the first at the origin).
@@ -63,6 +59,8 @@ void Repoint(Layout &l) {
 }
 
 }  // namespace
+
+OutputMode mode_of(const ModeEntry *m) { return {m->width, m->height, mode_rate(m)}; }
 
 void set_connected_outputs(const std::vector<ConnectedOutput> &outputs) { connected = outputs; }
 const std::vector<ConnectedOutput> &connected_outputs() { return connected; }
@@ -109,7 +107,7 @@ int find_mode(const Output &o, ModeEntry **modes, int count) {
 
 void set_output_mode(Output &o, const ModeEntry *m) {
     if (!m) return;
-    o.mode = ModeOf(m);
+    o.mode = mode_of(m);
     o.depth = m->fb_depth;
     o.monitor = m->monitor ? m->monitor : "";
 }
@@ -117,7 +115,7 @@ void set_output_mode(Output &o, const ModeEntry *m) {
 void adopt_modes(ModeEntry **modes, int count, int primary_mode) {
     for (Output &o : held.outputs) {
         int i = find_mode(o, modes, count);
-        if (i < 0 || !offers(o, ModeOf(modes[i]))) i = DefaultMode(o, modes, count, primary_mode);
+        if (i < 0 || !offers(o, mode_of(modes[i]))) i = DefaultMode(o, modes, count, primary_mode);
         if (i >= 0) set_output_mode(o, modes[i]);
     }
 }
@@ -176,8 +174,8 @@ void load_layout(ModeEntry **modes, int count) {
             int m = DefaultMode(o, modes, count, primary_mode);
             if (m >= 0) set_output_mode(o, modes[m]);
             if (c.width_cm > 0 && c.height_cm > 0) {
-                o.monitor_width = ToInches(c.width_cm);
-                o.monitor_height = ToInches(c.height_cm);
+                o.monitor_width = to_inches(c.width_cm);
+                o.monitor_height = to_inches(c.height_cm);
             } else if (n > 0) {
                 o.monitor_width = (int)(slots[0]->monitor_width + 0.5);
                 o.monitor_height = (int)(slots[0]->monitor_height + 0.5);
@@ -234,10 +232,10 @@ char *write_configuration(VendorEntry **vendors, ModeEntry **modes, int vendor_i
     }
     // The fonts follow the primary, upright.
     const Output &p = held.outputs[order[0]];
-    bool turned = p.rotation == Rotation::left || p.rotation == Rotation::right;
+    const bool sideways = turned(p.rotation);
     return make_configfile_blocks(vendors, vendor_index, out.data(), (int)out.size(),
-                                  turned ? p.monitor_width : p.monitor_height,
-                                  turned ? out[0].width : out[0].height, memory_kb);
+                                  sideways ? p.monitor_width : p.monitor_height,
+                                  sideways ? out[0].width : out[0].height, memory_kb);
 }
 
 }  // namespace setup

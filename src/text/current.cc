@@ -75,7 +75,10 @@ std::vector<std::string> ModeRows(const setup::ModeLines &ml) {
 }
 
 bool ModeMatches(const std::string &typed, int i) {
-    const ModeEntry *m = i >= 0 && i < mode_count ? modedata[i] : nullptr;
+    return ModeEntryMatches(typed, i >= 0 && i < mode_count ? modedata[i] : nullptr);
+}
+
+bool ModeEntryMatches(const std::string &typed, const ModeEntry *m) {
     if (!m || typed.empty()) return false;
     auto starts = [&typed](const std::string &s) {
         return lower(s).compare(0, typed.size(), lower(typed)) == 0;

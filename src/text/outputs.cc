@@ -20,8 +20,6 @@ using setup::Layout;
 using setup::Output;
 using setup::Relation;
 
-setup::OutputMode ModeOf(const ModeEntry *m) { return {m->width, m->height, setup::mode_rate(m)}; }
-
 std::string Heading(const Output &o) {
     return o.monitor_name.empty() ? formatted(TXT_O_OUTPUT, o.name.c_str())
                                   : formatted(TXT_O_OUTPUT_MONITOR, o.name.c_str(),
@@ -118,7 +116,7 @@ void AskOutput(Prompt &p, Layout &l, int i) {
     // them when it lists none, or none of them fits).
     std::vector<int> idx;
     for (int k = 0; k < mode_count; k++)
-        if (setup::offers(o, ModeOf(modedata[k]))) idx.push_back(k);
+        if (setup::offers(o, setup::mode_of(modedata[k]))) idx.push_back(k);
     if (idx.empty())
         for (int k = 0; k < mode_count; k++) idx.push_back(k);
     std::vector<ModeEntry *> shown;
@@ -130,14 +128,7 @@ void AskOutput(Prompt &p, Layout &l, int i) {
     list.header = setup::mode_header(ml.widths);
     list.rows = ml.lines;
     list.matches = [&shown](const std::string &typed, int k) {
-        const ModeEntry *m = shown[k];
-        auto starts = [&typed](const std::string &s) {
-            return lower(s).compare(0, typed.size(), lower(typed)) == 0;
-        };
-        std::string w = std::to_string(m->width), h = std::to_string(m->height);
-        return !typed.empty() && (starts(w + "x" + h) || starts(h) ||
-                                  starts(m->model ? m->model : "") ||
-                                  starts(m->monitor ? m->monitor : ""));
+        return ModeEntryMatches(typed, shown[k]);
     };
     list.none_id = TXT_T_NO_MODE_MATCH;
     list.several_id = TXT_T_SEVERAL_MODES;

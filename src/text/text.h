@@ -60,6 +60,8 @@ std::vector<std::string> ModeRows(const setup::ModeLines &ml);
 // Whether a typed text picks out mode row i: a size ("1024", "1024x7"),
 // or the start of the model's or the monitor's name, in either case.
 bool ModeMatches(const std::string &typed, int i);
+// The same for a mode of any list; false for none.
+bool ModeEntryMatches(const std::string &typed, const ModeEntry *m);
 
 // Lines of the choice: board, mode, monitor size and memory.
 void PrintChoice(Prompt &p, const State &st);

@@ -115,6 +115,7 @@ std::vector<std::vector<std::string>> commands(const std::string &xhome)
         {"write", "0", "999", "13", "10", "1024"},
         {"write", "999", "0", "13", "10", "1024"},
         {"write", "0", "0", "13"},
+        {"write", "0", "0", "13", "10", "1024", "--output", "VGA-1,999,13,10"},
         {"fontpath", "FONTPATH = a/75dpi,b/100dpi", "8", "768"},
         {"fontpath", "KEYBOARD = us", "8", "768"},
         {"frob"},

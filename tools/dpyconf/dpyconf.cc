@@ -20,6 +20,7 @@
 #include "util.h"
 #include "numbers.h"
 #include "setup.h"
+#include "layout.h"
 
 using json = nlohmann::ordered_json;
 
@@ -246,7 +247,7 @@ int load_vendors(const char *name) { return r_vendorinfo(vendordata, name); }
 // under its name or with ".vinfo" as the reader also looks for it.
 bool database_opens(const char *name)
 {
-    std::string dir = std::string(envp ? envp : "/usr/X") + "/lib/display/";
+    std::string dir = std::string(dpy::xhome()) + "/lib/display/";
     std::vector<std::string> paths;
     if (!name)
         paths.push_back(dir + "VendorInfo");
@@ -432,14 +433,11 @@ int cmd_current(const std::vector<const char *> &args)
     if (!args.empty())
         usage_error("current takes no arguments");
     // Whole lines, as the writer carries them over.
-    std::string path = std::string(envp) + "/defaults/Quorconfig";
-    FILE *installed = dpy::open_regular(path.c_str());
-    const int result = installed != nullptr;
-    if (installed)
-        fclose(installed);
     std::string keyboard, fontpath, why;
-    if (!dpy::installed_lines(&keyboard, &fontpath, &why))
+    bool present = false;
+    if (!dpy::installed_lines(&keyboard, &fontpath, &why, &present))
         return failure(1, "cannot read " + why);
+    const int result = present;
     if (as_json)
         emit({{"result", result}, {"keyboard", keyboard}, {"fontpath", fontpath}});
     else
@@ -466,8 +464,9 @@ OutputArg parse_output(const char *arg)
     o.width = to_int(f[2].c_str(), "WIDTH_IN");
     o.height = to_int(f[3].c_str(), "HEIGHT_IN");
     for (size_t i = 4; i < f.size(); i++) {
+        // The name is the output's connector already.
         std::string key = f[i].substr(0, f[i].find('='));
-        if (key != "place" && key != "rotate" && key != "state")
+        if (!setup::is_layout_key(key) || key == "connector")
             usage_error(("not a layout item: " + f[i]).c_str());
         o.items.push_back(f[i]);
     }
@@ -481,9 +480,7 @@ std::string block_settings(const VendorEntry *v, const OutputArg &o)
     std::string s;
     auto add = [&s](const std::string &item) { s += (s.empty() ? "" : ",") + item; };
     for (const std::string &item : dpy::split_commas(v->info2vendorlib ? v->info2vendorlib : "")) {
-        std::string key = item.substr(0, item.find('='));
-        if (!item.empty() && key != "connector" && key != "place" && key != "rotate" &&
-            key != "state")
+        if (!item.empty() && !setup::is_layout_key(item.substr(0, item.find('='))))
             add(item);
     }
     add("connector=" + o.name);
@@ -502,7 +499,7 @@ char *write_outputs(int index, int count, const std::vector<OutputArg> &outputs,
     for (const OutputArg &o : outputs) {
         if (o.mode < 0 || o.mode >= mode_count || !modedata[o.mode]) {
             fprintf(stderr, "Invalid mode \n");
-            exit(255);
+            cleanexit1(-1);
         }
         settings.push_back(block_settings(vendordata[index], o));
     }
