@@ -132,8 +132,6 @@ static Resources current_resources(Display *dpy, Window root, std::string *error
 }
 Server::~Server() = default;
 
-int Server::depth() const { return DefaultDepth(dpy_, DefaultScreen(dpy_)); }
-
 Capability Server::capability() {
     Capability c;
     int ev, er, major = 0, minor = 0;
