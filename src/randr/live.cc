@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <time.h>
 
+#include "numbers.h"
+
 namespace randr {
 namespace {
 
@@ -55,8 +57,9 @@ bool chosen_mode_layout(Server &server, int width, int height, double refresh, L
 double LiveChange::countdown(double dflt) {
     double s = dflt;
     if (const char *e = getenv("DPYTUNE_APPLY_SECONDS")) {
-        char *end;
-        double v = strtod(e, &end);
+        // "1.5" whatever LC_NUMERIC says
+        const char *end;
+        double v = dpy::parse_decimal(e, &end);
         if (end != e && *end == '\0') s = v;
     }
     if (!(s >= 1)) s = s > 0 ? 1 : 15;
