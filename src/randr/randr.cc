@@ -35,6 +35,9 @@ public:
         XSync(dpy_, False);
         return trapped_error;
     }
+    // The same, right after a request that waited for its reply: Xlib has
+    // handled the errors of everything before it then, as XSync would.
+    int error_after_reply() const { return trapped_error; }
 
 private:
     Display *dpy_;
@@ -457,7 +460,7 @@ bool Server::commit(const Snapshot &target, const Snapshot &current, std::string
         Status st = XRRSetCrtcConfig(dpy_, res.get(), t.id, CurrentTime, t.x, t.y,
                                      t.mode ? t.mode : None, t.rotation,
                                      outs.empty() ? nullptr : outs.data(), (int)outs.size());
-        if (st != RRSetConfigSuccess || trap.error())
+        if (st != RRSetConfigSuccess || trap.error_after_reply())
             fail(printf_string("cannot set CRTC 0x%lx", t.id));
     }
     // 4. the primary
@@ -485,7 +488,6 @@ void Server::drop_added_modes(const Snapshot &target, const Snapshot &now) {
     }
     for (RRMode m : now.modes)
         if (!has(target.modes, m)) XRRDestroyMode(dpy_, m);
-    trap.error();
 }
 
 std::string Server::describe(const Snapshot &snap) {
