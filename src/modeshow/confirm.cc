@@ -1,6 +1,6 @@
 // The user's confirmation of a test: the question on the test screen and
 // the answer from the test terminal's keyboard.
-#include <stdio.h>
+#include <ctype.h>
 #include <string.h>
 #include <termios.h>
 
@@ -13,32 +13,43 @@ namespace {
 
 const char kQuestion[] = "PRESS Y TO KEEP THIS MODE";
 
+char upper(char c) { return static_cast<char>(toupper(static_cast<unsigned char>(c))); }
+
 bool is_yes(int key) { return key == 'y' || key == 'Y' || key == '\r' || key == '\n'; }
 
 } // namespace
 
-void display_question(void)
+void draw_letter_line(const char *letters, int top, int row_height, int glyph_top)
 {
     if (pflags->bitmap_caps == 0 || !HWroutines->draw_bitmap)
         return;
-    // Two letters to a bitmap, a blank before and after the text.
-    char text[sizeof kQuestion + 3];
-    snprintf(text, sizeof text, " %s %s", kQuestion, (sizeof kQuestion + 1) % 2 ? " " : "");
-    const int pairs = static_cast<int>(strlen(text)) / 2;
-    const int W = screenWidth, H = screenHeight;
-    const int tw = 32 * pairs, x0 = W / 2 - tw / 2, top = H / 2 + 40;
+    // Two letters to a bitmap, a blank before and after, an even count.
+    char text[40];
+    size_t len = strlen(letters) < 32 ? strlen(letters) : 32;
+    text[0] = ' ';
+    memcpy(text + 1, letters, len);
+    text[len + 1] = ' ';
+    text[len + 2] = ' ';
+    text[len + 3] = 0;
+    const int pairs = static_cast<int>(len + 2 + 1) / 2;
+    const int tw = 32 * pairs, x0 = screenWidth / 2 - tw / 2;
 
     set_fg(blackPixel);
     fill_rect(x0, top, x0 + tw, top + 40);
     set_fg(whitePixel);
     static unsigned char bits[128];
     for (int i = 0; i < pairs; ++i) {
-        prompt::pair(text[2 * i], text[2 * i + 1], bits);
+        prompt::pair(upper(text[2 * i]), upper(text[2 * i + 1]), bits, row_height, glyph_top);
         SIBitmap b = bmap;
         b.bptr = bits;
         ModuleCall c;
         HWroutines->draw_bitmap(&b, 0, 0, x0 + 32 * i, top + 4, 32, 32, 0, 1);
     }
+}
+
+void display_question(void)
+{
+    draw_letter_line(kQuestion, screenHeight / 2 + 40, 2, prompt::kTop);
 }
 
 int wait_for_confirmation(int seconds)

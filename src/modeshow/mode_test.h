@@ -73,6 +73,11 @@ void LinesDemo(int W, int H, int n);
 void ScrollDemo(int W, int H, int m);
 
 // ---- the user's confirmation ----
+// A line of prompt letters (the first 32 of letters, in upper case) centred
+// on a black box 40 pixels high from top: grid squares row_height high, the
+// letters' top at row glyph_top of their 32-pixel cell.  Nothing without
+// the module's bitmaps.
+void draw_letter_line(const char *letters, int top, int row_height, int glyph_top);
 // The question "PRESS Y TO KEEP THIS MODE" below the banner.
 void display_question(void);
 // Reads the test terminal's keyboard for up to seconds: 1 when Y or Return

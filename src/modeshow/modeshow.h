@@ -37,11 +37,8 @@ struct ModeTestOutcome {
 /* The options of a plain test: no question, a hold of 5 seconds. */
 struct ModeTestOptions modeshow_default_options(void);
 
+/* options must not be null (modeshow_default_options for a plain test). */
 struct ModeTestOutcome run_mode_test(const char *configfile, const struct ModeTestOptions *options);
-
-/* The older entry point: a plain test (modeshow_default_options);
- * returns the status. */
-int testmode(char *configfile);
 
 /* The limit of one whole test in seconds, from the start of the module's
  * initialisation to the end of the drawing (the hold is not counted); when

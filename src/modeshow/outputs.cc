@@ -1,15 +1,9 @@
 // A test of several outputs: the slots the module lit, drawing on one of
 // them at a time, and the name of each output above its banner.
-#include <ctype.h>
-#include <string.h>
-
-#include "bitmap.h"
 #include "mode_test.h"
 #include "vconfig.h"
 
 namespace {
-
-char upper(char c) { return static_cast<char>(toupper(static_cast<unsigned char>(c))); }
 
 SIFlags *flags_of(int slot)
 {
@@ -39,29 +33,8 @@ void modeshow_use_output(int slot)
 void display_output_name(void)
 {
     const char *name = pflags->output_name;
-    if (!name || pflags->bitmap_caps == 0 || !HWroutines->draw_bitmap)
+    if (!name)
         return;
-    char text[40];
-    size_t len = strlen(name) < 32 ? strlen(name) : 32;
-    // A blank before and after, an even count.
-    text[0] = ' ';
-    memcpy(text + 1, name, len);
-    text[len + 1] = ' ';
-    text[len + 2] = ' ';
-    text[len + 3] = 0;
-    const int pairs = static_cast<int>(len + 2 + 1) / 2;
-    const int tw = 32 * pairs, x0 = screenWidth / 2 - tw / 2, top = screenHeight / 2 - 32 - 44;
-
-    set_fg(blackPixel);
-    fill_rect(x0, top, x0 + tw, top + 40);
-    set_fg(whitePixel);
-    static unsigned char bits[128];
-    for (int i = 0; i < pairs; ++i) {
-        // Taller than the question's letters: grid squares 3 pixels high.
-        prompt::pair(upper(text[2 * i]), upper(text[2 * i + 1]), bits, 3, 5);
-        SIBitmap b = bmap;
-        b.bptr = bits;
-        ModuleCall c;
-        HWroutines->draw_bitmap(&b, 0, 0, x0 + 32 * i, top + 4, 32, 32, 0, 1);
-    }
+    // Taller than the question's letters: grid squares 3 pixels high.
+    draw_letter_line(name, screenHeight / 2 - 32 - 44, 3, 5);
 }

@@ -7,7 +7,7 @@
 
 #include "bitmap.h"
 #include "mode_test.h"
-#include "monitor_rate.h"
+#include "numbers.h"
 
 const char glyph_map[17] = "0123456789@Hixz ";
 SIBitmap bmap = {1, 1, 32, 32, 0, 0, nullptr, 0};
@@ -139,7 +139,7 @@ void display_resoln(void)
         // Truncated; a rate beyond an int (or not a number) is held to one.
         rate = rr != rr ? 0 : rr >= INT_MAX ? INT_MAX : rr <= INT_MIN ? INT_MIN : static_cast<int>(rr);
     } else {
-        rate = monitor_name_rate(cfg->monitor);
+        rate = dpy::monitor_name_rate(cfg->monitor);
     }
 
     char text[80];

@@ -155,7 +155,7 @@ ModeTestOptions modeshow_default_options(void)
 
 ModeTestOutcome run_mode_test(const char *configfile, const ModeTestOptions *options)
 {
-    const ModeTestOptions o = options ? *options : modeshow_default_options();
+    const ModeTestOptions o = *options;
     ModeTestOutcome out{0, 0, 0, 0};
     const char *demo = getenv("MODESHOW_DEMO");
     const int limit = modeshow_time_limit();
@@ -251,9 +251,4 @@ ModeTestOutcome run_mode_test(const char *configfile, const ModeTestOptions *opt
     out.status = ended ? 1 : 0;
     out.confirmed = ended && kept;
     return out;
-}
-
-int testmode(char *configfile)
-{
-    return run_mode_test(configfile, nullptr).status;
 }

@@ -2,6 +2,7 @@
 #include "guard_client.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -43,8 +44,11 @@ bool GuardClient::start(const std::string &program, const std::string &display, 
         close(to_guard[1]);
         return false;
     }
+    // Whole milliseconds with a point: the guardian reads them whatever
+    // either side's LC_NUMERIC says.
+    long ms = seconds > 0 ? (seconds < 1e9 ? lround(seconds * 1000) : 1000000000000L) : 0;
     char secs[32];
-    snprintf(secs, sizeof secs, "%.3f", seconds);
+    snprintf(secs, sizeof secs, "%ld.%03ld", ms / 1000, ms % 1000);
     std::vector<std::string> args = {program, "--display", display, "--seconds", secs};
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());

@@ -33,7 +33,6 @@ public:
     bool wait_end(int timeout_ms);
     const std::string &last() const { return last_; }
     bool running() const { return out_ >= 0; }
-    pid_t pid() const { return pid_; }
     // Its exit status once it ended and was reaped, else -1.
     int status() const { return status_; }
 

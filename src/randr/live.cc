@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <time.h>
 
+#include "numbers.h"
+
 namespace randr {
 namespace {
 
@@ -55,8 +57,9 @@ bool chosen_mode_layout(Server &server, int width, int height, double refresh, L
 double LiveChange::countdown(double dflt) {
     double s = dflt;
     if (const char *e = getenv("DPYTUNE_APPLY_SECONDS")) {
-        char *end;
-        double v = strtod(e, &end);
+        // "1.5" whatever LC_NUMERIC says
+        const char *end;
+        double v = dpy::parse_decimal(e, &end);
         if (end != e && *end == '\0') s = v;
     }
     if (!(s >= 1)) s = s > 0 ? 1 : 15;
@@ -81,7 +84,6 @@ bool LiveChange::begin(const std::string &display, const std::string &guard_prog
         *error = cap.why;
         return false;
     }
-    depth_ = server.depth();
     Layout wanted = layout;
     if (wanted.empty() && !chosen_mode_layout(server, width, height, refresh, &wanted, error))
         return false;
@@ -96,7 +98,6 @@ bool LiveChange::begin(const std::string &display, const std::string &guard_prog
         revert(&ignored);
         return false;
     }
-    active_ = true;
     for (const OutputSetting &o : wanted)
         if (o.on && (o.primary || !pw_)) {
             bool sw = o.rotation == 90 || o.rotation == 270;
@@ -113,14 +114,12 @@ double LiveChange::seconds_left() const { return end_ - now_s(); }
 bool LiveChange::guardian_alive() { return guard_.poll_alive(); }
 
 bool LiveChange::keep() {
-    active_ = false;
     bool told = guard_.send("keep");
     guard_.wait_end(2000);
     return told && guard_.last() == "kept";
 }
 
 bool LiveChange::revert(std::string *error) {
-    active_ = false;
     if (guard_.poll_alive() && guard_.send("revert")) {
         // It restores within a second of its deadline at the latest.
         guard_.wait_end((int)((seconds_left() + 2) * 1000) > 3000

@@ -50,9 +50,6 @@ public:
     // Revert: the guardian restores; when it is gone, the record of our
     // own is restored here.  False with the reason when it failed.
     bool revert(std::string *error);
-    bool active() const { return active_; }
-    // The root window's depth, which RandR cannot change.
-    int depth() const { return depth_; }
     // Where the primary output shows the screen (for placing the dialog).
     int primary_x() const { return px_; }
     int primary_y() const { return py_; }
@@ -65,8 +62,6 @@ private:
     Snapshot record_;
     GuardClient guard_;
     double end_ = 0;
-    bool active_ = false;
-    int depth_ = 0;
     int px_ = 0, py_ = 0, pw_ = 0, ph_ = 0;
 };
 

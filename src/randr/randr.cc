@@ -35,6 +35,9 @@ public:
         XSync(dpy_, False);
         return trapped_error;
     }
+    // The same, right after a request that waited for its reply: Xlib has
+    // handled the errors of everything before it then, as XSync would.
+    int error_after_reply() const { return trapped_error; }
 
 private:
     Display *dpy_;
@@ -132,8 +135,6 @@ static Resources current_resources(Display *dpy, Window root, std::string *error
 }
 Server::~Server() = default;
 
-int Server::depth() const { return DefaultDepth(dpy_, DefaultScreen(dpy_)); }
-
 Capability Server::capability() {
     Capability c;
     int ev, er, major = 0, minor = 0;
@@ -176,22 +177,21 @@ Capability Server::capability() {
     return c;
 }
 
-bool Server::record(Snapshot *out, std::string *error) {
-    Resources res = current_resources(dpy_, root_, error);
-    if (!res) return false;
+// The record from the screen resources just fetched.
+static void record_from(Display *dpy, Window root, XRRScreenResources *res, Snapshot *out) {
     Snapshot s;
     // The root window's size as the server has it now (Xlib's copy is from
     // the connection's start); the millimetres are the connection's, which
     // is why a restore records on a fresh one.
     XWindowAttributes wa;
-    XGetWindowAttributes(dpy_, root_, &wa);
+    XGetWindowAttributes(dpy, root, &wa);
     s.width = wa.width;
     s.height = wa.height;
-    s.mm_width = DisplayWidthMM(dpy_, DefaultScreen(dpy_));
-    s.mm_height = DisplayHeightMM(dpy_, DefaultScreen(dpy_));
-    s.primary = XRRGetOutputPrimary(dpy_, root_);
+    s.mm_width = DisplayWidthMM(dpy, DefaultScreen(dpy));
+    s.mm_height = DisplayHeightMM(dpy, DefaultScreen(dpy));
+    s.primary = XRRGetOutputPrimary(dpy, root);
     for (int i = 0; i < res->ncrtc; i++) {
-        CrtcInfo ci(XRRGetCrtcInfo(dpy_, res.get(), res->crtcs[i]));
+        CrtcInfo ci(XRRGetCrtcInfo(dpy, res, res->crtcs[i]));
         if (!ci) continue;
         CrtcState c;
         c.id = res->crtcs[i];
@@ -208,13 +208,19 @@ bool Server::record(Snapshot *out, std::string *error) {
     for (int i = 0; i < res->nmode; i++) s.modes.push_back(res->modes[i].id);
     std::sort(s.modes.begin(), s.modes.end());
     for (int i = 0; i < res->noutput; i++) {
-        OutputInfo o(XRRGetOutputInfo(dpy_, res.get(), res->outputs[i]));
+        OutputInfo o(XRRGetOutputInfo(dpy, res, res->outputs[i]));
         if (!o) continue;
         OutputModes om{res->outputs[i], {o->modes, o->modes + o->nmode}};
         std::sort(om.modes.begin(), om.modes.end());
         s.outputs.push_back(om);
     }
     *out = s;
+}
+
+bool Server::record(Snapshot *out, std::string *error) {
+    Resources res = current_resources(dpy_, root_, error);
+    if (!res) return false;
+    record_from(dpy_, root_, res.get(), out);
     return true;
 }
 
@@ -249,10 +255,11 @@ bool Server::layout(Layout *out, std::string *error) {
 }
 
 bool Server::apply(const Layout &settings, std::string *error) {
-    Snapshot now;
-    if (!record(&now, error)) return false;
+    // One fetch for the record and the plan.
     Resources res = current_resources(dpy_, root_, error);
     if (!res) return false;
+    Snapshot now;
+    record_from(dpy_, root_, res.get(), &now);
     Snapshot target = now;
     auto crtc_of = [&](RRCrtc id) -> CrtcState * {
         for (CrtcState &c : target.crtcs)
@@ -459,7 +466,7 @@ bool Server::commit(const Snapshot &target, const Snapshot &current, std::string
         Status st = XRRSetCrtcConfig(dpy_, res.get(), t.id, CurrentTime, t.x, t.y,
                                      t.mode ? t.mode : None, t.rotation,
                                      outs.empty() ? nullptr : outs.data(), (int)outs.size());
-        if (st != RRSetConfigSuccess || trap.error())
+        if (st != RRSetConfigSuccess || trap.error_after_reply())
             fail(printf_string("cannot set CRTC 0x%lx", t.id));
     }
     // 4. the primary
@@ -487,7 +494,6 @@ void Server::drop_added_modes(const Snapshot &target, const Snapshot &now) {
     }
     for (RRMode m : now.modes)
         if (!has(target.modes, m)) XRRDestroyMode(dpy_, m);
-    trap.error();
 }
 
 std::string Server::describe(const Snapshot &snap) {

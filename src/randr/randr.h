@@ -74,7 +74,6 @@ public:
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
-    Display *display() const { return dpy_; }
     // RandR 1.2 or later with a connected output whose mode can be set.
     Capability capability();
     bool record(Snapshot *out, std::string *error);
@@ -84,14 +83,11 @@ public:
     // whenever the failure shows before the first change.
     bool apply(const Layout &settings, std::string *error);
     bool restore(const Snapshot &snap, std::string *error);
-    // The root window's depth, which RandR cannot change.
-    int depth() const;
     // A line per CRTC ("crtc 0x3f: mode 0x5e 1024x768+0+0 rot 1 outputs 0x4e"),
     // for logs and test failures.
     std::string describe(const Snapshot &snap);
 
 private:
-    struct Plan;
     bool commit(const Snapshot &target, const Snapshot &current, std::string *error);
     void drop_added_modes(const Snapshot &target, const Snapshot &now);
     Display *dpy_;

@@ -320,30 +320,19 @@ TEST_F(KmsLayout, DrawsIntoTheMemoryFileItIsNamed)
 {
     mstest::TempDir dir;
     const std::string vram = dir.file("vram");
-    auto write_file = [](const std::string &path, size_t len, mode_t mode) {
-        FILE *f = fopen(path.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::vector<unsigned char> old(len, 0xAB);
-        ASSERT_EQ(fwrite(old.data(), 1, len, f), len);
-        fclose(f);
+    // len bytes of an old picture, with the given mode
+    auto old_picture = [](const std::string &path, size_t len, mode_t mode) {
+        dpytest::write_file(path, std::string(len, '\xAB'));
         chmod(path.c_str(), mode);
     };
-    auto read_file = [](const std::string &path) {
-        std::vector<unsigned char> b(8192);
-        FILE *f = fopen(path.c_str(), "r");
-        b.resize(f ? fread(b.data(), 1, b.size(), f) : 0);
-        if (f)
-            fclose(f);
-        return b;
-    };
-    write_file(vram, 8192, 0600);
+    old_picture(vram, 8192, 0600);
     // 64x8x32: 8 rows of 256 bytes; 16x4x16: 4 rows of 32 bytes, pitch 64.
     ASSERT_EQ(start({{64, 8, 32, "scanout=memory,memory=" + vram}, {16, 4, 16, ""}}), SI_SUCCEED) << why();
     SIRect r{0, 0, 64, 8};
     EXPECT_EQ(reinterpret_cast<SIFillRectsFunc>(funcss[0].fill_rects)(0, 0, 1, &r), SI_SUCCEED);
     r = SIRect{0, 0, 16, 4};
     EXPECT_EQ(reinterpret_cast<SIFillRectsFunc>(funcss[1].fill_rects)(0, 0, 1, &r), SI_SUCCEED);
-    std::vector<unsigned char> b = read_file(vram);
+    const std::string b = dpytest::read_file(vram);
     ASSERT_EQ(b.size(), 8192u);
     auto span = [&](size_t from, size_t to) { return std::vector<unsigned char>(b.begin() + from, b.begin() + to); };
     std::vector<unsigned char> first, second;
@@ -361,8 +350,8 @@ TEST_F(KmsLayout, DrawsIntoTheMemoryFileItIsNamed)
     EXPECT_EQ(funcss[0].end_screen(), SI_SUCCEED);
 
     const std::string small = dir.file("small"), open_to_all = dir.file("open"), linked = dir.file("link");
-    write_file(small, 4096 + 100, 0600);
-    write_file(open_to_all, 8192, 0666);
+    old_picture(small, 4096 + 100, 0600);
+    old_picture(open_to_all, 8192, 0666);
     ASSERT_EQ(symlink(vram.c_str(), linked.c_str()), 0);
     struct Case {
         std::string settings, why;
@@ -380,7 +369,7 @@ TEST_F(KmsLayout, DrawsIntoTheMemoryFileItIsNamed)
         EXPECT_EQ(start({{64, 8, 32, c.settings}, {16, 4, 16, ""}}), SI_FAIL);
         EXPECT_EQ(why(), c.why);
     }
-    EXPECT_EQ(read_file(small), std::vector<unsigned char>(4196, 0xAB)) << "a refused file is not written";
+    EXPECT_EQ(dpytest::read_file(small), std::string(4196, '\xAB')) << "a refused file is not written";
 }
 
 // The mode test on a file of two blocks: both outputs lit, the whole test

@@ -15,6 +15,8 @@
 
 #include <fstream>
 
+#include "util.h"
+
 namespace mstest {
 
 std::string write_config(const std::string &path, const Screen &s)
@@ -95,16 +97,11 @@ pid_t start_storm(pid_t pid, const Launch &how)
         args.push_back("+" + std::to_string(how.kill_signal));
     for (int sig : how.storm)
         args.push_back(std::to_string(sig));
-    pid_t p = fork();
-    if (p == 0) {
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return p;
+    std::vector<const char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    return dpy::spawn(argv[0], argv.data());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // guardian's endings, and dpytune-text --apply.
 #include "randr_support.h"
 
+#include <clocale>
 #include <cmath>
 #include <memory>
 #include <csignal>
@@ -67,6 +68,24 @@ TEST(Cvt, TimingsOfTheFormula) {
         EXPECT_EQ(m.vTotal, c.vt);
         EXPECT_NEAR(randr::mode_refresh(m), c.hz, 0.5);
     }
+}
+
+// The countdown's variable reads as written under a comma locale, and
+// only as a whole.
+TEST(Countdown, ReadsThePointUnderAGermanLocale) {
+    const std::string old = setlocale(LC_NUMERIC, nullptr);
+    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+    const struct {
+        const char *text;
+        double want;
+    } cases[] = {{"1.5", 1.5}, {"20", 20}, {"1,5", 15}, {"2x", 15}, {"", 15}};
+    for (const auto &c : cases) {
+        setenv("DPYTUNE_APPLY_SECONDS", c.text, 1);
+        EXPECT_DOUBLE_EQ(randr::LiveChange::countdown(15), c.want) << c.text;
+    }
+    unsetenv("DPYTUNE_APPLY_SECONDS");
+    setlocale(LC_NUMERIC, old.c_str());
 }
 
 TEST(Capability, XvfbHasOneFixedMode) {

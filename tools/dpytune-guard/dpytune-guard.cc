@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "numbers.h"
 #include "randr.h"
 
 namespace {
@@ -63,8 +64,11 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--display") && i + 1 < argc)
             display = argv[++i];
-        else if (!strcmp(argv[i], "--seconds") && i + 1 < argc)
-            seconds = strtod(argv[++i], nullptr);
+        else if (!strcmp(argv[i], "--seconds") && i + 1 < argc) {
+            const char *text = argv[++i], *end;
+            seconds = dpy::parse_decimal(text, &end);
+            if (end == text || *end) seconds = -1;
+        }
         else
             return Usage();
     }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "monitor_rate.h"
+#include "numbers.h"
 
 namespace kms {
 
@@ -114,7 +114,7 @@ double wanted_refresh(double refresh_rate, const char *monitor)
 {
     if (refresh_rate > 0)
         return refresh_rate;
-    return monitor_name_rate(monitor);
+    return dpy::monitor_name_rate(monitor);
 }
 
 namespace {
