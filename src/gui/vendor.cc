@@ -13,15 +13,12 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 
-#include "alias.h"
 #include "dt_widgets.h"
-#include "util.h"
 #include "vga.h"
 #include "xmutil.h"
 
 using gui::Args;
 using gui::XmStr;
-using dpy::or_empty;
 
 VendorListItem *full_list;
 VendorListItem *chipset_list;

@@ -408,7 +408,6 @@ void TestChipSetCB(Widget, XtPointer, XtPointer);
 /* Continue in the monitor warning. */
 void TestMonitorCB(Widget, XtPointer, XtPointer);
 void DoTest(Widget w, bool report = true);
-void DoTestThenSave(Widget w);
 void DoSave(Widget, XtPointer, XtPointer);
 void LogoutCB(Widget, XtPointer, XtPointer);
 char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes);
