@@ -98,7 +98,7 @@ std::string MonitorOf(const Output &o) { return o.monitor_name.empty() ? o.monit
 
 // ---- the drawing ----
 
-void Redraw() {
+void Redraw(const setup::Placed &placed) {
     if (!part.drawing || !XtIsRealized(part.drawing)) return;
     Display *dpy = XtDisplay(part.drawing);
     Window win = XtWindow(part.drawing);
@@ -114,7 +114,6 @@ void Redraw() {
     XClearWindow(dpy, win);
     part.boxes.clear();
     const Layout &l = Held();
-    setup::Placed placed = setup::place_outputs(l);
     const int line = part.font ? part.font->ascent + part.font->descent : 12;
     const int margin = 8, bottom = line + 6;
     std::string off;
@@ -178,7 +177,7 @@ void Redraw() {
 void ExposeCB(Widget, XtPointer, XtPointer call) {
     auto *cbs = static_cast<XmDrawingAreaCallbackStruct *>(call);
     if (cbs && cbs->event && cbs->event->type == Expose && cbs->event->xexpose.count > 0) return;
-    Redraw();
+    Redraw(setup::place_outputs(Held()));
 }
 
 // ---- the controls of the picked output ----
@@ -195,6 +194,7 @@ void RefreshControls(const SetupWindow &win) {
     if (part.selected < 0 || part.selected >= (int)l.outputs.size()) part.selected = 0;
     if (l.outputs.empty()) return;
     const Output &o = l.outputs[part.selected];
+    const setup::Placed placed = setup::place_outputs(l);
     XtVaSetValues(part.selector, XmNmenuHistory, part.output_buttons[part.selected], nullptr);
     XmToggleButtonSetState(part.enabled, o.on, False);
     XmToggleButtonSetState(part.primary, o.primary, False);
@@ -222,15 +222,13 @@ void RefreshControls(const SetupWindow &win) {
         status = setup::text(TXT_OUT_ONE_SCREEN);
     } else {
         std::vector<setup::LayoutProblem> problems = setup::check_layout(l, {});
-        if (problems.empty()) {
-            setup::Placed p = setup::place_outputs(l);
-            status = Format(TXT_OUT_SCREEN, p.width, p.height);
-        } else {
+        if (problems.empty())
+            status = Format(TXT_OUT_SCREEN, placed.width, placed.height);
+        else
             status = problems[0].text;
-        }
     }
     SetLabel(part.status, status);
-    Redraw();
+    Redraw(placed);
 }
 
 // The mode list and the monitor size show the picked output's.
