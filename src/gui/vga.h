@@ -288,7 +288,7 @@ int CmpCdata(const void *a, const void *b);
 void ShowFullList(Widget, XtPointer, XtPointer);
 void ShowChipsetList(Widget, XtPointer, XtPointer);
 int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
-                           VendorListItem *items, int count);
+                           const std::vector<int> &detected);
 void UpdateVendorList(Widget w, VendorListItem *items, int count,
                       int position, XmString label);
 Widget CreateThisOptionMenu(Widget parent);
