@@ -34,6 +34,7 @@ using gui::XmStr;
 using setup::Layout;
 using setup::Output;
 using setup::Relation;
+using setup::formatted;
 
 
 extern randr::Layout (*apply_layout_source)(void);
@@ -75,18 +76,6 @@ Layout &Held() { return setup::held_layout(); }
 bool Active(const SetupWindow &win) {
     return part.form && !Held().outputs.empty() &&
            setup::writes_layout(vendordata, win.curr_info.vendor_index);
-}
-
-std::string Format(const char *id, const char *s) {
-    char buf[512];
-    snprintf(buf, sizeof buf, setup::checked_format(id), s);
-    return buf;
-}
-
-std::string Format(const char *id, int a, int b) {
-    char buf[512];
-    snprintf(buf, sizeof buf, setup::checked_format(id), a, b);
-    return buf;
 }
 
 void SetLabel(Widget w, const std::string &text) {
@@ -167,7 +156,7 @@ void Redraw(const setup::Placed &placed) {
         XSetLineAttributes(dpy, part.gc, 1, LineSolid, CapButt, JoinMiter);
     }
     if (!off.empty()) {
-        std::string t = Format(TXT_OUT_OFF_LIST, off.c_str());
+        std::string t = formatted(TXT_OUT_OFF_LIST, off.c_str());
         XSetForeground(dpy, part.gc, fg);
         XDrawString(dpy, win, part.gc, margin, H - 4 - (part.font ? part.font->descent : 2),
                     t.c_str(), (int)t.size());
@@ -201,8 +190,8 @@ void RefreshControls(const SetupWindow &win) {
     Widget current = nullptr;
     for (PlaceButton &pb : part.place_buttons) {
         if (pb.target < 0) {
-            SetLabel(pb.w, Format(TXT_OUT_AT, o.relation == Relation::position ? o.x : 0,
-                                  o.relation == Relation::position ? o.y : 0));
+            SetLabel(pb.w, formatted(TXT_OUT_AT, o.relation == Relation::position ? o.x : 0,
+                                     o.relation == Relation::position ? o.y : 0));
             if (o.relation == Relation::position) current = pb.w;
             continue;
         }
@@ -223,7 +212,7 @@ void RefreshControls(const SetupWindow &win) {
     } else {
         std::vector<setup::LayoutProblem> problems = setup::check_layout(l, {});
         if (problems.empty())
-            status = Format(TXT_OUT_SCREEN, placed.width, placed.height);
+            status = formatted(TXT_OUT_SCREEN, placed.width, placed.height);
         else
             status = problems[0].text;
     }
@@ -510,12 +499,12 @@ void CreateOutputsPart(Widget rc1) {
         for (int t = 0; t < (int)l.outputs.size(); t++) {
             part.place_buttons.push_back({nullptr, (Relation)r, t});
             part.place_buttons.back().w =
-                MenuButton(pulldown, "place", Format(kRelationIds[r], l.outputs[t].name.c_str()),
+                MenuButton(pulldown, "place", formatted(kRelationIds[r], l.outputs[t].name.c_str()),
                            PlaceCB, win.WithValue((long)part.place_buttons.size() - 1));
         }
     part.place_buttons.push_back({nullptr, Relation::position, -1});
     part.place_buttons.back().w =
-        MenuButton(pulldown, "place", Format(TXT_OUT_AT, 0, 0), PlaceCB,
+        MenuButton(pulldown, "place", formatted(TXT_OUT_AT, 0, 0), PlaceCB,
                    win.WithValue((long)part.place_buttons.size() - 1));
     part.angle = OptionMenu(row, "angle_menu", TXT_OUT_ANGLE, &pulldown);
     for (int r = 0; r < 4; r++)
@@ -575,7 +564,7 @@ bool OutputsReady(const SetupWindow &win, Widget w) {
                       nullptr);
     }
     (void)w;
-    XmString msg = MessageString(Format(TXT_OUT_PROBLEMS, all.c_str()).c_str());
+    XmString msg = MessageString(formatted(TXT_OUT_PROBLEMS, all.c_str()).c_str());
     XtVaSetValues(dialog, XmNmessageString, msg, nullptr);
     XmStringFree(msg);
     XtManageChild(dialog);
