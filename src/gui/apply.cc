@@ -4,6 +4,7 @@
 // keep or revert, and restores by itself only when the guardian is gone.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
@@ -43,10 +44,10 @@ randr::LiveChange *change;
 XtIntervalId tick;
 XtInputId guardian_input;
 
-void ShowHelp(Widget, XtPointer client, XEvent *event, Boolean *) {
-    const SetupWindow &win = WindowOf(client);
-    if (event->type != FocusIn || win.rsc_table.svDebug || !win.mini_help_widget) return;
-    XmTextSetString(win.mini_help_widget, const_cast<char *>(apply_help.c_str()));
+// The help Apply shows on focus: what it does, or why not.
+void SetApplyHelp(std::string text) {
+    apply_help = std::move(text);
+    mini_help_array[HELP_APPLY] = apply_help.c_str();
 }
 
 // An insensitive button gets neither the focus nor the pointer's events;
@@ -67,7 +68,7 @@ void BarCrossingEH(Widget bar, XtPointer client, XEvent *event, Boolean *) {
 }
 
 void SetUnavailable(const std::string &why) {
-    apply_help = formatted(TXT_HELP_NO_APPLY, why.c_str());
+    SetApplyHelp(formatted(TXT_HELP_NO_APPLY, why.c_str()));
     if (apply_button) XtSetSensitive(apply_button, False);
 }
 
@@ -236,7 +237,8 @@ void CreateApplyButton(Widget bar, Widget save, Widget next) {
     static DmMnemonicInfoRec mne;
     SetMnemonic(&mne, apply_button, TXT_APPLY_MNE, DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS);
     RegisterMnemonics(apply_button, &mne, 1);
-    XtAddEventHandler(apply_button, FocusChangeMask, False, ShowHelp, &the_window);
+    XtAddEventHandler(apply_button, FocusChangeMask, False, MiniHelpEH,
+                      the_window.WithValue(HELP_APPLY));
     XtAddEventHandler(bar, EnterWindowMask | LeaveWindowMask, False, BarCrossingEH, &the_window);
     XtAddCallback(apply_button, XmNactivateCallback, ApplyCB, &the_window);
 
@@ -244,7 +246,7 @@ void CreateApplyButton(Widget bar, Widget save, Widget next) {
     randr::Capability cap = server.capability();
     server_can = cap.can;
     if (cap.can)
-        apply_help = ggt(TXT_HELP_APPLY);
+        SetApplyHelp(ggt(TXT_HELP_APPLY));
     else
         SetUnavailable(cap.why);
 }

@@ -365,12 +365,6 @@ void VendorPickedCB(Widget, XtPointer client, XtPointer) {
     RefreshControls(win);
 }
 
-void ShowHelpEH(Widget, XtPointer client, XEvent *event, Boolean *) {
-    const SetupWindow &win = WindowOf(client);
-    if (event->type != FocusIn || win.rsc_table.svDebug || !win.mini_help_widget) return;
-    XmTextSetString(win.mini_help_widget, ggt(TXT_HELP_OUTPUTS));
-}
-
 Widget OptionMenu(Widget parent, const char *name, const char *label_id, Widget *pulldown) {
     *pulldown = XmCreatePulldownMenu(parent, const_cast<char *>((std::string(name) + "_pulldown").c_str()),
                                      nullptr, 0);
@@ -525,9 +519,11 @@ void CreateOutputsPart(Widget rc1) {
     MenuMnemonic(&part.mne[3], part.place, TXT_OUT_PLACED_MNE);
     MenuMnemonic(&part.mne[4], part.angle, TXT_OUT_ANGLE_MNE);
     RegisterMnemonics(part.form, part.mne, 5);
+    mini_help_array[HELP_OUTPUTS] = ggt(TXT_HELP_OUTPUTS);
+    XtPointer help = win.WithValue(HELP_OUTPUTS);
     for (Widget w : {XmOptionButtonGadget(part.selector), part.enabled, part.primary,
                      XmOptionButtonGadget(part.place), XmOptionButtonGadget(part.angle)})
-        if (XtIsWidget(w)) XtAddEventHandler(w, FocusChangeMask, False, ShowHelpEH, &win);
+        if (XtIsWidget(w)) XtAddEventHandler(w, FocusChangeMask, False, MiniHelpEH, help);
 
     // The mode list and the size controls act on the picked output: their
     // own callbacks run first, then these take the result over.
