@@ -154,8 +154,6 @@ void TestMonitorCB(Widget w, XtPointer client, XtPointer) {
 
 void DoTest(Widget w, bool report) { the_window.DoTest(w, report); }
 
-void DoTestThenSave(Widget w) { the_window.DoTestThenSave(w); }
-
 void DoSave(Widget w, XtPointer client, XtPointer) { WindowOf(client).DoSave(w); }
 
 void LogoutCB(Widget w, XtPointer client, XtPointer) {

@@ -3,8 +3,8 @@
 // started before the change, holds the way back: the window only tells it
 // keep or revert, and restores by itself only when the guardian is gone.
 #include <cmath>
-#include <cstdio>
 #include <string>
+#include <utility>
 
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
@@ -18,6 +18,7 @@
 
 using gui::Args;
 using gui::XmStr;
+using setup::formatted;
 
 // The layout to apply with several outputs; null or an empty layout: the
 // chosen mode on the primary output.
@@ -43,16 +44,10 @@ randr::LiveChange *change;
 XtIntervalId tick;
 XtInputId guardian_input;
 
-std::string Format(const char *id, const char *arg) {
-    char buf[1024];
-    snprintf(buf, sizeof buf, setup::checked_format(id), arg);
-    return buf;
-}
-
-void ShowHelp(Widget, XtPointer client, XEvent *event, Boolean *) {
-    const SetupWindow &win = WindowOf(client);
-    if (event->type != FocusIn || win.rsc_table.svDebug || !win.mini_help_widget) return;
-    XmTextSetString(win.mini_help_widget, const_cast<char *>(apply_help.c_str()));
+// The help Apply shows on focus: what it does, or why not.
+void SetApplyHelp(std::string text) {
+    apply_help = std::move(text);
+    mini_help_array[HELP_APPLY] = apply_help.c_str();
 }
 
 // An insensitive button gets neither the focus nor the pointer's events;
@@ -73,7 +68,7 @@ void BarCrossingEH(Widget bar, XtPointer client, XEvent *event, Boolean *) {
 }
 
 void SetUnavailable(const std::string &why) {
-    apply_help = Format(TXT_HELP_NO_APPLY, why.c_str());
+    SetApplyHelp(formatted(TXT_HELP_NO_APPLY, why.c_str()));
     if (apply_button) XtSetSensitive(apply_button, False);
 }
 
@@ -105,7 +100,7 @@ void Finish(SetupWindow &win, bool keep) {
     delete change;
     change = nullptr;
     if (!ok) {
-        PostFailure(win, Format(TXT_REVERT_FAILED, error.c_str()));
+        PostFailure(win, formatted(TXT_REVERT_FAILED, error.c_str()));
         return;
     }
     CurrInfo &ci = win.curr_info;
@@ -131,9 +126,7 @@ void RevertCB(Widget, XtPointer client, XtPointer) { Finish(WindowOf(client), fa
 void ShowCountdown() {
     int left = (int)std::ceil(change->seconds_left());
     if (left < 0) left = 0;
-    char buf[512];
-    snprintf(buf, sizeof buf, setup::checked_format(TXT_KEEP_QUESTION), left);
-    std::string text = std::string(buf) + "\n\n" + ggt(TXT_NOT_LIVE);
+    std::string text = formatted(TXT_KEEP_QUESTION, left) + "\n\n" + ggt(TXT_NOT_LIVE);
     XmStr msg(MessageString(text.c_str()));
     XtVaSetValues(keep_dialog, XmNmessageString, (XmString)msg, nullptr);
 }
@@ -213,7 +206,7 @@ void ApplyCB(Widget w, XtPointer client, XtPointer) {
     if (!c->begin(DisplayString(XtDisplay(w)), dpy::program_dir() + "/dpytune-guard", seconds,
                   m->width, m->height, ModeRefresh(m), layout, &error)) {
         delete c;
-        PostFailure(win, Format(TXT_APPLY_FAILED, error.c_str()));
+        PostFailure(win, formatted(TXT_APPLY_FAILED, error.c_str()));
         return;
     }
     change = c;
@@ -244,7 +237,8 @@ void CreateApplyButton(Widget bar, Widget save, Widget next) {
     static DmMnemonicInfoRec mne;
     SetMnemonic(&mne, apply_button, TXT_APPLY_MNE, DM_B_MNE_ACTIVATE_BTN | DM_B_MNE_GET_FOCUS);
     RegisterMnemonics(apply_button, &mne, 1);
-    XtAddEventHandler(apply_button, FocusChangeMask, False, ShowHelp, &the_window);
+    XtAddEventHandler(apply_button, FocusChangeMask, False, MiniHelpEH,
+                      the_window.WithValue(HELP_APPLY));
     XtAddEventHandler(bar, EnterWindowMask | LeaveWindowMask, False, BarCrossingEH, &the_window);
     XtAddCallback(apply_button, XmNactivateCallback, ApplyCB, &the_window);
 
@@ -252,7 +246,7 @@ void CreateApplyButton(Widget bar, Widget save, Widget next) {
     randr::Capability cap = server.capability();
     server_can = cap.can;
     if (cap.can)
-        apply_help = ggt(TXT_HELP_APPLY);
+        SetApplyHelp(ggt(TXT_HELP_APPLY));
     else
         SetUnavailable(cap.why);
 }

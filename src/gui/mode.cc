@@ -200,9 +200,8 @@ void SetupWindow::GetVideoMemsize(int kb, bool set) {
 
 void SetupWindow::MneMemRadioCB() {
     if (mem_info.empty()) return;
-    int row = 0;
-    for (size_t i = 0; i < mem_info.size(); i++)
-        if (mem_info[i].kilobytes == curr_info.mem_choice) row = (int)i;
+    int row = MemInfoRow(curr_info.mem_choice);
+    if (row < 0) row = 0;
     XmProcessTraversal(mem_info[row].toggle, XmTRAVERSE_CURRENT);
 }
 

@@ -35,6 +35,7 @@ using gui::XmStr;
 using setup::Layout;
 using setup::Output;
 using setup::Relation;
+using setup::formatted;
 
 
 extern randr::Layout (*apply_layout_source)(void);
@@ -78,18 +79,6 @@ bool Active(const SetupWindow &win) {
            setup::writes_layout(vendordata, win.curr_info.vendor_index);
 }
 
-std::string Format(const char *id, const char *s) {
-    char buf[512];
-    snprintf(buf, sizeof buf, setup::checked_format(id), s);
-    return buf;
-}
-
-std::string Format(const char *id, int a, int b) {
-    char buf[512];
-    snprintf(buf, sizeof buf, setup::checked_format(id), a, b);
-    return buf;
-}
-
 void SetLabel(Widget w, const std::string &text) {
     XmStr s(text.c_str());
     XtVaSetValues(w, XmNlabelString, (XmString)s, nullptr);
@@ -99,7 +88,7 @@ std::string MonitorOf(const Output &o) { return o.monitor_name.empty() ? o.monit
 
 // ---- the drawing ----
 
-void Redraw() {
+void Redraw(const setup::Placed &placed) {
     if (!part.drawing || !XtIsRealized(part.drawing)) return;
     Display *dpy = XtDisplay(part.drawing);
     Window win = XtWindow(part.drawing);
@@ -115,7 +104,6 @@ void Redraw() {
     XClearWindow(dpy, win);
     part.boxes.clear();
     const Layout &l = Held();
-    setup::Placed placed = setup::place_outputs(l);
     const int line = part.font ? part.font->ascent + part.font->descent : 12;
     const int margin = 8, bottom = line + 6;
     std::string off;
@@ -169,7 +157,7 @@ void Redraw() {
         XSetLineAttributes(dpy, part.gc, 1, LineSolid, CapButt, JoinMiter);
     }
     if (!off.empty()) {
-        std::string t = Format(TXT_OUT_OFF_LIST, off.c_str());
+        std::string t = formatted(TXT_OUT_OFF_LIST, off.c_str());
         XSetForeground(dpy, part.gc, fg);
         XDrawString(dpy, win, part.gc, margin, H - 4 - (part.font ? part.font->descent : 2),
                     t.c_str(), (int)t.size());
@@ -179,7 +167,7 @@ void Redraw() {
 void ExposeCB(Widget, XtPointer, XtPointer call) {
     auto *cbs = static_cast<XmDrawingAreaCallbackStruct *>(call);
     if (cbs && cbs->event && cbs->event->type == Expose && cbs->event->xexpose.count > 0) return;
-    Redraw();
+    Redraw(setup::place_outputs(Held()));
 }
 
 // ---- the controls of the picked output ----
@@ -196,14 +184,15 @@ void RefreshControls(const SetupWindow &win) {
     if (part.selected < 0 || part.selected >= (int)l.outputs.size()) part.selected = 0;
     if (l.outputs.empty()) return;
     const Output &o = l.outputs[part.selected];
+    const setup::Placed placed = setup::place_outputs(l);
     XtVaSetValues(part.selector, XmNmenuHistory, part.output_buttons[part.selected], nullptr);
     XmToggleButtonSetState(part.enabled, o.on, False);
     XmToggleButtonSetState(part.primary, o.primary, False);
     Widget current = nullptr;
     for (PlaceButton &pb : part.place_buttons) {
         if (pb.target < 0) {
-            SetLabel(pb.w, Format(TXT_OUT_AT, o.relation == Relation::position ? o.x : 0,
-                                  o.relation == Relation::position ? o.y : 0));
+            SetLabel(pb.w, formatted(TXT_OUT_AT, o.relation == Relation::position ? o.x : 0,
+                                     o.relation == Relation::position ? o.y : 0));
             if (o.relation == Relation::position) current = pb.w;
             continue;
         }
@@ -223,15 +212,13 @@ void RefreshControls(const SetupWindow &win) {
         status = setup::text(TXT_OUT_ONE_SCREEN);
     } else {
         std::vector<setup::LayoutProblem> problems = setup::check_layout(l, {});
-        if (problems.empty()) {
-            setup::Placed p = setup::place_outputs(l);
-            status = Format(TXT_OUT_SCREEN, p.width, p.height);
-        } else {
+        if (problems.empty())
+            status = formatted(TXT_OUT_SCREEN, placed.width, placed.height);
+        else
             status = problems[0].text;
-        }
     }
     SetLabel(part.status, status);
-    Redraw();
+    Redraw(placed);
 }
 
 // The mode list and the monitor size show the picked output's.
@@ -379,12 +366,6 @@ void VendorPickedCB(Widget, XtPointer client, XtPointer) {
     RefreshControls(win);
 }
 
-void ShowHelpEH(Widget, XtPointer client, XEvent *event, Boolean *) {
-    const SetupWindow &win = WindowOf(client);
-    if (event->type != FocusIn || win.rsc_table.svDebug || !win.mini_help_widget) return;
-    XmTextSetString(win.mini_help_widget, ggt(TXT_HELP_OUTPUTS));
-}
-
 Widget OptionMenu(Widget parent, const char *name, const char *label_id, Widget *pulldown) {
     *pulldown = XmCreatePulldownMenu(parent, const_cast<char *>((std::string(name) + "_pulldown").c_str()),
                                      nullptr, 0);
@@ -511,12 +492,12 @@ void CreateOutputsPart(Widget rc1) {
         for (int t = 0; t < (int)l.outputs.size(); t++) {
             part.place_buttons.push_back({nullptr, (Relation)r, t});
             part.place_buttons.back().w =
-                MenuButton(pulldown, "place", Format(kRelationIds[r], l.outputs[t].name.c_str()),
+                MenuButton(pulldown, "place", formatted(kRelationIds[r], l.outputs[t].name.c_str()),
                            PlaceCB, win.WithValue((long)part.place_buttons.size() - 1));
         }
     part.place_buttons.push_back({nullptr, Relation::position, -1});
     part.place_buttons.back().w =
-        MenuButton(pulldown, "place", Format(TXT_OUT_AT, 0, 0), PlaceCB,
+        MenuButton(pulldown, "place", formatted(TXT_OUT_AT, 0, 0), PlaceCB,
                    win.WithValue((long)part.place_buttons.size() - 1));
     part.angle = OptionMenu(row, "angle_menu", TXT_OUT_ANGLE, &pulldown);
     for (int r = 0; r < 4; r++)
@@ -537,9 +518,11 @@ void CreateOutputsPart(Widget rc1) {
     MenuMnemonic(&part.mne[3], part.place, TXT_OUT_PLACED_MNE);
     MenuMnemonic(&part.mne[4], part.angle, TXT_OUT_ANGLE_MNE);
     RegisterMnemonics(part.form, part.mne, 5);
+    mini_help_array[HELP_OUTPUTS] = ggt(TXT_HELP_OUTPUTS);
+    XtPointer help = win.WithValue(HELP_OUTPUTS);
     for (Widget w : {XmOptionButtonGadget(part.selector), part.enabled, part.primary,
                      XmOptionButtonGadget(part.place), XmOptionButtonGadget(part.angle)})
-        if (XtIsWidget(w)) XtAddEventHandler(w, FocusChangeMask, False, ShowHelpEH, &win);
+        if (XtIsWidget(w)) XtAddEventHandler(w, FocusChangeMask, False, MiniHelpEH, help);
 
     // The mode list and the size controls act on the picked output: their
     // own callbacks run first, then these take the result over.
@@ -576,7 +559,7 @@ bool OutputsReady(const SetupWindow &win, Widget w) {
                       nullptr);
     }
     (void)w;
-    XmString msg = MessageString(Format(TXT_OUT_PROBLEMS, all.c_str()).c_str());
+    XmString msg = MessageString(formatted(TXT_OUT_PROBLEMS, all.c_str()).c_str());
     XtVaSetValues(dialog, XmNmessageString, msg, nullptr);
     XmStringFree(msg);
     XtManageChild(dialog);

@@ -13,15 +13,12 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 
-#include "alias.h"
 #include "dt_widgets.h"
-#include "util.h"
 #include "vga.h"
 #include "xmutil.h"
 
 using gui::Args;
 using gui::XmStr;
-using dpy::or_empty;
 
 VendorListItem *full_list;
 VendorListItem *chipset_list;
@@ -31,6 +28,7 @@ Widget view_items[2];
 namespace {
 
 XmStringTable cached_items[2];   // one per view, built on first show
+std::vector<int> chipset_detected;   // the vendor indices chipset_list shows
 unsigned char saved_drag_style;
 
 int PositionOf(const VendorListItem *items, int count, int vendor_index) {
@@ -159,22 +157,20 @@ void CreateVendorList(Widget parent, VendorEntry **vendors, int count,
 }
 
 int CreateChipsetList(Widget, VendorEntry **vendors, int count, char *chip) {
-    std::vector<int> detected = setup::detected_boards(vendors, count, chip);
-    chipset_list = Items(vendors, detected);
-    return (int)detected.size();
+    chipset_detected = setup::detected_boards(vendors, count, chip);
+    chipset_list = Items(vendors, chipset_detected);
+    return (int)chipset_detected.size();
 }
 
 int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
-                           VendorListItem *items, int count) {
+                           const std::vector<int> &detected) {
     CurrInfo &ci = *infoptr;
     // An empty detected list proposes nothing: the selection stays.
-    if (count <= 0 || !items) {
+    if (detected.empty()) {
         ci.chip_list_pos = 0;
         ci.chip_vendor_index = vendor_index;
         return 0;
     }
-    std::vector<int> detected;
-    for (int i = 0; i < count; i++) detected.push_back(items[i].index);
     setup::DetectedPick pick = setup::pick_detected(vendors, detected, vendor_index);
     ci.chip_list_pos = pick.pos;
     ci.chip_vendor_index = pick.index;
@@ -194,8 +190,7 @@ void SetupWindow::ShowFullList() {
 void SetupWindow::ShowChipsetList() {
     CurrInfo &ci = curr_info;
     XmString label = nullptr;
-    int found = MatchVendorWithChipset(vendordata, ci.vendor_index,
-                                       chipset_list, ci.chipset_count);
+    int found = MatchVendorWithChipset(vendordata, ci.vendor_index, chipset_detected);
     if (!found && ci.view == VIEW_UNDECIDED && ci.chipset_count > 0) {
         // First list after start-up: propose the detected entry.
         ci.vendor_index = ci.chip_vendor_index;

@@ -72,7 +72,7 @@ enum {
 enum {
     HELP_WIDTH, HELP_HEIGHT, HELP_INCH, HELP_CM, HELP_MEMORY, HELP_VENDOR,
     HELP_MODE, HELP_VIEW, HELP_TEST, HELP_SAVE, HELP_STDVGA, HELP_RESET,
-    HELP_CANCEL, HELP_HELP, HELP_SIZE, HELP_COUNT
+    HELP_CANCEL, HELP_HELP, HELP_SIZE, HELP_APPLY, HELP_OUTPUTS, HELP_COUNT
 };
 
 /* Application resources of class Dpytune, in record order. */
@@ -288,7 +288,7 @@ int CmpCdata(const void *a, const void *b);
 void ShowFullList(Widget, XtPointer, XtPointer);
 void ShowChipsetList(Widget, XtPointer, XtPointer);
 int MatchVendorWithChipset(VendorEntry **vendors, int vendor_index,
-                           VendorListItem *items, int count);
+                           const std::vector<int> &detected);
 void UpdateVendorList(Widget w, VendorListItem *items, int count,
                       int position, XmString label);
 Widget CreateThisOptionMenu(Widget parent);
@@ -408,7 +408,6 @@ void TestChipSetCB(Widget, XtPointer, XtPointer);
 /* Continue in the monitor warning. */
 void TestMonitorCB(Widget, XtPointer, XtPointer);
 void DoTest(Widget w, bool report = true);
-void DoTestThenSave(Widget w);
 void DoSave(Widget, XtPointer, XtPointer);
 void LogoutCB(Widget, XtPointer, XtPointer);
 char *UpdateQuorconfig(VendorEntry **vendors, ModeEntry **modes);

@@ -7,7 +7,6 @@
 #include <Xm/TextF.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>

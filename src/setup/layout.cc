@@ -21,16 +21,10 @@ const char *const kRelationWords[] = {"", "right-of", "left-of", "above", "below
 const char *const kRotationWords[] = {"normal", "left", "right", "inverted"};
 
 LayoutProblem Problem(const char *id, ...) {
-    va_list ap, count;
+    va_list ap;
     va_start(ap, id);
-    va_copy(count, ap);
-    const char *fmt = checked_format(id);
-    int n = vsnprintf(nullptr, 0, fmt, count);
-    va_end(count);
-    std::string s(n > 0 ? (size_t)n + 1 : 1, '\0');
-    if (n > 0) vsnprintf(s.data(), s.size(), fmt, ap);
+    std::string s = vformatted(id, ap);
     va_end(ap);
-    s.resize(n > 0 ? (size_t)n : 0);
     return {id, s};
 }
 

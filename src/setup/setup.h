@@ -11,6 +11,7 @@
 #ifndef DPY_SETUP_H
 #define DPY_SETUP_H
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -56,6 +57,10 @@ const char *text(const char *id);
 /* text() of a printf format when it takes the same conversions as the
  * default, else the default: a translation cannot break the arguments. */
 const char *checked_format(const char *id);
+/* The text of checked_format(id) with the arguments, whole ("" when the
+ * format gives nothing). */
+std::string formatted(const char *id, ...);
+std::string vformatted(const char *id, va_list ap);
 /* Goes before the lines of failures that are not catalog texts. */
 extern const char *program_name;
 

@@ -72,19 +72,6 @@ bool Names(const std::string &answer, const std::string &word) {
     return !answer.empty() && word.compare(0, answer.size(), answer) == 0;
 }
 
-std::string VFormatted(const char *id, va_list ap) {
-    const char *fmt = setup::checked_format(id);
-    va_list count;
-    va_copy(count, ap);
-    int n = vsnprintf(nullptr, 0, fmt, count);
-    va_end(count);
-    if (n <= 0) return "";
-    std::string s((size_t)n + 1, '\0');
-    vsnprintf(s.data(), s.size(), fmt, ap);
-    s.resize((size_t)n);
-    return s;
-}
-
 }  // namespace
 
 std::string printable(const std::string &s) {
@@ -121,7 +108,7 @@ std::string printable(const std::string &s) {
 std::string formatted(const char *id, ...) {
     va_list ap;
     va_start(ap, id);
-    std::string s = VFormatted(id, ap);
+    std::string s = setup::vformatted(id, ap);
     va_end(ap);
     return s;
 }
@@ -274,7 +261,7 @@ int Prompt::choose(const List &list, const std::string &question, int dflt, bool
 void Prompt::sayf(const char *id, ...) {
     va_list ap;
     va_start(ap, id);
-    std::string s = VFormatted(id, ap);
+    std::string s = setup::vformatted(id, ap);
     va_end(ap);
     say(s);
 }

@@ -119,6 +119,22 @@ TEST(MiniHelp, FollowsTheFocusOfTheControls) {
     EXPECT_EQ(HelpText(), kTestHelp);
 }
 
+// Apply's help is one of the texts the bookkeeping knows: coming back to
+// Test from it shows Test's again.
+TEST(MiniHelp, ApplyToTestShowsTestsHelpAgain) {
+    StartWindow({});
+    Widget apply = Button("apply");
+    ASSERT_TRUE(apply);
+    // Xvfb here cannot change modes; the button takes the focus as it does
+    // on a server that can.
+    XtSetSensitive(apply, True);
+    FocusOn(Button("test"));
+    FocusOn(apply);
+    EXPECT_EQ(HelpText().rfind("Apply ", 0), 0u) << HelpText();
+    FocusOn(Button("test"));
+    EXPECT_EQ(HelpText(), kTestHelp);
+}
+
 TEST(MiniHelp, OtherSizeSendsTheNextFocusToTheWidth) {
     StartWindow({});
     FocusOn(Button("test"));

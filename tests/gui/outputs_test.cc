@@ -74,11 +74,8 @@ protected:
 };
 
 void AltKey(KeySym key) {
-    Display *dpy = XtDisplay(infoptr->toplevel);
-    XSetInputFocus(dpy, XtWindow(infoptr->toplevel), RevertToParent, CurrentTime);
-    XSync(dpy, False);
-    testx::pump(app_context, 100);
-    guitest::AltKey(dpy, key, app_context);
+    guitest::FocusWindow();
+    guitest::AltKey(XtDisplay(infoptr->toplevel), key, app_context);
 }
 
 struct Block {

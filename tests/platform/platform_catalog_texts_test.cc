@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +29,6 @@ std::vector<Text> header_texts()
         out.push_back({t.id, t.id + strlen(t.id) + 1, std::string(t.header) + " " + t.name});
     return out;
 }
-
-using catalogtest::catalog_source;
 
 // The conversions of a text in argument order ("%-6s" is "s").
 std::vector<std::string> conversions(const std::string &text)
@@ -72,7 +68,7 @@ TEST(CatalogTexts, GermanHasOnlyKnownIdsAndTheEnglishConversions)
     std::map<std::string, std::string> english;
     for (const Text &t : header_texts())
         english[t.id] = t.text;
-    for (auto &[id, german] : catalog_source(DPYTEST_CATALOG_SOURCES "/de/dpytune.msg")) {
+    for (auto &[id, german] : catalogtest::german()) {
         SCOPED_TRACE("id " + id);
         auto en = english.find(id);
         if (en == english.end()) {
@@ -90,7 +86,7 @@ TEST(CatalogTexts, GermanHasOnlyKnownIdsAndTheEnglishConversions)
 // so that a missing translation is told from a deliberate one.
 TEST(CatalogTexts, GermanHasEveryTextWithAWord)
 {
-    std::map<std::string, std::string> german = catalog_source(DPYTEST_CATALOG_SOURCES "/de/dpytune.msg");
+    const std::map<std::string, std::string> &german = catalogtest::german();
     for (const Text &t : header_texts()) {
         if (std::none_of(t.text.begin(), t.text.end(), [](char c) { return isalpha((unsigned char)c); }))
             continue;
